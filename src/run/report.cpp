@@ -1,0 +1,53 @@
+#include "run/report.h"
+
+#include <cstdio>
+
+#include "image/schemes.h"
+#include "run/console.h"
+#include "signal/waveforms.h"
+
+void printSummary(const Parms& parms) {
+    say("Converting %d file%s for use with the %s:\n", parms.groupCount, parms.groupCount >= 2 ? "s" : "",
+        parms.cartType == 's' ? "Supercharger" : "Cuttle Cart");
+    say("  Using %skhz .wav format", parms.use44k ? "44" : "22");
+    say(" with a %0.2f second header tone\n", static_cast<double>(parms.headerSecs));
+    say("  (zero bit/one bit) lengths = (%d/%d)\n", zeroBit.length, oneBit.length);
+}
+
+void printDiagnostics(const ImageInfo& info) {
+    // Native load images, with or without a load header page, are Supercharger loads.
+    const char* scheme = info.scheme < 0 ? "Supercharger" : schemeTable[info.scheme].name;
+    say("  Bankswitch type   = %s\n", scheme);
+    say("  File size         = %-5.0d", info.size);
+    say("  Start address     = $%.2x%.2x\n", info.startAddress >> 8, info.startAddress & 0xFF);
+    say("  Multi-Load byte   = $%2.2x    Page count        = $%2.2x\n", info.multiLoad, info.sentPages & 0xFF);
+    say("  Control-byte      = $%2.2x    Blank pages       = $%2.2x\n", info.control,
+        (info.totalPages - info.sentPages) & 0xFF);
+}
+
+void printPageDetail(uint8_t pageAndBank, uint8_t checksum) {
+    int bank = (pageAndBank & 3) + 4 * (pageAndBank >> 5);
+    int page = (pageAndBank >> 2) & 7;
+    say(" - bank %2.2d, page %2.2d, page&bank byte %2.2x, checksum %2.2x\n", bank, page, pageAndBank, checksum);
+}
+
+std::string meterText(int page, int pages, int width) {
+    // A load of one page has nothing to divide by and shows no progress.
+    int filled = pages > 1 ? page * width / (pages - 1) : 0;
+    std::string text = "[";
+    for (int i = 0; i < width; ++i) text += i < filled ? '*' : '-';
+    text += ']';
+    text.append(width + 2, '\b');
+    return text;
+}
+
+void drawMeter(int page, int pages, int width) {
+    say("%s", meterText(page, pages, width).c_str());
+    // Flushed so that the meter moves on a terminal while the pages are written.
+    std::fflush(consoleOut);
+}
+
+void clearMeter(int width) {
+    say("%*s", width + 2, " ");
+    say("%s", std::string(width + 2, '\b').c_str());
+}

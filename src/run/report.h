@@ -1,0 +1,24 @@
+// What the run tells the user, by detail level:
+//   0    nothing but the lines every level prints
+//   1    the summary, a status line per group, the progress meter
+//   2    the diagnostics block of each image
+//   3-9  a detail line per page sent, in place of the meter
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/imageInfo.h"
+#include "options/parms.h"
+
+constexpr int meterWidth = 32;
+
+void printSummary(const Parms& parms);
+void printDiagnostics(const ImageInfo& info);
+void printPageDetail(uint8_t pageAndBank, uint8_t checksum);
+// The meter after page `page` of a load that sends `pages`: "[", width "*" or "-", "]",
+// then backspaces back to the "[".
+std::string meterText(int page, int pages, int width);
+void drawMeter(int page, int pages, int width);
+// Blanks a meter of the given width and leaves the cursor where its "[" stood.
+void clearMeter(int width);

@@ -1,0 +1,41 @@
+// The output container: one file per load group, RIFF/WAVE or raw, and the counted writer
+// through which every byte behind the WAV header passes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "options/parms.h"
+
+// Bytes written behind the WAV header in the current group (the output count).
+extern uint64_t flength;
+// The RIFF size, flength + 36, formed when the file is finished.
+extern uint32_t wavFlength;
+
+// The largest data size whose RIFF size (data + 36) still fits the 32-bit field.
+constexpr uint64_t maxWavData = 0xFFFFFFFFull - 36;
+
+// Starts a group's output. A regular file is written under a temporary name in the same
+// folder and renamed into place by finishOutput; a special file (a FIFO, /dev/null) is
+// written directly; toStdout writes standard output. Ends the run when it cannot be created.
+void openOutput(const std::string& wavName, bool toStdout);
+// Starts a group whose bytes are only counted, never written: the measuring pass that
+// works out a piped WAV's length fields before its first sample.
+void openMeasure();
+bool outputOpen();
+// The data size that putHeader writes into the length fields of a piped WAV.
+void announceLength(uint64_t dataBytes);
+
+// Writes the 44-byte WAV header for the rate (nothing in raw output); not counted.
+void putHeader(const Parms& parms);
+// Appends bytes behind the header and counts them.
+void putSamples(const uint8_t* data, size_t count);
+// Appends one raw stream byte and counts it.
+void putByte(uint8_t byte);
+// Ends the group: patches the length fields, closes the file and moves it into place.
+// Does nothing when no output was opened for the group.
+void finishOutput(const Parms& parms);
+// Drops an unfinished output after an error: its temporary file is removed, so the file
+// of that name, if there was one, stays as it was.
+void abandonOutput();
