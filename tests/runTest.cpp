@@ -1,0 +1,149 @@
+// The conversion run end to end: groups, images, output names, the size gate, the question
+// asked before many files, and the statuses.
+#include "testSupport.h"
+
+namespace {
+
+class Run : public ScratchTest {
+protected:
+    void image(const std::string& name, size_t size, uint32_t seed) {
+        Bytes bytes = randomImage(size, seed);
+        if (size >= 2048) putAddress(bytes, size == 2048 ? 0x7FC : 0xFFC, 0xF000);
+        writeFile(name, bytes);
+    }
+};
+
+TEST_F(Run, OneGroupIsNamedAfterItsImageOrByDashO) {
+    image("demo.bin", 2048, 1);
+    ASSERT_EQ(run({"-d0", "demo.bin"}).status, 0);
+    EXPECT_TRUE(exists("demo.wav"));
+    ASSERT_EQ(run({"-d0", "-otape.out", "demo.bin"}).status, 0);
+    EXPECT_TRUE(exists("tape.out"));
+    EXPECT_EQ(readFile("tape.out"), readFile("demo.wav"));
+    ASSERT_EQ(run({"-d0", "-r", "demo.bin"}).status, 0);
+    EXPECT_EQ(slice(readFile("demo.wav"), 0, 4), hexBytes("80 8F 9E AD")) << "raw output keeps the .wav name";
+}
+
+TEST_F(Run, SeveralGroupsUseThePrefix) {
+    image("a.bin", 2048, 2);
+    image("b.bin", 4096, 3);
+    std::filesystem::create_directory(path("out"));
+    RunResult result = run({"-d0", "-oout/", "a.bin", "b.bin"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Fname: a Ext: \nFname: b Ext: \n");
+    EXPECT_TRUE(exists("out/a.wav"));
+    EXPECT_TRUE(exists("out/b.wav"));
+    // without -o the prefix is empty; every file has its own header and count
+    ASSERT_EQ(run({"-d0", "a.bin", "b.bin"}).status, 0);
+    EXPECT_EQ(readFile("a.wav"), readFile("out/a.wav"));
+    EXPECT_EQ(le32(readFile("b.wav"), 40), readFile("b.wav").size() - 44);
+}
+
+TEST_F(Run, FolderAndDotsStayInTheBaseName) {
+    std::filesystem::create_directories(path("roms.v2"));
+    image("roms.v2/demo.bin", 2048, 4);
+    ASSERT_EQ(run({"-d0", "./roms.v2/demo.bin"}).status, 0);
+    EXPECT_TRUE(exists("roms.v2/demo.wav"));
+    image("game.v1.bin", 2048, 5);
+    image("level2.bin", 2048, 6);
+    ASSERT_EQ(run({"-d0", "game.v1.bin+level2.bin", "roms.v2/demo.bin"}).status, 0);
+    EXPECT_TRUE(exists("game.wav"));
+    EXPECT_FALSE(exists("level2.wav"));
+}
+
+TEST_F(Run, SameGroupTwiceIsConvertedOnce) {
+    image("a.bin", 2048, 7);
+    RunResult result = run({"a.bin", "a.bin"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find("Converting 1 file for"), 0u) << result.out;
+    EXPECT_EQ(result.out.find("Fname"), std::string::npos) << "one group: the name comes from the group";
+}
+
+TEST_F(Run, SuperchargerSkipsTheRestOfAGroupAtAnImageItDoesNotTake) {
+    image("a.bin", 2048, 8);
+    image("c.bin", 8192, 9);
+    image("e.bin", 4096, 10);
+    RunResult result = run({"-r", "-d0", "-ts", "a.bin+c.bin+d.bin", "e.bin"});
+    EXPECT_EQ(result.status, 0) << "d.bin does not exist and is never opened";
+    EXPECT_EQ(result.out, "Fname: a Ext: \nInvalid file size for Supercharger, skipping\nFname: e Ext: \n");
+    std::vector<Load> loads = parseLoads(streamOf(readFile("a.wav")), {8});
+    EXPECT_EQ(loads[0].toneAfter, 1377u) << "the gap tone ends the file; no trailer tone";
+    EXPECT_EQ(parseLoads(streamOf(readFile("e.wav")), {16})[0].toneAfter, 343u);
+
+    ASSERT_EQ(run({"-d0", "-ts", "a.bin+c.bin"}).status, 0);
+    Bytes wav = readFile("a.wav");
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44) << "the shortened file is still finished";
+
+    result = run({"-d0", "-ts", "c.bin"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(exists("c.wav"));
+}
+
+TEST_F(Run, MissingImageEndsTheRunAndLeavesNoHalfFile) {
+    image("a.bin", 2048, 11);
+    writeFile("a.wav", hexBytes("01 02 03"));
+    RunResult result = run({"-d0", "a.bin+missing.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "ERROR: unable to open .bin file missing.bin\n");
+    EXPECT_EQ(readFile("a.wav"), hexBytes("01 02 03")) << "the earlier file of that name is untouched";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 5) << "no temporary file is left";
+
+    result = run({"-d0", "missing.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "ERROR: unable to open .bin file missing.bin\n");
+}
+
+TEST_F(Run, GroupsBeforeAFailureStayComplete) {
+    image("a.bin", 2048, 12);
+    image("b.bin", 100, 13);
+    RunResult result = run({"-d0", "a.bin", "b.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12228, 16384, 32768, or 65536 bytes\n");
+    Bytes wav = readFile("a.wav");
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+    EXPECT_FALSE(exists("b.wav"));
+}
+
+TEST_F(Run, OutputThatCannotBeCreated) {
+    image("a.bin", 2048, 14);
+    RunResult result = run({"-d0", "-onowhere/a.wav", "a.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "ERROR: unable to create wavFile nowhere/a.wav\n");
+}
+
+struct Answer {
+    std::string input;
+    int status;
+};
+
+class ManyFiles : public Run, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(ManyFiles, FiveGroupsAskFirst) {
+    std::vector<std::string> args = {"-d0"};
+    for (int i = 0; i < 5; ++i) {
+        image("g" + std::to_string(i) + ".bin", 2048, 20 + i);
+        args.push_back("g" + std::to_string(i) + ".bin");
+    }
+    RunResult result = run(args, GetParam().input);
+    EXPECT_EQ(result.err, "Warning! 5 .wav files will be created, Continue? (Y/N)");
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(exists("g4.wav"), GetParam().status == 0);
+    EXPECT_EQ(exists("g0.wav"), GetParam().status == 0) << "a refusal creates no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, ManyFiles, ::testing::Values(
+    Answer{"y", 0}, Answer{"Y\n", 0}, Answer{"n", 1}, Answer{" y", 1}, Answer{"", 1}));
+
+TEST_F(Run, FourGroupsDoNotAsk) {
+    std::vector<std::string> args = {"-d0"};
+    for (int i = 0; i < 4; ++i) {
+        image("g" + std::to_string(i) + ".bin", 2048, 30 + i);
+        args.push_back("g" + std::to_string(i) + ".bin");
+    }
+    RunResult result = run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(exists("g3.wav"));
+}
+
+}  // namespace
