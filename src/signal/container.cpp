@@ -1,5 +1,6 @@
 #include "signal/container.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -24,9 +25,10 @@ std::string shownName;   // the name the user knows, used in every message
 std::string finalPath;   // where a finished regular file ends up
 std::string partPath;    // the temporary file it is written as until then
 uint64_t announced = 0;
+bool rawMode = false;    // raw output has no length fields to overflow
 
 // Samples are gathered here and written in large blocks.
-std::array<uint8_t, 1 << 20> outBuffer;
+std::array<uint8_t, 1 << 18> outBuffer;
 size_t buffered = 0;
 
 // The 44-byte header; the rates are filled in by wavHeader().
@@ -55,6 +57,7 @@ void putLe32(uint8_t* at, uint32_t value) {
     fail(Stream::out, "ERROR: unable to write wavFile %s\n", shownName.c_str());
 }
 
+// A measuring pass drops what it has counted.
 void writeThrough(const uint8_t* data, size_t count) {
     if (target == Target::measure) return;
     if (std::fwrite(data, 1, count, wavFile) != count) writeFailed();
@@ -127,7 +130,8 @@ bool outputOpen() { return target != Target::none; }
 void announceLength(uint64_t dataBytes) { announced = dataBytes; }
 
 void putHeader(const Parms& parms) {
-    if (parms.rawOutput) return;
+    rawMode = parms.rawOutput != 0;
+    if (rawMode || target == Target::measure) return;
     std::array<uint8_t, 44> header = headerTemplate;
     uint32_t rate = parms.use44k ? 44100 : 22050;
     putLe32(&header[sampleRateAt], rate);
@@ -141,18 +145,28 @@ void putHeader(const Parms& parms) {
     buffered += header.size();
 }
 
-void putSamples(const uint8_t* data, size_t count) {
-    if (target != Target::measure && outBuffer.size() - buffered < count) flushBuffer();
-    flength += count;
-    if (flength > maxWavData && target != Target::measure) {
-        fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n", shownName.c_str());
-    }
-    if (target == Target::measure) return;
-    std::memcpy(&outBuffer[buffered], data, count);
-    buffered += count;
+uint8_t* reserveSamples(size_t most) {
+    if (outBuffer.size() - buffered < most) flushBuffer();
+    return &outBuffer[buffered];
 }
 
-void putByte(uint8_t byte) { putSamples(&byte, 1); }
+void commitSamples(size_t count) {
+    buffered += count;
+    flength += count;
+    if (flength > maxWavData && !rawMode && target != Target::measure) {
+        fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n", shownName.c_str());
+    }
+}
+
+void putSamples(const uint8_t* data, size_t count) {
+    while (count > 0) {
+        size_t part = std::min(count, outBuffer.size());
+        std::memcpy(reserveSamples(part), data, part);
+        commitSamples(part);
+        data += part;
+        count -= part;
+    }
+}
 
 void finishOutput(const Parms& parms) {
     if (target == Target::none) return;

@@ -31,8 +31,9 @@ void announceLength(uint64_t dataBytes);
 void putHeader(const Parms& parms);
 // Appends bytes behind the header and counts them.
 void putSamples(const uint8_t* data, size_t count);
-// Appends one raw stream byte and counts it.
-void putByte(uint8_t byte);
+// Room for at most `most` bytes (up to 64 KiB), to be filled and then counted by commitSamples.
+uint8_t* reserveSamples(size_t most);
+void commitSamples(size_t count);
 // Ends the group: patches the length fields, closes the file and moves it into place.
 // Does nothing when no output was opened for the group.
 void finishOutput(const Parms& parms);

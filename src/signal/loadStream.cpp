@@ -1,6 +1,9 @@
 #include "signal/loadStream.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "signal/waveforms.h"
 
@@ -12,7 +15,14 @@ constexpr uint8_t toneByte = 0x55;  // four zero bits and four one bits
 constexpr uint8_t syncByte = 0x54;
 
 void putTone(long bytes, const Parms& parms) {
-    for (long i = 0; i < bytes; ++i) processByte(toneByte, parms.rawOutput);
+    static const std::array<uint8_t, 256> tone = [] {
+        std::array<uint8_t, 256> block;
+        block.fill(toneByte);
+        return block;
+    }();
+    for (long sent = 0; sent < bytes; sent += tone.size()) {
+        processBytes(tone.data(), static_cast<size_t>(std::min<long>(tone.size(), bytes - sent)), parms.rawOutput);
+    }
 }
 
 }  // namespace
@@ -32,7 +42,7 @@ Pacing computePacing(int nonBlankPages) {
 void putHeaderTone(const Parms& parms) {
     // A counter from 1 while below headerBytes: one byte fewer than headerBytes.
     putTone(parms.headerBytes > 1 ? static_cast<long>(parms.headerBytes) - 1 : 0, parms);
-    processByte(syncByte, parms.rawOutput);
+    processBytes(&syncByte, 1, parms.rawOutput);
 }
 
 void putHeaderRecord(const ImageInfo& info, Pacing pacing, const Parms& parms) {
@@ -41,7 +51,7 @@ void putHeaderRecord(const ImageInfo& info, Pacing pacing, const Parms& parms) {
     uint8_t pages = info.sentPages & 0xFF;  // 256 pages are sent as 0
     uint8_t checksum = 0x55 - high - low - info.multiLoad - info.control - pages - pacing.low - pacing.high;
     const uint8_t record[8] = {low, high, info.control, pages, checksum, info.multiLoad, pacing.low, pacing.high};
-    for (uint8_t byte : record) processByte(byte, parms.rawOutput);
+    processBytes(record, sizeof record, parms.rawOutput);
 }
 
 //  page&bank byte:  bit 7 6 5 | 4 3 2 | 1 0
@@ -57,9 +67,9 @@ uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page) {
 }
 
 void putPageRecord(uint8_t pageAndBank, const uint8_t* page, const Parms& parms) {
-    processByte(pageAndBank, parms.rawOutput);
-    processByte(pageChecksum(pageAndBank, page), parms.rawOutput);
-    for (int i = 0; i < 256; ++i) processByte(page[i], parms.rawOutput);
+    uint8_t record[258] = {pageAndBank, pageChecksum(pageAndBank, page)};
+    std::memcpy(record + 2, page, 256);
+    processBytes(record, sizeof record, parms.rawOutput);
 }
 
 void putGapTone(const Parms& parms) {

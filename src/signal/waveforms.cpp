@@ -1,5 +1,6 @@
 #include "signal/waveforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,8 +15,16 @@ namespace {
 
 // Each byte value drawn once as its eight bit waveforms, so that a stream byte costs one copy.
 constexpr int maxByteSamples = 8 * 80;
+// When no pattern is longer than this, every byte is copied as a block of this fixed size
+// (the bytes past its own pattern are overwritten by the next), which the compiler turns
+// into a few vector moves in place of a call per byte. It covers every table row but
+// speed 0 at 44100 Hz.
+constexpr size_t fixedCopy = 80;
 uint8_t bytePatterns[256][maxByteSamples];
 uint16_t byteLengths[256];
+size_t longestPattern = 0;
+// Stream bytes drawn per reserved block of the output buffer.
+constexpr size_t bytesPerBlock = 64;
 
 template <size_t N>
 Waveform fromRow(const uint8_t (&row)[N]) {
@@ -41,6 +50,17 @@ void drawBytePatterns() {
         }
         byteLengths[value] = static_cast<uint16_t>(at - bytePatterns[value]);
     }
+    longestPattern = byteLengths[255] > byteLengths[0] ? byteLengths[255] : byteLengths[0];
+}
+
+template <bool fixed>
+size_t drawBytes(const uint8_t* bytes, size_t count, uint8_t* out) {
+    uint8_t* at = out;
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(at, bytePatterns[bytes[i]], fixed ? fixedCopy : byteLengths[bytes[i]]);
+        at += byteLengths[bytes[i]];
+    }
+    return static_cast<size_t>(at - out);
 }
 
 }  // namespace
@@ -73,11 +93,16 @@ void prepareWaveforms(const Parms& parms) {
     drawBytePatterns();
 }
 
-void processByte(uint8_t byte, int raw) {
+void processBytes(const uint8_t* bytes, size_t count, int raw) {
     if (raw) {
-        putByte(byte);
-    } else {
-        putSamples(bytePatterns[byte], byteLengths[byte]);
+        putSamples(bytes, count);
+        return;
+    }
+    bool fixed = longestPattern <= fixedCopy;
+    for (size_t done = 0; done < count; done += bytesPerBlock) {
+        size_t part = std::min(bytesPerBlock, count - done);
+        uint8_t* out = reserveSamples(part * longestPattern + fixedCopy);
+        commitSamples(fixed ? drawBytes<true>(bytes + done, part, out) : drawBytes<false>(bytes + done, part, out));
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "options/parms.h"
@@ -24,7 +25,8 @@ void prepareWaveforms(const Parms& parms);
 void createSineWave(Waveform& wave, int length);
 // Moves a sample toward the mid level: its distance from 128 scaled by volume / 10.
 uint8_t setVolume(uint8_t sample, int volume);
-// Sends one stream byte: eight bit waveforms, most significant bit first, or the byte itself.
-void processByte(uint8_t byte, int raw);
+// Sends stream bytes: each as eight bit waveforms, most significant bit first, or, in raw
+// output, as the byte itself.
+void processBytes(const uint8_t* bytes, size_t count, int raw);
 // Writes the clearing tone that opens every output file, raw output included.
 void putClearingTone(const Parms& parms);
