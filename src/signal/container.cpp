@@ -85,6 +85,19 @@ std::FILE* createPartFile() {
     return nullptr;
 }
 
+// Through a symbolic link the file it names is replaced, not the link, even when that
+// file does not exist yet.
+std::string linkTarget(const std::string& name) {
+    std::error_code error;
+    fs::path path(name);
+    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++depth) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
+}
+
 void reset() {
     target = Target::none;
     wavFile = nullptr;
@@ -104,13 +117,14 @@ void openOutput(const std::string& wavName, bool toStdout) {
     }
     std::error_code error;
     fs::file_status status = fs::status(wavName, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A device name such as /dev/stdout may lead to a regular file (the shell's redirection);
+    // it is still written where it leads, never replaced.
+    bool deviceName = wavName.rfind("/dev/", 0) == 0 || wavName.rfind("/proc/", 0) == 0;
+    if (deviceName || (fs::exists(status) && !fs::is_regular_file(status))) {
         target = Target::special;
         wavFile = std::fopen(wavName.c_str(), "wb");
     } else {
-        // Through a symbolic link the file it names is replaced, not the link.
-        finalPath = fs::is_symlink(fs::symlink_status(wavName, error)) ? fs::canonical(wavName, error).string()
-                                                                         : wavName;
+        finalPath = linkTarget(wavName);
         target = Target::file;
         wavFile = createPartFile();
     }
