@@ -247,7 +247,7 @@ void printUsage() {
 
 int processParms(int argc, char** argv, Parms& parms) {
     parms = Parms{};
-    if (lastOutNameIsStdout(argc, argv)) consoleOut = stderr;
+    if (lastOutNameIsStdout(argc, argv)) consoleOut = errorOut;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         if (handleLongOption(argv[arg], parms)) continue;

@@ -6,6 +6,7 @@
 #include "signal/container.h"
 
 std::FILE* consoleOut = stdout;
+std::FILE* errorOut = stderr;
 bool consoleMuted = false;
 void (*exitProcess)(int status) = std::exit;
 
@@ -20,13 +21,13 @@ void say(const char* format, ...) {
 void sayError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vfprintf(errorOut, format, args);
     va_end(args);
 }
 
 void endProcess(int status) {
     std::fflush(consoleOut);
-    std::fflush(stderr);
+    std::fflush(errorOut);
     exitProcess(status);
     std::abort();  // a replaced exitProcess must not return
 }
@@ -35,7 +36,7 @@ void fail(Stream stream, const char* format, ...) {
     abandonOutput();
     va_list args;
     va_start(args, format);
-    std::vfprintf(stream == Stream::err ? stderr : consoleOut, format, args);
+    std::vfprintf(stream == Stream::err ? errorOut : consoleOut, format, args);
     va_end(args);
     endProcess(1);
 }

@@ -6,6 +6,8 @@
 
 // Where "standard output" messages go: stdout, or stderr while the data itself goes to stdout.
 extern std::FILE* consoleOut;
+// Where standard-error messages go.
+extern std::FILE* errorOut;
 // While set, say() prints nothing (the measuring pass of a piped group runs silently).
 extern bool consoleMuted;
 

@@ -145,16 +145,22 @@ std::string fileKey(const std::string& path) {
     return error ? path : key.string();
 }
 
+bool isImageOfRun(const std::string& output, const Parms& parms) {
+    std::error_code error;
+    for (const QNode* group = parms.groups; group; group = group->next) {
+        for (const std::string& image : imageNames(group->fileName)) {
+            if (fs::equivalent(output, image, error)) return true;
+        }
+    }
+    return false;
+}
+
 // Refuses a run in which an output file would replace one of its own images.
 void refuseOverwritingImages(const Parms& parms) {
     if (parms.toStdout) return;
     std::set<std::string> imageKeys;
-    std::vector<std::string> images;
     for (const QNode* group = parms.groups; group; group = group->next) {
-        for (const std::string& name : imageNames(group->fileName)) {
-            imageKeys.insert(fileKey(name));
-            images.push_back(name);
-        }
+        for (const std::string& name : imageNames(group->fileName)) imageKeys.insert(fileKey(name));
     }
     for (const QNode* group = parms.groups; group; group = group->next) {
         std::string output = outputNameOf(group->fileName, parms);
@@ -162,7 +168,7 @@ void refuseOverwritingImages(const Parms& parms) {
         // Another path can reach the same file only through a hard link.
         std::error_code error;
         if (!clash && fs::is_regular_file(output, error) && fs::hard_link_count(output, error) > 1) {
-            for (const std::string& image : images) clash = clash || fs::equivalent(output, image, error);
+            clash = isImageOfRun(output, parms);
         }
         if (clash) fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", output.c_str());
     }
@@ -172,7 +178,7 @@ void refuseOverwritingImages(const Parms& parms) {
 void confirmManyFiles(const Parms& parms) {
     if (parms.groupCount <= 4 || parms.assumeYes) return;
     sayError("Warning! %d .wav files will be created, Continue? (Y/N)", parms.groupCount);
-    std::fflush(stderr);
+    std::fflush(errorOut);
     int answer = std::getchar();
     if (answer != 'y' && answer != 'Y') endProcess(1);
 }
@@ -211,6 +217,10 @@ std::string outputNameOf(const std::string& groupText, const Parms& parms) {
 int runConversion(int argc, char** argv) {
     Parms parms;
     processParms(argc, argv, parms);
+    return convertGroups(parms);
+}
+
+int convertGroups(Parms& parms) {
     prepareWaveforms(parms);
     computeToneLengths(parms);
     refuseOverwritingImages(parms);

@@ -8,6 +8,8 @@
 
 // Runs the whole conversion for the command line; returns the exit status.
 int runConversion(int argc, char** argv);
+// Converts every group queued in parms, emptying the queue; returns the exit status.
+int convertGroups(Parms& parms);
 
 // The images of a group text: the pieces between '+' signs, empty pieces skipped.
 std::vector<std::string> imageNames(const std::string& groupText);
