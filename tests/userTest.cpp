@@ -1,0 +1,102 @@
+// What users of command-line tools expect at the program's edges: --help, --version,
+// --yes, output to a pipe, and the install.
+#include "testSupport.h"
+
+#include <fstream>
+
+namespace {
+
+class User : public ScratchTest {
+protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        Bytes image = randomImage(4096, 1);
+        putAddress(image, 0xFFC, 0xF000);
+        writeFile("a.bin", image);
+    }
+    std::string shell(const std::string& command) {
+        std::string full = "cd '" + dir.string() + "' && " + command + " > shell.txt 2>&1";
+        int status = std::system(full.c_str());
+        Bytes out = readFile("shell.txt");
+        return std::to_string(WEXITSTATUS(status)) + ":" + std::string(out.begin(), out.end());
+    }
+    const std::string romsong = std::string("'") + ROMSONG_BINARY + "'";
+};
+
+TEST_F(User, HelpAndVersion) {
+    RunResult usage = run({});
+    RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage.out, 0), 0u) << "the help begins with the usage text";
+    EXPECT_NE(help.out.find("     --yes    = Create five or more files without asking\n"), std::string::npos);
+    EXPECT_NE(help.out.find("     -o-      = Write the one load group's file to standard output\n"), std::string::npos);
+    RunResult version = run({"-k", "--version", "a.bin"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "romsong 4.0\n");
+    EXPECT_FALSE(exists("a.wav"));
+    // after the first group a long option is a group like any other text
+    RunResult late = run({"-d0", "a.bin", "--help"});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(late.out, "Fname: a Ext: \nERROR: unable to open .bin file --help\n");
+}
+
+TEST_F(User, YesAnswersTheQuestionForScripts) {
+    std::vector<std::string> args = {"--yes", "-d0"};
+    for (int i = 0; i < 6; ++i) {
+        writeFile("g" + std::to_string(i) + ".bin", readFile("a.bin"));
+        args.push_back("g" + std::to_string(i) + ".bin");
+    }
+    RunResult result = run(args);  // standard input is empty
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(exists("g5.wav"));
+    // and with standard input closed altogether
+    EXPECT_EQ(shell(romsong + " --yes -d0 g0.bin g1.bin g2.bin g3.bin g4.bin <&-"), "0:" + std::string(
+        "Fname: g0 Ext: \nFname: g1 Ext: \nFname: g2 Ext: \nFname: g3 Ext: \nFname: g4 Ext: \n"));
+    EXPECT_EQ(shell(romsong + " -d0 g0.bin g1.bin g2.bin g3.bin g4.bin <&-"),
+              "1:Warning! 5 .wav files will be created, Continue? (Y/N)");
+}
+
+TEST_F(User, PipedOutputEqualsTheFile) {
+    for (std::string options : {"", "-k -f0 -p", "-r", "-v3 -01 -180"}) {
+        ASSERT_EQ(shell(romsong + " -d0 " + options + " a.bin+a.bin"), "0:");
+        Bytes file = readFile("a.wav");
+        std::string piped = "cd '" + dir.string() + "' && " + romsong + " -d0 " + options + " -o- a.bin+a.bin | cat > piped.wav";
+        ASSERT_EQ(std::system(piped.c_str()), 0);
+        EXPECT_EQ(readFile("piped.wav"), file) << options;
+    }
+}
+
+TEST_F(User, PipedConsoleGoesToStandardError) {
+    std::string command = "cd '" + dir.string() + "' && " + romsong + " -c1f -o- a.bin 2>err.txt | cat > piped.wav";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Bytes err = readFile("err.txt");
+    std::string console(err.begin(), err.end());
+    EXPECT_EQ(console.rfind("Control byte set to 1f\nConverting 1 file", 0), 0u) << console;
+    EXPECT_NE(console.find("a.bin -> (standard output)\n"), std::string::npos);
+    EXPECT_EQ(slice(readFile("piped.wav"), 0, 4), hexBytes("52 49 46 46"));
+
+    RunResult several = run({"-o-", "a.bin", "b.bin"});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(several.err, "ERROR: -o- sends one load group to standard output, not 2\n");
+    EXPECT_EQ(several.out, "");
+}
+
+TEST_F(User, WavReaderReadsFromThePipe) {
+    if (std::system("python3 -c 'import wave' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
+    std::string reader = "python3 -c \"import sys, wave; w = wave.open(sys.stdin.buffer);"
+                         " print(w.getnchannels(), w.getframerate(), w.getnframes(), len(w.readframes(10**8)))\"";
+    ASSERT_EQ(shell(romsong + " -d0 a.bin"), "0:");
+    std::string frames = std::to_string(readFile("a.wav").size() - 44);
+    EXPECT_EQ(shell(romsong + " -d0 -o- a.bin | " + reader), "0:1 44100 " + frames + " " + frames + "\n");
+}
+
+TEST_F(User, InstallPutsProgramAndManualUnderThePrefix) {
+    std::string command = "cmake --install '" + std::string(BUILD_DIR) + "' --prefix '" + path("prefix").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(exists("prefix/bin/romsong"));
+    EXPECT_TRUE(exists("prefix/share/man/man1/romsong.1"));
+    EXPECT_EQ(shell("prefix/bin/romsong --version"), "0:romsong 4.0\n");
+}
+
+}  // namespace
