@@ -86,6 +86,16 @@ TEST_F(Reliability, DeviceOutputIsWrittenWhereItLeads) {
     ASSERT_EQ(result.status, 0);
     ASSERT_EQ(run({"-d0", "a.bin"}).status, 0);
     EXPECT_EQ(Bytes(result.out.begin(), result.out.end()), readFile("a.wav"));
+    // a pipe and a FIFO cannot seek: their length fields are worked out beforehand
+    std::string romsong = std::string("'") + ROMSONG_BINARY + "'";
+    std::string in = "cd '" + dir.string() + "' && ";
+    ASSERT_EQ(std::system((in + romsong + " -d0 -o/dev/stdout a.bin | cat > piped.wav").c_str()), 0);
+    EXPECT_EQ(readFile("piped.wav"), readFile("a.wav"));
+    ASSERT_EQ(std::system((in + "mkfifo fifo && (cat fifo > fromFifo.wav &) && " + romsong + " -d0 -ofifo a.bin").c_str()), 0);
+    for (int wait = 0; wait < 100 && readFile("fromFifo.wav").size() < readFile("a.wav").size(); ++wait) {
+        std::system("sleep 0.05");
+    }
+    EXPECT_EQ(readFile("fromFifo.wav"), readFile("a.wav"));
 }
 
 TEST_F(Reliability, ImagesThatAreNotFiles) {

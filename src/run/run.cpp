@@ -84,9 +84,14 @@ void sendLoad(ImageInfo& info, const std::string& name, Parms& parms, bool notFi
     sendPages(info, parms, bankOffset);
 }
 
+// The output's name as the user knows it, in the status line and in messages.
+std::string shownOutputName(const std::string& groupText, const Parms& parms) {
+    return parms.toStdout ? "(standard output)" : outputNameOf(groupText, parms);
+}
+
 void createOutput(const std::string& groupText, const Parms& parms) {
     if (parms.groupCount >= 2) say("Fname: %s Ext: %s\n", baseNameOf(groupText).c_str(), "");
-    std::string wavName = parms.toStdout ? "(standard output)" : outputNameOf(groupText, parms);
+    std::string wavName = shownOutputName(groupText, parms);
     if (parms.detail > 0) say("%s", wavName.c_str());
     openOutput(wavName, parms.toStdout);
     putHeader(parms);
@@ -112,7 +117,8 @@ void sendGroup(const std::string& groupText, Parms& parms) {
     }
 }
 
-// A pipe cannot be patched, so a piped WAV's length is measured by a silent pass first.
+// An output written in place cannot be patched afterwards, so its length is measured by a
+// silent pass over the group first.
 void measureGroup(const std::string& groupText, Parms& parms) {
     int32_t forceBlank = parms.forceBlank;  // an MB image of the group must not reach the real pass early
     consoleMuted = true;
@@ -122,8 +128,8 @@ void measureGroup(const std::string& groupText, Parms& parms) {
     consoleMuted = false;
     parms.forceBlank = forceBlank;
     if (!parms.rawOutput && flength > maxWavData) {
-        fail(Stream::out, "ERROR: the output of %s would pass the 4 GB size limit of its length fields\n",
-             groupText.c_str());
+        fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n",
+             shownOutputName(groupText, parms).c_str());
     }
     announceLength(flength);
     flength = 0;
@@ -133,7 +139,7 @@ void convertGroup(const std::string& groupText, Parms& parms) {
     if (parms.detail > 0) say("%s -> ", groupText.c_str());
     flength = 0;
     wavFlength = 0;
-    if (parms.toStdout) measureGroup(groupText, parms);
+    if (writesInPlace(outputNameOf(groupText, parms), parms.toStdout)) measureGroup(groupText, parms);
     sendGroup(groupText, parms);
     finishOutput(parms);
 }

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Target { none, measure, file, special, stdoutPipe };
+enum class Target { none, measure, file, inPlace };
 
 Target target = Target::none;
 std::FILE* wavFile = nullptr;
@@ -31,7 +31,7 @@ bool rawMode = false;    // raw output has no length fields to overflow
 std::array<uint8_t, 1 << 18> outBuffer;
 size_t buffered = 0;
 
-// The 44-byte header; the rates are filled in by wavHeader().
+// The 44-byte header; putHeader fills in the rate.
 constexpr std::array<uint8_t, 44> headerTemplate = {
     'R', 'I', 'F', 'F',
     0x80, 0x80, 0x80, 0x80,   // RIFF size: placeholder, patched to data size + 36
@@ -107,26 +107,29 @@ void reset() {
 
 }  // namespace
 
+bool writesInPlace(const std::string& wavName, bool toStdout) {
+    if (toStdout) return true;
+    // A device name may lead to a regular file (/dev/stdout to the shell's redirection);
+    // it is still written where it leads, never replaced.
+    if (wavName.rfind("/dev/", 0) == 0 || wavName.rfind("/proc/", 0) == 0) return true;
+    std::error_code error;
+    fs::file_status status = fs::status(wavName, error);
+    return fs::exists(status) && !fs::is_regular_file(status);
+}
+
 void openOutput(const std::string& wavName, bool toStdout) {
     shownName = wavName;
     buffered = 0;
     if (toStdout) {
-        target = Target::stdoutPipe;
         wavFile = stdout;
-        return;
-    }
-    std::error_code error;
-    fs::file_status status = fs::status(wavName, error);
-    // A device name such as /dev/stdout may lead to a regular file (the shell's redirection);
-    // it is still written where it leads, never replaced.
-    bool deviceName = wavName.rfind("/dev/", 0) == 0 || wavName.rfind("/proc/", 0) == 0;
-    if (deviceName || (fs::exists(status) && !fs::is_regular_file(status))) {
-        target = Target::special;
+        target = Target::inPlace;
+    } else if (writesInPlace(wavName, toStdout)) {
         wavFile = std::fopen(wavName.c_str(), "wb");
+        target = Target::inPlace;
     } else {
         finalPath = linkTarget(wavName);
-        target = Target::file;
         wavFile = createPartFile();
+        target = Target::file;
     }
     if (!wavFile) {
         target = Target::none;
@@ -150,8 +153,8 @@ void putHeader(const Parms& parms) {
     uint32_t rate = parms.use44k ? 44100 : 22050;
     putLe32(&header[sampleRateAt], rate);
     putLe32(&header[byteRateAt], rate);  // one byte per sample, mono
-    if (target == Target::stdoutPipe) {
-        // A pipe cannot be patched afterwards: the lengths were measured beforehand.
+    if (target == Target::inPlace) {
+        // Such an output may not seek back: the lengths were measured beforehand.
         putLe32(&header[dataSizeAt], static_cast<uint32_t>(announced));
         putLe32(&header[riffSizeAt], static_cast<uint32_t>(announced + 36));
     }
@@ -190,7 +193,14 @@ void finishOutput(const Parms& parms) {
     }
     flushBuffer();
     wavFlength = static_cast<uint32_t>(flength + 36);  // "WAVE" + format chunk + data chunk header
-    if (!parms.rawOutput && target != Target::stdoutPipe) {
+    if (target == Target::inPlace) {
+        bool closed = wavFile == stdout ? std::fflush(wavFile) == 0 : std::fclose(wavFile) == 0;
+        wavFile = nullptr;
+        if (!closed) writeFailed();
+        reset();
+        return;
+    }
+    if (!parms.rawOutput) {
         uint8_t field[4];
         putLe32(field, static_cast<uint32_t>(flength));
         if (std::fseek(wavFile, dataSizeAt, SEEK_SET) != 0) writeFailed();
@@ -199,19 +209,12 @@ void finishOutput(const Parms& parms) {
         if (std::fseek(wavFile, riffSizeAt, SEEK_SET) != 0) writeFailed();
         writeThrough(field, 4);
     }
-    if (target == Target::stdoutPipe) {
-        if (std::fflush(wavFile) != 0) writeFailed();
-        reset();
-        return;
-    }
     std::FILE* file = wavFile;
     wavFile = nullptr;
     if (std::fclose(file) != 0) writeFailed();
-    if (target == Target::file) {
-        std::error_code error;
-        fs::rename(partPath, finalPath, error);
-        if (error) writeFailed();
-    }
+    std::error_code error;
+    fs::rename(partPath, finalPath, error);
+    if (error) writeFailed();
     reset();
 }
 

@@ -16,15 +16,19 @@ extern uint32_t wavFlength;
 // The largest data size whose RIFF size (data + 36) still fits the 32-bit field.
 constexpr uint64_t maxWavData = 0xFFFFFFFFull - 36;
 
+// Whether the output is written straight to where it leads: standard output, a device
+// name (/dev/stdout, /dev/null) or a special file such as a FIFO. Such an output may not
+// seek, so its WAV length fields are worked out before the first sample is written.
+bool writesInPlace(const std::string& wavName, bool toStdout);
 // Starts a group's output. A regular file is written under a temporary name in the same
-// folder and renamed into place by finishOutput; a special file (a FIFO, /dev/null) is
-// written directly; toStdout writes standard output. Ends the run when it cannot be created.
+// folder and renamed into place by finishOutput; an output written in place is opened
+// directly. Ends the run when it cannot be created.
 void openOutput(const std::string& wavName, bool toStdout);
 // Starts a group whose bytes are only counted, never written: the measuring pass that
-// works out a piped WAV's length fields before its first sample.
+// works out the length fields of an output written in place.
 void openMeasure();
 bool outputOpen();
-// The data size that putHeader writes into the length fields of a piped WAV.
+// The data size that putHeader writes into the length fields of an output written in place.
 void announceLength(uint64_t dataBytes);
 
 // Writes the 44-byte WAV header for the rate (nothing in raw output); not counted.
