@@ -98,6 +98,21 @@ TEST_F(Reliability, DeviceOutputIsWrittenWhereItLeads) {
     EXPECT_EQ(readFile("fromFifo.wav"), readFile("a.wav"));
 }
 
+TEST_F(Reliability, InterruptedRunLeavesNoTemporaryFile) {
+    writeFile("m.bin", randomImage(65536, 3));
+    // about 175 MB of samples: long enough to be interrupted on most machines
+    std::string command = "cd '" + dir.string() + "' && ('" + ROMSONG_BINARY +
+                          "' -d0 -080 -180 -ob.wav m.bin+m.bin+m.bin+m.bin >/dev/null & sleep 0.02; kill -INT $! 2>/dev/null;"
+                          " wait $!; echo $? > status.txt)";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Bytes status = readFile("status.txt");
+    bool interrupted = std::string(status.begin(), status.end()) == "130\n";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    EXPECT_EQ(exists("b.wav"), !interrupted);
+}
+
 TEST_F(Reliability, ImagesThatAreNotFiles) {
     std::filesystem::create_directory(path("roms"));
     RunResult result = run({"-d0", "roms"});

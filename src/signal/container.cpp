@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -98,7 +99,28 @@ std::string linkTarget(const std::string& name) {
     return path.string();
 }
 
+// The temporary file's name where a signal handler can read it.
+char interruptedPart[4096];
+
+// An interrupted run (Ctrl-C, a hangup, kill) removes its temporary file, then ends as
+// the signal would have ended it.
+extern "C" void removePartAndEnd(int signal) {
+    if (interruptedPart[0]) std::remove(interruptedPart);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void guardPartFile() {
+    static bool installed = false;
+    if (!installed) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePartAndEnd);
+        installed = true;
+    }
+    if (partPath.size() < sizeof interruptedPart) std::memcpy(interruptedPart, partPath.c_str(), partPath.size() + 1);
+}
+
 void reset() {
+    interruptedPart[0] = '\0';
     target = Target::none;
     wavFile = nullptr;
     buffered = 0;
@@ -130,6 +152,7 @@ void openOutput(const std::string& wavName, bool toStdout) {
         finalPath = linkTarget(wavName);
         wavFile = createPartFile();
         target = Target::file;
+        if (wavFile) guardPartFile();
     }
     if (!wavFile) {
         target = Target::none;
