@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
