@@ -40,11 +40,9 @@ class Console : public ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
-        image2k = randomImage(2048, 1);
-        putAddress(image2k, 0x7FC, 0xF000);
+        image2k = startingImage(2048, 1);
         writeFile("a.bin", image2k);
-        Bytes image4k = randomImage(4096, 2);
-        putAddress(image4k, 0xFFC, 0xF123);
+        Bytes image4k = startingImage(4096, 2, 0xF123);
         std::fill_n(image4k.begin(), 4 * 256, 0x00);  // pages 0 to 3 blank
         writeFile("b.bin", image4k);
     }

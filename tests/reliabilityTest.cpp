@@ -11,8 +11,7 @@ class Reliability : public ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
-        image = randomImage(2048, 1);
-        putAddress(image, 0x7FC, 0xF000);
+        image = startingImage(2048, 1);
         writeFile("a.bin", image);
     }
     Bytes image;

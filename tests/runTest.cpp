@@ -7,9 +7,7 @@ namespace {
 class Run : public ScratchTest {
 protected:
     void image(const std::string& name, size_t size, uint32_t seed) {
-        Bytes bytes = randomImage(size, seed);
-        if (size >= 2048) putAddress(bytes, size == 2048 ? 0x7FC : 0xFFC, 0xF000);
-        writeFile(name, bytes);
+        writeFile(name, startingImage(size, seed));
     }
 };
 

@@ -7,9 +7,7 @@ class Stream : public ScratchTest {
 protected:
     // A 4096-byte image of type c starting at 0xF000: scheme 4K, control byte 0xC8.
     Bytes image4k(uint32_t seed) {
-        Bytes image = randomImage(4096, seed);
-        putAddress(image, 0xFFC, 0xF000);
-        return image;
+        return startingImage(4096, seed);
     }
 };
 

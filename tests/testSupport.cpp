@@ -18,6 +18,12 @@ Bytes randomImage(size_t size, uint32_t seed) {
     return image;
 }
 
+Bytes startingImage(size_t size, uint32_t seed, uint16_t start) {
+    Bytes image = randomImage(size, seed);
+    if (size >= 2048) putAddress(image, size == 2048 ? 0x7FC : 0xFFC, start);
+    return image;
+}
+
 void putAddress(Bytes& image, size_t offset, uint16_t address) {
     image.at(offset) = address & 0xFF;
     image.at(offset + 1) = address >> 8;

@@ -18,6 +18,9 @@ struct RunResult {
 
 // Seeded random bytes: every page holds data, as good as never a blank one.
 Bytes randomImage(size_t size, uint32_t seed);
+// A random image whose start address, 0xF000 unless given, stands where a 2K or 4K
+// image keeps it (file offset 0x7FC or 0xFFC).
+Bytes startingImage(size_t size, uint32_t seed, uint16_t start = 0xF000);
 // Puts a 16-bit address at offset (low byte first).
 void putAddress(Bytes& image, size_t offset, uint16_t address);
 // Changes the four bytes at offset so that the image's CRC becomes target.

@@ -10,9 +10,7 @@ class User : public ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
-        Bytes image = randomImage(4096, 1);
-        putAddress(image, 0xFFC, 0xF000);
-        writeFile("a.bin", image);
+        writeFile("a.bin", startingImage(4096, 1));
     }
     std::string shell(const std::string& command) {
         std::string full = "cd '" + dir.string() + "' && " + command + " > shell.txt 2>&1";

@@ -11,9 +11,7 @@ class Wave : public ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
-        Bytes image = randomImage(4096, 11);
-        putAddress(image, 0xFFC, 0xF000);
-        writeFile("a.bin", image);
+        writeFile("a.bin", startingImage(4096, 11));
     }
     // The samples of a converted a.bin behind the 44-byte header.
     Bytes samples(std::vector<std::string> options) {
@@ -142,9 +140,7 @@ TEST_F(Wave, OddDataSizeGetsNoPadByte) {
     // With bit lengths 1 and 2 a byte takes 8 samples plus one per one bit, so the data
     // size is odd for about every other image; some seed among the first few gives one.
     for (uint32_t seed = 100; seed < 120; ++seed) {
-        Bytes image = randomImage(4096, seed);
-        putAddress(image, 0xFFC, 0xF000);
-        writeFile("a.bin", image);
+        writeFile("a.bin", startingImage(4096, seed));
         ASSERT_EQ(run({"-01", "-12", "-d0", "a.bin"}).status, 0);
         Bytes wav = readFile("a.wav");
         uint32_t data = le32(wav, 40);
