@@ -217,6 +217,10 @@ void finishOutput(const Parms& parms) {
     flushBuffer();
     wavFlength = static_cast<uint32_t>(flength + 36);  // "WAVE" + format chunk + data chunk header
     if (target == Target::inPlace) {
+        // The measuring pass read the same images; only an image changed since gives another count.
+        if (!rawMode && flength != announced) {
+            fail(Stream::out, "ERROR: an image changed while %s was written\n", shownName.c_str());
+        }
         bool closed = wavFile == stdout ? std::fflush(wavFile) == 0 : std::fclose(wavFile) == 0;
         wavFile = nullptr;
         if (!closed) writeFailed();
