@@ -4,6 +4,7 @@
 
 #include "image/schemes.h"
 #include "run/console.h"
+#include "signal/streamFormat.h"
 #include "signal/waveforms.h"
 
 void printSummary(const Parms& parms) {
@@ -26,9 +27,8 @@ void printDiagnostics(const ImageInfo& info) {
 }
 
 void printPageDetail(uint8_t pageAndBank, uint8_t checksum) {
-    int bank = (pageAndBank & 3) + 4 * (pageAndBank >> 5);
-    int page = (pageAndBank >> 2) & 7;
-    say(" - bank %2.2d, page %2.2d, page&bank byte %2.2x, checksum %2.2x\n", bank, page, pageAndBank, checksum);
+    say(" - bank %2.2d, page %2.2d, page&bank byte %2.2x, checksum %2.2x\n", bankOf(pageAndBank), pageOf(pageAndBank),
+        pageAndBank, checksum);
 }
 
 std::string meterText(int page, int pages, int width) {

@@ -5,14 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "signal/streamFormat.h"
 #include "signal/waveforms.h"
 
 int bytesPerSecond = 0;
 
 namespace {
-
-constexpr uint8_t toneByte = 0x55;  // four zero bits and four one bits
-constexpr uint8_t syncByte = 0x54;
 
 void putTone(long bytes, const Parms& parms) {
     static const std::array<uint8_t, 256> tone = [] {
@@ -29,15 +27,12 @@ void putTone(long bytes, const Parms& parms) {
 
 void computeToneLengths(Parms& parms) {
     int rate = parms.use44k ? 44100 : 22050;
-    // The byte 0x55 takes exactly 4 * (zero + one) samples.
-    bytesPerSecond = rate / (zeroBit.length + oneBit.length) / 4;
+    bytesPerSecond = bytesPerSecondFor(rate, zeroBit.length, oneBit.length);
     // The exact product of the integer and the single-precision seconds, floored.
     parms.headerBytes = static_cast<float>(std::floor(bytesPerSecond * static_cast<double>(parms.headerSecs)));
 }
 
-Pacing computePacing(int nonBlankPages) {
-    return {static_cast<uint8_t>(nonBlankPages * 256 / 21), static_cast<uint8_t>(nonBlankPages / 21 + 1)};
-}
+Pacing computePacing(int nonBlankPages) { return pacingFor(nonBlankPages); }
 
 void putHeaderTone(const Parms& parms) {
     // A counter from 1 while below headerBytes: one byte fewer than headerBytes.
@@ -49,13 +44,11 @@ void putHeaderRecord(const ImageInfo& info, Pacing pacing, const Parms& parms) {
     uint8_t low = info.startAddress & 0xFF;
     uint8_t high = info.startAddress >> 8;
     uint8_t pages = info.sentPages & 0xFF;  // 256 pages are sent as 0
-    uint8_t checksum = 0x55 - high - low - info.multiLoad - info.control - pages - pacing.low - pacing.high;
+    uint8_t checksum = checksumFor(high + low + info.multiLoad + info.control + pages + pacing.low + pacing.high);
     const uint8_t record[8] = {low, high, info.control, pages, checksum, info.multiLoad, pacing.low, pacing.high};
     processBytes(record, sizeof record, parms.rawOutput);
 }
 
-//  page&bank byte:  bit 7 6 5 | 4 3 2 | 1 0
-//                   bank 4..2 | page  | bank 1..0
 uint8_t pageAndBankByte(int pageIndex, int bankOffset) {
     return static_cast<uint8_t>(pageIndex / 32 * 32 + pageIndex % 8 * 4 + pageIndex / 8 % 4 + bankOffset);
 }
@@ -63,7 +56,7 @@ uint8_t pageAndBankByte(int pageIndex, int bankOffset) {
 uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page) {
     uint8_t sum = pageAndBank;
     for (int i = 0; i < 256; ++i) sum += page[i];
-    return static_cast<uint8_t>(0x55 - sum);
+    return checksumFor(sum);
 }
 
 void putPageRecord(uint8_t pageAndBank, const uint8_t* page, const Parms& parms) {

@@ -5,15 +5,11 @@
 
 #include "image/imageInfo.h"
 #include "options/parms.h"
+#include "signal/streamFormat.h"
 
 // Stream bytes per second of tone, fixed for the run by the bit waveform lengths.
 extern int bytesPerSecond;
 
-// The two pacing bytes of a header record.
-struct Pacing {
-    uint8_t low;
-    uint8_t high;
-};
 
 // Sets bytesPerSecond and parms.headerBytes from the prepared waveforms.
 void computeToneLengths(Parms& parms);
