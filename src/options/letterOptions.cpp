@@ -10,9 +10,14 @@
 
 namespace {
 
+// A value that is empty or only white space is missing.
+void requireValue(const char* text, const char* missing) {
+    if (allBlank(text)) fail(Stream::out, "%s", missing);
+}
+
 // -0 and -1: the length of a built bit waveform.
 void readBitLength(const char* text, int32_t& length, const char* missing, const char* bad) {
-    if (*text == '\0') fail(Stream::out, "%s", missing);
+    requireValue(text, missing);
     if (auto value = readInteger(text, anyWidth, 10, true)) length = static_cast<int32_t>(*value);
     if (length < 1 || length > 80) fail(Stream::out, "%s", bad);
 }
@@ -25,13 +30,13 @@ void readHexByte(const char* text, int32_t& field, const char* illegal) {
 
 // -d and -f: a single decimal digit; a sign uses up the one character.
 std::optional<long> readDigit(const char* text, const char* missing) {
-    if (*text == '\0') fail(Stream::out, "%s", missing);
+    requireValue(text, missing);
     return readInteger(text, 1, 10, true);
 }
 
 // -h and -i: seconds; the bounds are written so that a value that is not a number fails them.
 void readSeconds(const char* text, float& seconds, const char* missing) {
-    if (*text == '\0') fail(Stream::out, "%s", missing);
+    requireValue(text, missing);
     if (auto value = readFloat(text)) seconds = *value;
 }
 
@@ -110,12 +115,18 @@ void setCartType(const char* text, Options& options) {
     options.cartType = *text;
 }
 
-// -v: one or two characters, decimal or octal after a leading 0.
+// -v: one or two characters, decimal or octal after a leading 0. A text that holds no
+// number keeps what an earlier -v stored; with none stored there is no volume to keep.
 void setVolume(const char* text, Options& options) {
-    size_t length = std::strlen(text);
-    auto value = length >= 1 && length <= 2 && !allBlank(text) ? readInteger(text, 2, 0, true) : std::nullopt;
-    if (!value || *value < 1 || *value > 10) fail(Stream::out, "Illegal volume value, must be 1-10\n");
-    options.volume = static_cast<int32_t>(*value);
+    const char* illegal = "Illegal volume value, must be 1-10\n";
+    if (std::strlen(text) > 2) fail(Stream::out, "%s", illegal);
+    requireValue(text, illegal);
+    if (auto value = readInteger(text, 2, 0, true)) {
+        options.volume = static_cast<int32_t>(*value);
+    } else if (!options.volumeSet) {
+        fail(Stream::out, "%s", illegal);
+    }
+    if (options.volume < 1 || options.volume > 10) fail(Stream::out, "%s", illegal);
     options.volumeSet = 1;
 }
 

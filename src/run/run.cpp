@@ -96,9 +96,10 @@ void createOutput(const std::string& groupText, const RunSetup& setup, const Gro
     }
     const Options& options = setup.options;
     if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", baseNameOf(groupText).c_str(), "");
+    // The name continues the status line once the file is created.
     std::string name = shownOutputName(groupText, options);
-    if (options.detail > 0) say("%s", name.c_str());
     openOutput(name, options.toStdout, setup.format, pass.announcedDataBytes);
+    if (options.detail > 0) say("%s", name.c_str());
 }
 
 // The loads of one group, separated by gap tones, the last followed by the trailer tone.

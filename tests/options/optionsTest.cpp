@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
     Accepted{{"-v10"}, [](const Options& p) { return p.volume == 10; }, "-v10"},
     Accepted{{"-v07"}, [](const Options& p) { return p.volume == 7; }, "-v07 is octal"},
     Accepted{{"-v+5"}, [](const Options& p) { return p.volume == 5; }, "-v+5"},
+    Accepted{{"-v5", "-vx"}, [](const Options& p) { return p.volume == 5 && p.volumeSet; }, "-vx keeps an earlier -v"},
+    Accepted{{"-v5", "-v+"}, [](const Options& p) { return p.volume == 5 && p.volumeSet; }, "-v+ keeps an earlier -v"},
     Accepted{{"-bf8sc"}, [](const Options& p) { return p.bankSwitch == 3; }, "-bf8sc"},
     Accepted{{"-bF8", "-bMB"}, [](const Options& p) { return p.bankSwitch == 16; }, "a later -b replaces"},
     Accepted{{"-oout.wav"}, [](const Options& p) { return p.outName == "out.wav" && p.outPrefix.empty(); }, "-oout.wav"},
@@ -91,6 +93,39 @@ TEST_P(Rejects, WithItsMessageAndStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Rejects, ::testing::ValuesIn(readTranscripts("options/rejected.txt")));
+
+// A text of white space alone is a missing value, whatever the white space is.
+struct MissingValue {
+    char letter;
+    std::string message;
+};
+
+void PrintTo(const MissingValue& c, std::ostream* out) { *out << "-" << c.letter; }
+
+class WhiteSpace : public ScratchTest, public ::testing::WithParamInterface<MissingValue> {};
+
+TEST_P(WhiteSpace, IsAMissingValue) {
+    for (const char* blank : {" ", "\t", "\n"}) {
+        RunResult result = run({std::string("-") + GetParam().letter + blank, "game.bin"});
+        EXPECT_EQ(result.status, 1) << int(blank[0]);
+        EXPECT_EQ(result.out, GetParam().message) << int(blank[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, WhiteSpace, ::testing::Values(
+    MissingValue{'0', "Zero-bit length must be provided for 0 flag!\n"},
+    MissingValue{'1', "One-bit length must be provided for 0 flag!\n"},
+    MissingValue{'b', "Illegal bankswitch type!\n"},
+    MissingValue{'c', "Illegal control byte value!\n"},
+    MissingValue{'d', "Illegal detail level!\n"},
+    MissingValue{'f', "Illegal .wav speed!\n"},
+    MissingValue{'h', "Illegal header length!\n"},
+    MissingValue{'i', "Illegal clearing tone length!\n"},
+    MissingValue{'m', "Illegal multi-byte value!\n"},
+    MissingValue{'o', "Output filename required for o flag\n"},
+    MissingValue{'s', "Illegal start address!\n"},
+    MissingValue{'t', "Type flag 't' must be 's' for Supercharger or 'c' for Cuttle Cart\n"},
+    MissingValue{'v', "Illegal volume value, must be 1-10\n"}));
 
 TEST_F(ScratchTest, LoneDashPrintsTheNulInPlaceOfALetter) {
     RunResult result = run({"-", "game.bin"});
