@@ -118,7 +118,8 @@ void putHeader() {
     // An output written in place may not seek back: its lengths were measured beforehand.
     // A regular file gets them patched when it is finished.
     uint64_t dataBytes = output.target == Target::inPlace ? output.announced : 0;
-    std::array<uint8_t, wavHeaderSize> header = wavHeader(output.format.sampleRate, dataBytes);
+    std::array<uint8_t, wavHeaderSize> header = wavHeader(output.format.sampleRate, output.format.channels,
+                                                               output.format.bitsPerSample, dataBytes);
     std::memcpy(&outBuffer[output.buffered], header.data(), header.size());
     output.buffered += header.size();
 }

@@ -10,6 +10,8 @@
 struct OutputFormat {
     bool raw = false;          // the stream bytes themselves: no header, no length fields
     int32_t sampleRate = 44100;
+    int32_t channels = 1;
+    int32_t bitsPerSample = 8;
 };
 
 // The largest data size whose RIFF size (data + 36) still fits the 32-bit field.

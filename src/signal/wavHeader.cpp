@@ -4,16 +4,22 @@
 
 namespace {
 
-constexpr size_t riffSizeAt = 4, sampleRateAt = 24, byteRateAt = 28, dataSizeAt = 40;
+constexpr size_t riffSizeAt = 4, channelsAt = 22, sampleRateAt = 24, byteRateAt = 28, blockAlignAt = 32,
+                 bitsAt = 34, dataSizeAt = 40;
 
 std::array<uint8_t, 4> le32(uint64_t value) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
             static_cast<uint8_t>(value >> 24)};
 }
 
+void put16(uint8_t* at, int value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
 }  // namespace
 
-std::array<uint8_t, wavHeaderSize> wavHeader(int32_t sampleRate, uint64_t dataBytes) {
+std::array<uint8_t, wavHeaderSize> wavHeader(int32_t sampleRate, int channels, int bitsPerSample, uint64_t dataBytes) {
     std::array<uint8_t, wavHeaderSize> header = {
         'R', 'I', 'F', 'F',
         0, 0, 0, 0,               // RIFF size: data size + 36
@@ -21,16 +27,20 @@ std::array<uint8_t, wavHeaderSize> wavHeader(int32_t sampleRate, uint64_t dataBy
         'f', 'm', 't', ' ',
         16, 0, 0, 0,              // format chunk size
         1, 0,                     // format: PCM
-        1, 0,                     // channels: mono
+        0, 0,                     // channels
         0, 0, 0, 0,               // sample rate
-        0, 0, 0, 0,               // byte rate: one byte per sample
-        1, 0,                     // block alignment
-        8, 0,                     // bits per sample
+        0, 0, 0, 0,               // byte rate: sample rate * block alignment
+        0, 0,                     // block alignment: bytes per frame, a sample of each channel
+        0, 0,                     // bits per sample
         'd', 'a', 't', 'a',
         0, 0, 0, 0,               // data size
     };
+    int frameBytes = channels * bitsPerSample / 8;
+    put16(&header[channelsAt], channels);
     std::memcpy(&header[sampleRateAt], le32(static_cast<uint32_t>(sampleRate)).data(), 4);
-    std::memcpy(&header[byteRateAt], le32(static_cast<uint32_t>(sampleRate)).data(), 4);
+    std::memcpy(&header[byteRateAt], le32(static_cast<uint32_t>(sampleRate) * frameBytes).data(), 4);
+    put16(&header[blockAlignAt], frameBytes);
+    put16(&header[bitsAt], bitsPerSample);
     for (const LengthField& field : lengthFields(dataBytes)) std::memcpy(&header[field.offset], field.bytes.data(), 4);
     return header;
 }

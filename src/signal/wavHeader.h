@@ -1,4 +1,4 @@
-// The 44-byte RIFF/WAVE header of an 8-bit mono PCM file, and its two length fields.
+// The 44-byte RIFF/WAVE header of a PCM file, and its two length fields.
 #pragma once
 
 #include <array>
@@ -7,8 +7,9 @@
 
 constexpr size_t wavHeaderSize = 44;
 
-// The header for the sample rate, its length fields filled for dataBytes of samples.
-std::array<uint8_t, wavHeaderSize> wavHeader(int32_t sampleRate, uint64_t dataBytes);
+// The header for the sample rate, channel count and sample width (8 or 16 bits), its
+// length fields filled for dataBytes of samples.
+std::array<uint8_t, wavHeaderSize> wavHeader(int32_t sampleRate, int channels, int bitsPerSample, uint64_t dataBytes);
 
 struct LengthField {
     size_t offset;
