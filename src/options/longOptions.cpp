@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "options/outputOptions.h"
 #include "options/usage.h"
 
 namespace {
@@ -21,16 +22,29 @@ void showVersion(const char*, Options&) {
 
 void assumeYes(const char*, Options& options) { options.assumeYes = true; }
 
+// What follows an option's name.
+enum class Value {
+    none,      // "--name" alone
+    required,  // "--name=value" or "--name value"
+    joined,    // "--name" or "--name=value": a value only after '=', so that the next
+               // argument stays a load group
+};
+
 struct LongOption {
     std::string_view name;  // without the leading "--"
-    bool takesValue;
-    void (*handle)(const char* value, Options& options);
+    Value value;
+    void (*handle)(const char* value, Options& options);  // value: nullptr when none was given
 };
 
 constexpr LongOption longOptions[] = {
-    {"help", false, showHelp},
-    {"version", false, showVersion},
-    {"yes", false, assumeYes},
+    {"help",    Value::none,     showHelp},
+    {"version", Value::none,     showVersion},
+    {"yes",     Value::none,     assumeYes},
+    {"stereo",  Value::joined,   setStereo},
+    {"invert",  Value::none,     setInvert},
+    {"rate",    Value::required, setRate},
+    {"format",  Value::required, setFormat},
+    {"times",   Value::none,     setTimes},
 };
 
 }  // namespace
@@ -43,13 +57,10 @@ int handleLongOption(int argc, char** argv, int at, Options& options) {
     std::string_view name = rest.substr(0, equals);
     for (const LongOption& option : longOptions) {
         if (option.name != name) continue;
-        if (!option.takesValue) {
-            if (equals != std::string_view::npos) return 0;  // not this option: an unknown flag
-            option.handle(nullptr, options);
-            return 1;
-        }
-        if (equals != std::string_view::npos) {
-            option.handle(argv[at] + 2 + equals + 1, options);
+        bool joined = equals != std::string_view::npos;
+        if (option.value == Value::none && joined) return 0;  // not this option: an unknown flag
+        if (option.value != Value::required || joined) {
+            option.handle(joined ? argv[at] + 2 + equals + 1 : nullptr, options);
             return 1;
         }
         if (at + 1 >= argc) fail(Stream::out, "ERROR: --%s needs a value\n", option.name.data());

@@ -7,6 +7,14 @@
 
 #include "image/imageChoices.h"
 
+// --stereo: the right channel of a two-channel output.
+enum class Stereo {
+    off,       // one channel
+    silent,    // --stereo, --stereo=left: the mid level
+    both,      // --stereo=both: the signal itself
+    opposite,  // --stereo=opposite: the signal inverted, for balanced inputs
+};
+
 // The choices for the images (device, scheme, header values) are its base.
 struct Options : ImageChoices {
     int32_t detail = 1;          // console detail level 0 to 9
@@ -25,7 +33,15 @@ struct Options : ImageChoices {
     bool assumeYes = false;      // --yes: answer the many-files question in advance
     bool toStdout = false;       // -o-: the single group's output goes to standard output
     std::vector<std::string> groups;  // the load groups, each distinct text once, in order
+    Stereo stereo = Stereo::off;  // --stereo: two channels, the signal on the left
+    bool invert = false;          // --invert: every sample s becomes 256 - s
+    int32_t outputRate = 0;       // --rate: the output's sample rate; the waveforms' own when not given
+    int32_t sampleBits = 8;       // --format: 8 (u8, unsigned) or 16 (s16, signed) bits per sample
+    bool showTimes = false;       // --times: a play-time line for each finished output
 };
+
+// The rate the bit waveforms and the clearing tone are drawn for.
+inline int32_t waveRate(const Options& options) { return options.use44k ? 44100 : 22050; }
 
 // The longest texts the record holds: a load-group argument and an output name.
 constexpr size_t maxGroupText = 255;

@@ -6,6 +6,7 @@
 #include "options/letterOptions.h"
 #include "options/longOptions.h"
 #include "options/optionText.h"
+#include "options/outputOptions.h"
 #include "options/usage.h"
 #include "queue/groupQueue.h"
 
@@ -35,6 +36,7 @@ Options parseOptions(int argc, char** argv) {
         handleLetterOption(argv[arg][1], argv[arg][1] ? argv[arg] + 2 : argv[arg] + 1, options);
         ++arg;
     }
+    settleOutputOptions(options);
     GroupQueue queue;
     for (; arg < argc; ++arg) {
         if (std::strlen(argv[arg]) > maxGroupText) {

@@ -36,6 +36,15 @@ void printLongOptions() {
         "     --help   = Show this text\n"
         "     --version= Show the version\n"
         "     --yes    = Create five or more files without asking\n"
+        " Output forms, long options too (without them the file is 8-bit mono):\n"
+        "     --stereo = Two channels: the signal on the left, silence on the right\n"
+        "     --stereo=both     = The signal on both channels\n"
+        "     --stereo=opposite = The signal on the left, inverted on the right\n"
+        "     --invert = Flip the polarity of every waveform\n"
+        "     --rate # = Sample rate 22050, 44100, 48000 or 96000; every bit keeps its time\n"
+        "                (-k: the 22050 Hz waveforms drawn at this rate)\n"
+        "     --format s16 = 16-bit signed samples (u8 = 8-bit unsigned, the default)\n"
+        "     --times  = Print each file's play time when it is finished\n"
         " Output to a pipe:\n"
         "     -o-      = Write the one load group's file to standard output\n");
 }

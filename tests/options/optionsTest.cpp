@@ -71,7 +71,21 @@ INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
     Accepted{{"-bf8sc"}, [](const Options& p) { return p.bankSwitch == 3; }, "-bf8sc"},
     Accepted{{"-bF8", "-bMB"}, [](const Options& p) { return p.bankSwitch == 16; }, "a later -b replaces"},
     Accepted{{"-oout.wav"}, [](const Options& p) { return p.outName == "out.wav" && p.outPrefix.empty(); }, "-oout.wav"},
-    Accepted{{"-k", "-p", "-r"}, [](const Options& p) { return !p.use44k && p.sendBlankPages && p.rawOutput; }, "flags"}));
+    Accepted{{"-k", "-p", "-r"}, [](const Options& p) { return !p.use44k && p.sendBlankPages && p.rawOutput; }, "flags"},
+    Accepted{{}, [](const Options& p) { return p.outputRate == 44100 && p.stereo == Stereo::off && !p.invert &&
+                                             p.sampleBits == 8 && !p.showTimes; },
+             "output form defaults"},
+    Accepted{{"-k"}, [](const Options& p) { return p.outputRate == 22050; }, "-k sets the output rate"},
+    Accepted{{"--rate", "22050"}, [](const Options& p) { return !p.use44k && p.outputRate == 22050; }, "--rate 22050 is -k"},
+    Accepted{{"-k", "--rate=48000"}, [](const Options& p) { return !p.use44k && p.outputRate == 48000; }, "-k --rate=48000"},
+    Accepted{{"--rate=22050", "--rate", "96000"}, [](const Options& p) { return p.use44k && p.outputRate == 96000; },
+             "a later --rate replaces"},
+    Accepted{{"--stereo"}, [](const Options& p) { return p.stereo == Stereo::silent; }, "--stereo"},
+    Accepted{{"--stereo=opposite", "--stereo=both"}, [](const Options& p) { return p.stereo == Stereo::both; }, "--stereo=both"},
+    Accepted{{"--format", "s16", "--invert", "--times"},
+             [](const Options& p) { return p.sampleBits == 16 && p.invert && p.showTimes; }, "--format s16 --invert --times"},
+    Accepted{{"-r", "--rate", "44100", "--format=u8"}, [](const Options& p) { return p.rawOutput && p.outputRate == 44100; },
+             "-r takes the forms that change nothing"}));
 
 TEST(Options, GroupsFollowTheFirstNonOption) {
     Options options = parse({"-oX", "game.bin", "-k", "game.bin"});
