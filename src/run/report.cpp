@@ -10,7 +10,7 @@ void printSummary(const Options& options, const Waveforms& waves) {
     size_t groups = options.groups.size();
     say("Converting %zu file%s for use with the %s:\n", groups, groups >= 2 ? "s" : "",
         options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
-    say("  Using %skhz .wav format", options.use44k ? "44" : "22");
+    say("  Using %dkhz .wav format", options.outputRate / 1000);
     say(" with a %0.2f second header tone\n", static_cast<double>(options.headerSecs));
     say("  (zero bit/one bit) lengths = (%d/%d)\n", waves.zeroBit.length, waves.oneBit.length);
 }
@@ -50,4 +50,18 @@ void drawMeter(int page, int pages, int width) {
 void clearMeter(int width) {
     say("%*s", width + 2, " ");
     say("%s", std::string(width + 2, '\b').c_str());
+}
+
+std::string playTimeText(uint64_t frames, int32_t sampleRate) {
+    auto rate = static_cast<uint64_t>(sampleRate);
+    uint64_t tenths = (frames * 10 + rate / 2) / rate;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02u.%u", static_cast<unsigned long long>(tenths / 600),
+                  static_cast<unsigned>(tenths % 600 / 10), static_cast<unsigned>(tenths % 10));
+    return text;
+}
+
+void printPlayTime(const std::string& name, uint64_t dataBytes, const OutputFormat& format) {
+    uint64_t frameBytes = static_cast<uint64_t>(format.channels * format.bitsPerSample / 8);
+    say("Play time of %s: %s\n", name.c_str(), playTimeText(dataBytes / frameBytes, format.sampleRate).c_str());
 }

@@ -3,6 +3,7 @@
 //   1    the summary, a status line per group, the progress meter
 //   2    the diagnostics block of each image
 //   3-9  a detail line per page sent, in place of the meter
+// and with --times at every level a play-time line per finished output.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "image/imageInfo.h"
 #include "options/options.h"
+#include "signal/container.h"
 #include "signal/waveforms.h"
 
 constexpr int meterWidth = 32;
@@ -23,3 +25,7 @@ std::string meterText(int page, int pages, int width);
 void drawMeter(int page, int pages, int width);
 // Blanks a meter of the given width and leaves the cursor where its "[" stood.
 void clearMeter(int width);
+// A play time as m:ss.s, rounded to the nearest tenth of a second.
+std::string playTimeText(uint64_t frames, int32_t sampleRate);
+// The play time of a finished output of `dataBytes` bytes of samples.
+void printPlayTime(const std::string& name, uint64_t dataBytes, const OutputFormat& format);

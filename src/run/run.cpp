@@ -17,6 +17,7 @@
 #include "signal/container.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
+#include "signal/outputForm.h"
 #include "signal/waveforms.h"
 
 namespace {
@@ -115,7 +116,7 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
         if (!outputOpen()) createOutput(groupText, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
-        if (i == 0) sendClearingTone(setup.waves.clearingCycle, setup.format.sampleRate, options.clearSecs);
+        if (i == 0) sendClearingTone(*setup.encoder, options.clearSecs);
         sendLoad(analysis.info, image, setup, !pass.measuring);
         pass.blankPagesForced = analysis.info.blankPagesSent;
         putTone(*setup.encoder, i + 1 < names.size() ? setup.tones.gapTone : setup.tones.trailerTone);
@@ -145,7 +146,12 @@ bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blan
         pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
     }
     sendGroup(groupText, setup, pass);
+    // A group whose first image is skipped has no output.
+    bool made = outputOpen();
+    uint64_t dataBytes = outputDataBytes();
     finishOutput();
+    if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
+    if (made && options.showTimes) printPlayTime(shownOutputName(groupText, options), dataBytes, setup.format);
     return pass.blankPagesForced;
 }
 
@@ -155,17 +161,13 @@ int runConversion(int argc, char** argv) { return convertGroups(parseOptions(arg
 
 int convertGroups(const Options& options) {
     Waveforms waves = prepareWaveforms(options);
-    RunSetup setup{options, waves, toneLengthsFor(options, waves),
-                   OutputFormat{options.rawOutput != 0, options.use44k ? 44100 : 22050}};
-    prepareEncoder(*setup.encoder, setup.waves, options.rawOutput != 0);
+    RunSetup setup{options, waves, toneLengthsFor(options, waves), outputFormatFor(options)};
+    prepareEncoder(*setup.encoder, setup.waves, options);
     refuseOverwritingImages(options);
     confirmManyFiles(options);
     if (options.detail > 0) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
-    for (const std::string& group : options.groups) {
-        blankPagesForced = convertGroup(group, setup, blankPagesForced);
-        if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
-    }
+    for (const std::string& group : options.groups) blankPagesForced = convertGroup(group, setup, blankPagesForced);
     std::fflush(consoleOut);
     return 0;
 }

@@ -8,58 +8,110 @@
 
 namespace {
 
-// When no pattern is longer than this, every byte is copied as a block of this fixed size
-// (the bytes past its own pattern are overwritten by the next), which the compiler turns
-// into a few vector moves in place of a call per byte. It covers every table row but
-// speed 0 at 44100 Hz.
-constexpr size_t fixedCopy = 80;
+// When no pattern is longer than this many frames, every byte is copied as a block of
+// this fixed size (the bytes past its own pattern are overwritten by the next), which the
+// compiler turns into a few vector moves in place of a call per byte. It covers every
+// table row but speed 0 at 44100 Hz.
+constexpr size_t fixedFrames = 80;
 // Stream bytes drawn per reserved block of the output buffer.
 constexpr size_t bytesPerBlock = 64;
 
-template <bool fixed>
+const Waveform& bitWave(const Encoder& encoder, int value, int bit) {
+    return (value >> bit) & 1 ? encoder.waves.oneBit : encoder.waves.zeroBit;
+}
+
+void drawPatterns(Encoder& encoder) {
+    size_t longestWave = static_cast<size_t>(std::max(encoder.waves.zeroBit.length, encoder.waves.oneBit.length));
+    encoder.longest = 8 * longestWave * encoder.frames.size;
+    encoder.stride = std::max(encoder.longest, fixedFrames * encoder.frames.size);
+    encoder.patterns.assign(256 * encoder.stride, 0);
+    for (int value = 0; value < 256; ++value) {
+        uint8_t* start = &encoder.patterns[static_cast<size_t>(value) * encoder.stride];
+        uint8_t* at = start;
+        for (int bit = 7; bit >= 0; --bit) {
+            const Waveform& wave = bitWave(encoder, value, bit);
+            at = putFrames(encoder.frames, wave.samples.data(), static_cast<size_t>(wave.length), at);
+        }
+        encoder.lengths[value] = static_cast<uint16_t>(at - start);
+    }
+}
+
+// copy: the fixed block size, or 0 to copy each pattern's own length.
+template <size_t copy>
 size_t drawBytes(const Encoder& encoder, const uint8_t* bytes, size_t count, uint8_t* out) {
     uint8_t* at = out;
+    const uint8_t* patterns = encoder.patterns.data();
     for (size_t i = 0; i < count; ++i) {
-        std::memcpy(at, encoder.patterns[bytes[i]], fixed ? fixedCopy : encoder.lengths[bytes[i]]);
+        std::memcpy(at, patterns + bytes[i] * encoder.stride, copy ? copy : encoder.lengths[bytes[i]]);
         at += encoder.lengths[bytes[i]];
     }
     return static_cast<size_t>(at - out);
 }
 
+size_t drawBlock(const Encoder& encoder, const uint8_t* bytes, size_t count, uint8_t* out) {
+    size_t copy = fixedFrames * encoder.frames.size;
+    if (encoder.longest > copy) return drawBytes<0>(encoder, bytes, count, out);
+    if (copy == fixedFrames * 1) return drawBytes<fixedFrames * 1>(encoder, bytes, count, out);
+    if (copy == fixedFrames * 2) return drawBytes<fixedFrames * 2>(encoder, bytes, count, out);
+    return drawBytes<fixedFrames * 4>(encoder, bytes, count, out);
+}
+
+void sendTimed(Encoder& encoder, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* out = reserveSamples(encoder.longest);
+        uint8_t* at = out;
+        for (int bit = 7; bit >= 0; --bit) at = drawRetimed(encoder.timeline, bitWave(encoder, bytes[i], bit), encoder.frames, at);
+        commitSamples(static_cast<size_t>(at - out));
+    }
+}
+
 }  // namespace
 
-void prepareEncoder(Encoder& encoder, const Waveforms& waves, bool raw) {
-    encoder.raw = raw;
-    for (int value = 0; value < 256; ++value) {
-        uint8_t* at = encoder.patterns[value];
-        for (int bit = 7; bit >= 0; --bit) {
-            const Waveform& wave = (value >> bit) & 1 ? waves.oneBit : waves.zeroBit;
-            std::memcpy(at, wave.samples.data(), wave.length);
-            at += wave.length;
-        }
-        encoder.lengths[value] = static_cast<uint16_t>(at - encoder.patterns[value]);
+void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& options) {
+    encoder.raw = options.rawOutput != 0;
+    encoder.waves = waves;
+    encoder.frames = frameTableFor(options);
+    encoder.timeline = Timeline{static_cast<uint64_t>(waveRate(options)), static_cast<uint64_t>(options.outputRate), 0};
+    encoder.timed = !encoder.raw && options.outputRate != waveRate(options);
+    const Waveform& cycle = waves.clearingCycle;
+    encoder.clearingCycle.resize(static_cast<size_t>(cycle.length) * encoder.frames.size);
+    putFrames(encoder.frames, cycle.samples.data(), static_cast<size_t>(cycle.length), encoder.clearingCycle.data());
+    if (encoder.timed) {
+        auto longestWave = static_cast<uint64_t>(std::max(waves.zeroBit.length, waves.oneBit.length));
+        encoder.longest = 8 * mostOutputSamples(encoder.timeline, longestWave) * encoder.frames.size;
+    } else {
+        drawPatterns(encoder);
     }
-    encoder.longest = std::max(encoder.lengths[255], encoder.lengths[0]);
 }
 
-void sendBytes(const Encoder& encoder, const uint8_t* bytes, size_t count) {
+void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
     if (encoder.raw) {
         putSamples(bytes, count);
-        return;
-    }
-    bool fixed = encoder.longest <= fixedCopy;
-    for (size_t done = 0; done < count; done += bytesPerBlock) {
-        size_t part = std::min(bytesPerBlock, count - done);
-        uint8_t* out = reserveSamples(part * encoder.longest + fixedCopy);
-        commitSamples(fixed ? drawBytes<true>(encoder, bytes + done, part, out)
-                            : drawBytes<false>(encoder, bytes + done, part, out));
+    } else if (encoder.timed) {
+        sendTimed(encoder, bytes, count);
+    } else {
+        size_t copy = fixedFrames * encoder.frames.size;
+        for (size_t done = 0; done < count; done += bytesPerBlock) {
+            size_t part = std::min(bytesPerBlock, count - done);
+            commitSamples(drawBlock(encoder, bytes + done, part, reserveSamples(part * encoder.longest + copy)));
+        }
     }
 }
 
-void sendClearingTone(const Waveform& cycle, int32_t sampleRate, float seconds) {
-    int cyclesPerSecond = sampleRate / cycle.length;
+void sendClearingTone(Encoder& encoder, float seconds) {
+    const Waveform& cycle = encoder.waves.clearingCycle;
+    encoder.timeline.source = 0;
+    int cyclesPerSecond = static_cast<int>(encoder.timeline.sourceRate) / cycle.length;
     // The product is exact in double precision; a value that is not a number repeats nothing.
     double cycles = std::floor(cyclesPerSecond * static_cast<double>(seconds));
     long count = cycles >= 1 ? static_cast<long>(cycles) : 0;
-    for (long i = 0; i < count; ++i) putSamples(cycle.samples.data(), cycle.length);
+    size_t most = mostOutputSamples(encoder.timeline, static_cast<uint64_t>(cycle.length)) * encoder.frames.size;
+    for (long i = 0; i < count; ++i) {
+        if (!encoder.timed) {
+            putSamples(encoder.clearingCycle.data(), encoder.clearingCycle.size());
+            continue;
+        }
+        uint8_t* out = reserveSamples(most);
+        commitSamples(static_cast<size_t>(drawRetimed(encoder.timeline, cycle, encoder.frames, out) - out));
+    }
 }

@@ -1,23 +1,36 @@
 // The byte sink through which every stream byte reaches the output: as its eight bit
-// waveforms, most significant bit first, or, in raw output, as the byte itself.
+// waveforms, most significant bit first, in the frames of the output form, or, in raw
+// output, as the byte itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "options/options.h"
+#include "signal/outputForm.h"
+#include "signal/retime.h"
 #include "signal/waveforms.h"
 
-// Each byte value drawn once as its eight bit waveforms, so that a stream byte costs one copy.
 struct Encoder {
-    static constexpr int maxByteSamples = 8 * 80;
     bool raw = false;
-    uint8_t patterns[256][maxByteSamples];
-    uint16_t lengths[256];
-    size_t longest = 0;  // the longest pattern
+    Waveforms waves;
+    FrameTable frames;
+    // At the waveforms' own rate each byte value is drawn once as its eight bit waveforms,
+    // so that a stream byte costs one copy.
+    std::vector<uint8_t> patterns;   // 256 patterns, `stride` bytes apart
+    size_t stride = 0;
+    uint16_t lengths[256] = {};      // the bytes of each pattern
+    size_t longest = 0;              // the most bytes one stream byte becomes
+    std::vector<uint8_t> clearingCycle;  // one clearing-tone cycle, in frames
+    // At another output rate every waveform is drawn where it falls on the timeline.
+    bool timed = false;
+    Timeline timeline;
 };
 
-void prepareEncoder(Encoder& encoder, const Waveforms& waves, bool raw);
-void sendBytes(const Encoder& encoder, const uint8_t* bytes, size_t count);
+void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& options);
+void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count);
 // The clearing tone that opens every output file, raw output included: whole cycles for
 // `seconds` (the product with the cycles per second floored; not a number gives none).
-void sendClearingTone(const Waveform& cycle, int32_t sampleRate, float seconds);
+// The file's timeline starts with it.
+void sendClearingTone(Encoder& encoder, float seconds);

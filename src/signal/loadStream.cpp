@@ -9,8 +9,7 @@
 
 ToneLengths toneLengthsFor(const Options& options, const Waveforms& waves) {
     ToneLengths tones;
-    int rate = options.use44k ? 44100 : 22050;
-    tones.bytesPerSecond = bytesPerSecondFor(rate, waves.zeroBit.length, waves.oneBit.length);
+    tones.bytesPerSecond = bytesPerSecondFor(waveRate(options), waves.zeroBit.length, waves.oneBit.length);
     // The header tone comes from the exact product of the integer and the single-precision
     // seconds, floored; a counter from 1 while below it sends one byte fewer.
     double headerBytes = std::floor(tones.bytesPerSecond * static_cast<double>(options.headerSecs));
@@ -23,7 +22,7 @@ ToneLengths toneLengthsFor(const Options& options, const Waveforms& waves) {
     return tones;
 }
 
-void putTone(const Encoder& encoder, long bytes) {
+void putTone(Encoder& encoder, long bytes) {
     static const std::array<uint8_t, 256> tone = [] {
         std::array<uint8_t, 256> block;
         block.fill(toneByte);
@@ -34,12 +33,12 @@ void putTone(const Encoder& encoder, long bytes) {
     }
 }
 
-void putHeaderTone(const Encoder& encoder, const ToneLengths& tones) {
+void putHeaderTone(Encoder& encoder, const ToneLengths& tones) {
     putTone(encoder, tones.headerTone);
     sendBytes(encoder, &syncByte, 1);
 }
 
-void putHeaderRecord(const Encoder& encoder, const ImageInfo& info) {
+void putHeaderRecord(Encoder& encoder, const ImageInfo& info) {
     Pacing pacing = pacingFor(info.nonBlankPages);
     uint8_t record[headerRecordSize] = {};
     record[startLowAt] = info.startAddress & 0xFF;
@@ -61,7 +60,7 @@ uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page) {
     return checksumFor(sum);
 }
 
-void putPageRecord(const Encoder& encoder, uint8_t pageAndBank, const uint8_t* page) {
+void putPageRecord(Encoder& encoder, uint8_t pageAndBank, const uint8_t* page) {
     uint8_t record[pageRecordSize] = {};
     record[pageAndBankAt] = pageAndBank;
     record[pageChecksumAt] = pageChecksum(pageAndBank, page);

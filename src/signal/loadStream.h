@@ -18,11 +18,11 @@ struct ToneLengths {
 ToneLengths toneLengthsFor(const Options& options, const Waveforms& waves);
 
 // The header tone, then the sync byte.
-void putHeaderTone(const Encoder& encoder, const ToneLengths& tones);
+void putHeaderTone(Encoder& encoder, const ToneLengths& tones);
 // The 8-byte header record, whose bytes sum to 0x55; the pacing counts the pages with data.
-void putHeaderRecord(const Encoder& encoder, const ImageInfo& info);
+void putHeaderRecord(Encoder& encoder, const ImageInfo& info);
 // The checksum that makes a page record's 258 bytes sum to 0x55.
 uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page);
 // A page record: page&bank byte, checksum, then the page's 256 bytes.
-void putPageRecord(const Encoder& encoder, uint8_t pageAndBank, const uint8_t* page);
-void putTone(const Encoder& encoder, long bytes);
+void putPageRecord(Encoder& encoder, uint8_t pageAndBank, const uint8_t* page);
+void putTone(Encoder& encoder, long bytes);

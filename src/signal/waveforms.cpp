@@ -1,13 +1,18 @@
 #include "signal/waveforms.h"
 
+#include <cmath>
+
 #include "signal/waveTables.h"
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
 // Table rows are zero-padded; a sample is never 0, so a row ends at its first 0.
 template <size_t N>
-Waveform fromRow(const uint8_t (&row)[N]) {
+Waveform fromRow(const uint8_t (&row)[N], Shape shape) {
     Waveform wave;
+    wave.shape = shape;
     while (wave.length < static_cast<int>(N) && row[wave.length] != 0) {
         wave.samples[wave.length] = row[wave.length];
         ++wave.length;
@@ -16,6 +21,7 @@ Waveform fromRow(const uint8_t (&row)[N]) {
 }
 
 void scale(Waveform& wave, int volume) {
+    wave.volume = volume;
     for (int i = 0; i < wave.length; ++i) wave.samples[i] = scaledSample(wave.samples[i], volume);
 }
 
@@ -37,11 +43,20 @@ uint8_t scaledSample(uint8_t sample, int volume) {
     return static_cast<uint8_t>(128 - (128 - sample) * volume / 10);
 }
 
+uint8_t sineLevel(Shape shape, double phase) {
+    double swing = 125 * std::sin(2 * pi * phase);
+    return static_cast<uint8_t>(std::floor(128 + (shape == Shape::sineRisingFirst ? swing : -swing)));
+}
+
 Waveforms prepareWaveforms(const Options& options) {
     Waveforms waves;
-    waves.zeroBit = options.zeroLen != 0 ? squareCycle(options.zeroLen) : fromRow(zeroBitList[options.speed][options.use44k]);
-    waves.oneBit = options.oneLen != 0 ? squareCycle(options.oneLen) : fromRow(oneBitList[options.speed][options.use44k]);
-    waves.clearingCycle = fromRow(clearingTone[options.use44k]);
+    // Of the bit rows only speed 0 at 44100 Hz is a sampled sine cycle.
+    Shape bitShape = options.speed == 0 && options.use44k ? Shape::sineFallingFirst : Shape::held;
+    waves.zeroBit = options.zeroLen != 0 ? squareCycle(options.zeroLen)
+                                         : fromRow(zeroBitList[options.speed][options.use44k], bitShape);
+    waves.oneBit = options.oneLen != 0 ? squareCycle(options.oneLen)
+                                       : fromRow(oneBitList[options.speed][options.use44k], bitShape);
+    waves.clearingCycle = fromRow(clearingTone[options.use44k], Shape::sineRisingFirst);
     if (options.volumeSet) {
         scale(waves.clearingCycle, options.volume);
         scale(waves.zeroBit, options.volume);

@@ -7,10 +7,19 @@
 
 #include "options/options.h"
 
+// What a waveform's samples are, for drawing it again at another sample rate.
+enum class Shape {
+    held,             // levels held for a sample each: a square cycle or a table row of one
+    sineFallingFirst, // a sampled sine cycle that starts downward: the speed-0 bits at 44100 Hz
+    sineRisingFirst,  // a sampled sine cycle that starts upward: the clearing tone
+};
+
 // A string of samples; 128 is the mid level and no sample is ever 0.
 struct Waveform {
     std::array<uint8_t, 120> samples{};
     int length = 0;
+    Shape shape = Shape::held;
+    int volume = 10;  // the volume its samples are scaled by
 };
 
 struct Waveforms {
@@ -26,3 +35,6 @@ Waveform squareCycle(int length);
 // Moves a sample toward the mid level: its distance from 128 scaled by volume / 10, cut
 // toward 128, so a sample of 1 to 255 stays within 1 to 255.
 uint8_t scaledSample(uint8_t sample, int volume);
+// The level of a sine cycle `phase` of the way through it (0 at its start, 1 at its end),
+// by the formula of the table rows: floor(128 -/+ 125 sin(2 pi phase)), before any volume.
+uint8_t sineLevel(Shape shape, double phase);
