@@ -56,13 +56,10 @@ size_t drawBlock(const Encoder& encoder, const uint8_t* bytes, size_t count, uin
     return drawBytes<fixedFrames * 4>(encoder, bytes, count, out);
 }
 
-void sendTimed(Encoder& encoder, const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t* out = reserveSamples(encoder.longest);
-        uint8_t* at = out;
-        for (int bit = 7; bit >= 0; --bit) at = drawRetimed(encoder.timeline, bitWave(encoder, bytes[i], bit), encoder.frames, at);
-        commitSamples(static_cast<size_t>(at - out));
-    }
+// One waveform drawn at its place on the timeline, into room for at most `most` bytes.
+void sendRetimed(Encoder& encoder, const Waveform& wave, size_t most) {
+    uint8_t* out = reserveSamples(most);
+    commitSamples(static_cast<size_t>(drawRetimed(encoder.timeline, wave, encoder.frames, out) - out));
 }
 
 }  // namespace
@@ -73,22 +70,24 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& opt
     encoder.frames = frameTableFor(options);
     encoder.timeline = Timeline{static_cast<uint64_t>(waveRate(options)), static_cast<uint64_t>(options.outputRate), 0};
     encoder.timed = !encoder.raw && options.outputRate != waveRate(options);
-    const Waveform& cycle = waves.clearingCycle;
-    encoder.clearingCycle.resize(static_cast<size_t>(cycle.length) * encoder.frames.size);
-    putFrames(encoder.frames, cycle.samples.data(), static_cast<size_t>(cycle.length), encoder.clearingCycle.data());
     if (encoder.timed) {
         auto longestWave = static_cast<uint64_t>(std::max(waves.zeroBit.length, waves.oneBit.length));
         encoder.longest = 8 * mostOutputSamples(encoder.timeline, longestWave) * encoder.frames.size;
-    } else {
-        drawPatterns(encoder);
+        return;
     }
+    drawPatterns(encoder);
+    const Waveform& cycle = waves.clearingCycle;
+    encoder.clearingCycle.resize(static_cast<size_t>(cycle.length) * encoder.frames.size);
+    putFrames(encoder.frames, cycle.samples.data(), static_cast<size_t>(cycle.length), encoder.clearingCycle.data());
 }
 
 void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
     if (encoder.raw) {
         putSamples(bytes, count);
     } else if (encoder.timed) {
-        sendTimed(encoder, bytes, count);
+        for (size_t i = 0; i < count; ++i) {
+            for (int bit = 7; bit >= 0; --bit) sendRetimed(encoder, bitWave(encoder, bytes[i], bit), encoder.longest);
+        }
     } else {
         size_t copy = fixedFrames * encoder.frames.size;
         for (size_t done = 0; done < count; done += bytesPerBlock) {
@@ -107,11 +106,10 @@ void sendClearingTone(Encoder& encoder, float seconds) {
     long count = cycles >= 1 ? static_cast<long>(cycles) : 0;
     size_t most = mostOutputSamples(encoder.timeline, static_cast<uint64_t>(cycle.length)) * encoder.frames.size;
     for (long i = 0; i < count; ++i) {
-        if (!encoder.timed) {
+        if (encoder.timed) {
+            sendRetimed(encoder, cycle, most);
+        } else {
             putSamples(encoder.clearingCycle.data(), encoder.clearingCycle.size());
-            continue;
         }
-        uint8_t* out = reserveSamples(most);
-        commitSamples(static_cast<size_t>(drawRetimed(encoder.timeline, cycle, encoder.frames, out) - out));
     }
 }

@@ -22,7 +22,7 @@ struct Encoder {
     size_t stride = 0;
     uint16_t lengths[256] = {};      // the bytes of each pattern
     size_t longest = 0;              // the most bytes one stream byte becomes
-    std::vector<uint8_t> clearingCycle;  // one clearing-tone cycle, in frames
+    std::vector<uint8_t> clearingCycle;  // one clearing-tone cycle, in the output's bytes
     // At another output rate every waveform is drawn where it falls on the timeline.
     bool timed = false;
     Timeline timeline;
