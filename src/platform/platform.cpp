@@ -117,14 +117,26 @@ void removeOnSignal(const std::string& path) {
     if (path.size() < sizeof temporaryPath) std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
 }
 
+namespace {
+
+// Only a signal left at its default action is taken over: one that the caller ignores
+// (nohup, a shell's background job) or that a host process handles stays as it was.
+void takeOver(int signal, void (*handler)(int)) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction wanted {};
+    wanted.sa_handler = handler;
+    sigemptyset(&wanted.sa_mask);
+    sigaction(signal, &wanted, nullptr);
+}
+
+}  // namespace
+
 void guardAgainstEndingSignals() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int signal : endingSignals) {
-        // A signal the caller ignores (nohup, a shell's background job) stays ignored.
-        if (std::signal(signal, removeTemporaryAndEnd) == SIG_IGN) std::signal(signal, SIG_IGN);
-    }
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : endingSignals) takeOver(signal, removeTemporaryAndEnd);
+    takeOver(SIGPIPE, SIG_IGN);
+    takeOver(SIGXFSZ, SIG_IGN);
 }
