@@ -1,0 +1,24 @@
+// The 0/1 decision on cycle lengths: learned from a header tone, whose 0x55 bytes send
+// short and long cycles by turns, then followed through the load.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "verify/report.h"
+
+// Cycles of header tone needed to learn the decision: four bytes of it.
+constexpr size_t toneWindow = 32;
+
+// The means of the two cycle lengths when `lengths` (oldest first) alternate short and long
+// cleanly enough to be header tone, with the last one's bit value in `lastIsOne`.
+std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne);
+bool isOne(const CycleMeans& means, double length);
+// How far the cycle lay from the decision, as a percentage of the distance from the
+// decision to the mean of the bit value it was read as: 100 at that mean, 0 on the decision.
+double marginOf(const CycleMeans& means, double length);
+// Moves the mean of the cycle's bit value a little toward it, so that the decision follows
+// a slow change of speed through the load.
+void follow(CycleMeans& means, double length);
+// Whether a cycle is far longer than two bits together: the signal was lost.
+bool isLost(const CycleMeans& means, double length);
