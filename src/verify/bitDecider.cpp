@@ -1,6 +1,7 @@
 #include "verify/bitDecider.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,9 +36,9 @@ std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne) 
 bool isOne(const CycleMeans& means, double length) { return length > means.decision(); }
 
 double marginOf(const CycleMeans& means, double length) {
-    double decision = means.decision();
     double span = (means.one - means.zero) / 2;
-    return 100 * (isOne(means, length) ? length - decision : decision - length) / span;
+    double mean = isOne(means, length) ? means.one : means.zero;
+    return 100 * std::max(0.0, span - std::fabs(length - mean)) / span;
 }
 
 void follow(CycleMeans& means, double length) {

@@ -15,7 +15,9 @@ constexpr size_t toneWindow = 32;
 std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne);
 bool isOne(const CycleMeans& means, double length);
 // How far the cycle lay from the decision, as a percentage of the distance from the
-// decision to the mean of the bit value it was read as: 100 at that mean, 0 on the decision.
+// decision to the mean of the bit value it was read as: 100 at that mean, 0 on the
+// decision. A cycle as far beyond its mean also has 0: two cycles taken for one, or one
+// split in two, are as doubtful as a cycle on the decision.
 double marginOf(const CycleMeans& means, double length);
 // Moves the mean of the cycle's bit value a little toward it, so that the decision follows
 // a slow change of speed through the load.
