@@ -104,7 +104,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length) {
     Position at = positionOf(decoder, start);
     if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordAt = at;
     keepCloser(decoder.recordMargin, {marginOf(decoder.means, length), at, true});
-    size_t bucket = static_cast<size_t>(std::lround(std::max(0.0, length)));
+    size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
     ++decoder.histogram[std::min(bucket, decoder.histogram.size() - 1)];
     decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));
     follow(decoder.means, length);

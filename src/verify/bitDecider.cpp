@@ -1,7 +1,6 @@
 #include "verify/bitDecider.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -12,8 +11,6 @@ constexpr double leastContrast = 0.12;
 constexpr double leastGap = 0.25;
 // A cycle needs two samples at the least.
 constexpr double shortestCycle = 1.5;
-// Weight of each new cycle in the mean it follows.
-constexpr double followWeight = 1.0 / 32;
 
 }  // namespace
 
@@ -31,27 +28,4 @@ std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne) 
     if (least[longSet] - most[shortSet] < leastGap * (means.one - means.zero)) return std::nullopt;
     lastIsOne = longSet == ((toneWindow - 1) & 1);
     return means;
-}
-
-bool isOne(const CycleMeans& means, double length) { return length > means.decision(); }
-
-double marginOf(const CycleMeans& means, double length) {
-    double span = (means.one - means.zero) / 2;
-    double mean = isOne(means, length) ? means.one : means.zero;
-    return 100 * std::max(0.0, span - std::fabs(length - mean)) / span;
-}
-
-void follow(CycleMeans& means, double length) {
-    double decision = means.decision();
-    double span = decision - means.zero;
-    // A cycle beyond the far side of its mean moves it no more than one as far on the near side.
-    if (isOne(means, length)) {
-        means.one += (std::min(length, means.one + span) - means.one) * followWeight;
-    } else {
-        means.zero += (std::max(length, means.zero - span) - means.zero) * followWeight;
-    }
-}
-
-bool isLost(const CycleMeans& means, double length) {
-    return length > 2 * means.one + means.zero;
 }

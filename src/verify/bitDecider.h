@@ -2,6 +2,8 @@
 // short and long cycles by turns, then followed through the load.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -13,14 +15,27 @@ constexpr size_t toneWindow = 32;
 // The means of the two cycle lengths when `lengths` (oldest first) alternate short and long
 // cleanly enough to be header tone, with the last one's bit value in `lastIsOne`.
 std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne);
-bool isOne(const CycleMeans& means, double length);
+inline bool isOne(const CycleMeans& means, double length) { return length > means.decision(); }
 // How far the cycle lay from the decision, as a percentage of the distance from the
 // decision to the mean of the bit value it was read as: 100 at that mean, 0 on the
 // decision. A cycle as far beyond its mean also has 0: two cycles taken for one, or one
 // split in two, are as doubtful as a cycle on the decision.
-double marginOf(const CycleMeans& means, double length);
+inline double marginOf(const CycleMeans& means, double length) {
+    double span = (means.one - means.zero) / 2;
+    double mean = isOne(means, length) ? means.one : means.zero;
+    return 100 * std::max(0.0, span - std::fabs(length - mean)) / span;
+}
 // Moves the mean of the cycle's bit value a little toward it, so that the decision follows
-// a slow change of speed through the load.
-void follow(CycleMeans& means, double length);
+// a slow change of speed through the load. A cycle beyond the far side of its mean moves
+// it no more than one as far on the near side.
+inline void follow(CycleMeans& means, double length) {
+    constexpr double weight = 1.0 / 32;
+    double span = means.decision() - means.zero;
+    if (isOne(means, length)) {
+        means.one += (std::min(length, means.one + span) - means.one) * weight;
+    } else {
+        means.zero += (std::max(length, means.zero - span) - means.zero) * weight;
+    }
+}
 // Whether a cycle is far longer than two bits together: the signal was lost.
-bool isLost(const CycleMeans& means, double length);
+inline bool isLost(const CycleMeans& means, double length) { return length > 2 * means.one + means.zero; }

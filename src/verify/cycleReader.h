@@ -12,11 +12,10 @@ struct Crossing {
 };
 
 struct CycleReader {
-    double midFollow = 0;    // per-sample weight of the running mid level
-    double levelFollow = 0;  // ... and of the running mean distance from it
-    double mid = 0;
-    double level = 0;
-    double previous = 0;     // the last sample's distance from the mid level
+    double follow = 0;       // weight of each run of samples in the mid level and the level
+    double mid = 0;          // the running mid level
+    double level = 0;        // ... and mean distance from it
+    float previous = 0;      // the last sample's distance from the mid level
     double lastUp = 0;       // the last upward and downward passes of the mid level
     double lastDown = 0;
     bool high = false;
