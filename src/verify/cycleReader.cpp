@@ -21,7 +21,8 @@ constexpr double silence = 1e-4;
 
 CycleReader makeCycleReader(double sampleRate) {
     CycleReader reader;
-    reader.follow = 1 - std::exp(-static_cast<double>(run) / (followSeconds * sampleRate));
+    reader.samplesFollowed = followSeconds * sampleRate;
+    reader.follow = 1 - std::exp(-static_cast<double>(run) / reader.samplesFollowed);
     return reader;
 }
 
@@ -40,10 +41,12 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
             reader.mid = mean;
             reader.started = true;
         }
-        reader.mid += (mean - reader.mid) * reader.follow;
+        // A block's last run may be short: it weighs as many samples as it has.
+        double follow = part == run ? reader.follow : 1 - std::exp(-static_cast<double>(part) / reader.samplesFollowed);
+        reader.mid += (mean - reader.mid) * follow;
         float mid = static_cast<float>(reader.mid), spread = 0;
         for (size_t i = 0; i < part; ++i) spread += std::fabs(clean[i] - mid);
-        reader.level += (spread / static_cast<float>(part) - reader.level) * reader.follow;
+        reader.level += (spread / static_cast<float>(part) - reader.level) * follow;
         float band = static_cast<float>(hysteresis * reader.level + silence);
         double at = static_cast<double>(reader.count + from);
         for (size_t i = 0; i < part; ++i, at += 1) {

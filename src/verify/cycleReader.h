@@ -12,7 +12,8 @@ struct Crossing {
 };
 
 struct CycleReader {
-    double follow = 0;       // weight of each run of samples in the mid level and the level
+    double samplesFollowed = 0;  // the time constant of the mid level and the level, in samples
+    double follow = 0;       // weight of each run of samples in them
     double mid = 0;          // the running mid level
     double level = 0;        // ... and mean distance from it
     float previous = 0;      // the last sample's distance from the mid level
