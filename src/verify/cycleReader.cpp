@@ -7,7 +7,7 @@ namespace {
 
 // The mid level follows over a few milliseconds: longer than the longest bit cycle at
 // any rate, short enough for a high-pass filter's droop and a slow drift.
-constexpr double followSeconds = 0.002;
+constexpr double followSeconds = 0.01;
 // Mid level and level are followed once per run of this many samples, from the run's
 // mean and mean distance: the samples themselves then only meet a compare each.
 constexpr size_t run = 16;
