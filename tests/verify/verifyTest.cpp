@@ -143,4 +143,73 @@ INSTANTIATE_TEST_SUITE_P(Verify, Transforms, ::testing::Values(
     Transform{"mixOfOpposites", 2, [](float s) { return std::vector<float>{s, 0.5f * s}; }, {"--channel", "mix"}, 0, "decoded from mix"}
 ));
 
+TEST_F(Verify, JsonDocumentHoldsEveryFileAndPage) {
+    convert({"-f2"});
+    writeFile("noise.wav", randomImage(5000, 3));
+    RunResult result = run({"--verify", "--json", "a.wav", "noise.wav"});
+    EXPECT_EQ(result.status, 1);
+    writeFile("out.json", Bytes(result.out.begin(), result.out.end()));
+    EXPECT_EQ(python("import json\n"
+                     "d = json.load(open('out.json'))\n"
+                     "a, n = d['files']\n"
+                     "load = a['loads'][0]\n"
+                     "assert d['verified'] is False and a['verified'] and not n['verified'], d\n"
+                     "assert n['format'] == 'raw' and n['loads'] == [], n\n"
+                     "assert a['sample_rate'] == 44100 and a['channel'] == 'mono'\n"
+                     "assert load['start_address'] == 0xF000 and load['control'] == 0xC8 and load['page_count'] == 16\n"
+                     "assert load['pacing'] == [0xC3, 1] and load['header_checksum_right']\n"
+                     "assert [p['page_and_bank'] for p in load['pages']] == [p % 8 * 4 + p // 8 for p in range(16)]\n"
+                     "assert all(p['checksum_right'] and 90 < p['margin'] <= 100 for p in load['pages'])\n"),
+              0) << result.out;
+}
+
+TEST_F(Verify, PlotMarksTheDecisionBetweenBothMeans) {
+    convert({"-k"});
+    RunResult result = run({"--verify", "--plot", "a.svg", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(python("import xml.etree.ElementTree as E\n"
+                     "root = E.parse('a.svg').getroot()\n"
+                     "marks = {e.get('id'): e for e in root.iter() if e.get('id')}\n"
+                     "x = {k: float(marks[k].get('x1')) for k in ('zero-mean', 'decision', 'one-mean')}\n"
+                     "assert x['zero-mean'] < x['decision'] < x['one-mean'], x\n"
+                     "assert len(marks['margin'].get('points').split()) == 16\n"
+                     "assert 'marginal' in marks\n"
+                     "assert len([e for e in root.iter() if e.get('class') == 'bar']) == 2\n"),
+              0);
+}
+
+TEST_F(Verify, DecodedLoadsTakeNumberedNamesAndReplaceNothing) {
+    writeFile("a.bin", startingImage(2048, 1));
+    writeFile("b.bin", startingImage(4096, 2));
+    ASSERT_EQ(run({"-d0", "-otape.wav", "a.bin+b.bin"}).status, 0);
+    RunResult result = run({"--decode", "tape.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("load 1 -> tape-1.bin: 8448-byte load image\nload 2 -> tape-2.bin: 8448-byte load image\n"),
+              std::string::npos) << result.out;
+    writeFile("tape-2.bin", {1, 2, 3});
+    std::filesystem::remove(path("tape-1.bin"));
+    result = run({"--decode", "tape.wav"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "romsong: cannot write tape-2.bin: exists; not replaced (name the output with -o)\n");
+    EXPECT_EQ(readFile("tape-2.bin"), Bytes({1, 2, 3}));
+    EXPECT_EQ(readFile("tape-1.bin").size(), 8448u);
+    EXPECT_EQ(run({"--decode", "-otape.bin", "tape.wav"}).status, 0) << "-o names files it may replace";
+    EXPECT_EQ(readFile("tape-2.bin").size(), 8448u);
+}
+
+TEST_F(Verify, PagesNotSentAreListedAndFilled) {
+    Bytes image = startingImage(8192, 4);
+    std::fill(image.begin() + 3 * 256, image.begin() + 4 * 256, 0xEA);  // blank: left out of the load
+    std::fill(image.begin() + 9 * 256, image.begin() + 10 * 256, 0x00);
+    writeFile("a.bin", image);
+    ASSERT_EQ(run({"-d0", "-f3", "-otape.wav", "a.bin"}).status, 0);
+    RunResult result = run({"--decode", "tape.wav", "-ogame.rom"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("load 1 -> game.rom: 8192-byte cartridge image\n"
+                              "  pages not sent, filled with 00: 0C (bank 0 page 3), 05 (bank 1 page 1)\n"),
+              std::string::npos) << result.out;
+    std::fill(image.begin() + 3 * 256, image.begin() + 4 * 256, 0x00);
+    EXPECT_TRUE(readFile("game.rom") == image);
+}
+
 }  // namespace
