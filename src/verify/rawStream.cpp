@@ -2,12 +2,16 @@
 
 namespace {
 
-void endLoad(RawDecoder& decoder, bool cutShort) {
-    decoder.records.load.cutShort = cutShort;
-    decoder.loads.push_back(std::move(decoder.records.load));
+void startSearch(RawDecoder& decoder) {
     decoder.records.load = LoadRecord{};
     decoder.reading = false;
     decoder.toneBytes = 0;
+}
+
+void endLoad(RawDecoder& decoder, bool cutShort) {
+    decoder.records.load.cutShort = cutShort;
+    decoder.loads.push_back(std::move(decoder.records.load));
+    startSearch(decoder);
 }
 
 void takeByte(RawDecoder& decoder, uint8_t byte, uint64_t offset) {
@@ -24,11 +28,11 @@ void takeByte(RawDecoder& decoder, uint8_t byte, uint64_t offset) {
     case RecordStep::headerDone:
         return;
     case RecordStep::headerWrong: {
-        // A sync byte and tone bytes may stand inside a header record that is not one: the
-        // search goes on from the byte after the sync byte.
+        // The program never writes a wrong header record, so this was no sync byte but
+        // bytes that look like one: the search goes on from the byte after it.
         std::array<uint8_t, headerRecordSize> header = decoder.records.load.header;
         uint64_t first = decoder.records.load.at.byte + 1;
-        endLoad(decoder, false);
+        startSearch(decoder);
         for (size_t i = 0; i < header.size(); ++i) takeByte(decoder, header[i], first + i);
         return;
     }
