@@ -71,7 +71,8 @@ std::string verdictLine(const RecordingReport& report) {
     bool marginal = worst.load >= 0 && worst.margin.percent < marginalPercent;
     std::string line = report.name + (problems.empty() ? ": verified" : ": NOT verified") + (marginal ? ", marginal" : "");
     std::string details = problems.empty()
-                              ? formatted("%zu load%s, %zu pages", report.loads.size(), report.loads.size() == 1 ? "" : "s", pages)
+                              ? formatted("%zu load%s, %zu page%s", report.loads.size(), report.loads.size() == 1 ? "" : "s", pages,
+                                          pages == 1 ? "" : "s")
                               : problems;
     if (worst.load >= 0) {
         details += formatted(", margin %.0f %%", worst.margin.percent);
