@@ -12,13 +12,13 @@ constexpr double toneStep = 0.08;
 
 Position positionOf(const AudioDecoder& decoder, double time) { return {time / decoder.sampleRate, 0}; }
 
-// Keeps in `worst` whichever margin is closer to the decision.
-void keepCloser(Margin& worst, const Margin& margin) {
-    if (margin.percent < worst.percent) worst = margin;
+Margin marginOf(const AudioDecoder& decoder, const Closest& cycle) {
+    return {percentOf(cycle), positionOf(decoder, cycle.time), true};
 }
 
 void startSearch(AudioDecoder& decoder) {
     decoder.state = State::search;
+    decoder.reader.wanted = {true, true};
     for (AudioDecoder::Edge& edge : decoder.edges) {
         edge.next = 0;
         edge.alternating = 0;
@@ -49,9 +49,11 @@ void searchTone(AudioDecoder& decoder, bool rising, double length) {
     if (auto means = learnFromTone(window.data(), lastOne)) {
         decoder.state = State::tone;
         decoder.rising = rising;
+        // Until the search starts again only crossings in this direction matter.
+        decoder.reader.wanted = {!rising, rising};
         decoder.means = *means;
         decoder.lastOne = lastOne;
-        decoder.toneCycles = 0;
+        decoder.toneCount = 0;
     }
 }
 
@@ -59,21 +61,17 @@ void searchTone(AudioDecoder& decoder, bool rising, double length) {
 // in a row, or a lost signal, end the tone.
 void followTone(AudioDecoder& decoder, double start, double length) {
     bool one = isOne(decoder.means, length);
-    size_t slot = decoder.toneCycles++ % decoder.toneMargins.size();
-    decoder.toneMargins[slot] = marginOf(decoder.means, length);
-    decoder.toneStarts[slot] = start;
+    decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
     if (isLost(decoder.means, length) || (one && decoder.lastOne)) {
         startSearch(decoder);
         return;
     }
-    if (!one && !decoder.lastOne && decoder.toneCycles >= decoder.toneMargins.size()) {
+    if (!one && !decoder.lastOne && decoder.toneCount >= decoder.toneCycles.size()) {
         // The sync byte's eight cycles are the last eight: they count with the header record.
-        size_t first = decoder.toneCycles % decoder.toneMargins.size();
-        startLoad(decoder.records, positionOf(decoder, decoder.toneStarts[first]));
+        const Closest& first = decoder.toneCycles[decoder.toneCount % decoder.toneCycles.size()];
+        startLoad(decoder.records, positionOf(decoder, first.time));
         decoder.records.load.cycles = decoder.means;
-        size_t worst = static_cast<size_t>(
-            std::min_element(decoder.toneMargins.begin(), decoder.toneMargins.end()) - decoder.toneMargins.begin());
-        decoder.recordMargin = {decoder.toneMargins[worst], positionOf(decoder, decoder.toneStarts[worst]), true};
+        decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
         decoder.bits = 0;
         decoder.state = State::records;
         return;
@@ -85,15 +83,16 @@ void followTone(AudioDecoder& decoder, double start, double length) {
 // A record's margin goes into its page, and the closest of all into the load.
 void closeRecord(AudioDecoder& decoder, int record) {
     LoadRecord& load = decoder.records.load;
+    Margin margin = marginOf(decoder, decoder.recordClosest);
     if (record >= 0) {
-        load.pages.back().margin = decoder.recordMargin;
-        load.pages.back().at = decoder.recordAt;
+        load.pages.back().margin = margin;
+        load.pages.back().at = positionOf(decoder, decoder.recordStart);
     }
-    if (decoder.recordMargin.percent < load.margin.percent) {
-        load.margin = decoder.recordMargin;
+    if (margin.percent < load.margin.percent) {
+        load.margin = margin;
         load.worstRecord = record;
     }
-    decoder.recordMargin = Margin{};
+    decoder.recordClosest = Closest{};
 }
 
 void readRecordBit(AudioDecoder& decoder, double start, double length) {
@@ -101,9 +100,9 @@ void readRecordBit(AudioDecoder& decoder, double start, double length) {
         endLoad(decoder, true);
         return;
     }
-    Position at = positionOf(decoder, start);
-    if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordAt = at;
-    keepCloser(decoder.recordMargin, {marginOf(decoder.means, length), at, true});
+    if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordStart = start;
+    Closest cycle = closenessOf(decoder.means, length, start);
+    if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
     size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
     ++decoder.histogram[std::min(bucket, decoder.histogram.size() - 1)];
     decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));

@@ -31,16 +31,15 @@ struct AudioDecoder {
     bool rising = false;        // the direction that bounds cycles, once learned
     CycleMeans means;
     bool lastOne = false;       // the previous bit of the header tone
-    // The last eight tone cycles' margins and starts: the sync byte's, once it has ended.
-    std::array<double, 8> toneMargins{};
-    std::array<double, 8> toneStarts{};
-    size_t toneCycles = 0;
+    // The last eight tone cycles: the sync byte's, once it has ended.
+    std::array<Closest, 8> toneCycles{};
+    size_t toneCount = 0;
 
     RecordReader records;
     int bits = 0;
     uint8_t byte = 0;
-    Margin recordMargin;         // of the record being read
-    Position recordAt;
+    Closest recordClosest;       // of the record being read
+    double recordStart = 0;      // its first cycle, in samples
 
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};

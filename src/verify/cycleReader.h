@@ -2,6 +2,7 @@
 // offset, a quiet or a drifting level and small noise do not change where cycles begin.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,7 @@ struct CycleReader {
     double lastDown = 0;
     bool high = false;
     bool started = false;
+    std::array<bool, 2> wanted{true, true};  // [rising]: the crossings handed out
     uint64_t count = 0;      // samples read so far
 };
 

@@ -16,7 +16,7 @@ struct Position {
     uint64_t byte = 0;
 };
 
-// The closest a bit cycle came to the decision, in percent (see marginOf in bitDecider.h),
+// The closest a bit cycle came to the decision, in percent (see Closest in bitDecider.h),
 // and where that cycle lies. Records of a raw stream carry no margin.
 struct Margin {
     double percent = 1000;  // above any real margin until a cycle is measured
