@@ -54,7 +54,7 @@ std::string histogramPanel(const RecordingReport& report, double y) {
     }
     CycleMeans means = meanCycles(report);
     double span = static_cast<double>(std::max<size_t>(last + 2, static_cast<size_t>(means.one) + 2));
-    double usPerSample = 1e6 / report.sampleRate;
+    double usPerSample = report.raw ? 0 : 1e6 / report.sampleRate;  // a raw stream has no cycles
     auto xOf = [&](double samples) { return left + samples / span * plotWidth; };
     std::string svg = axes(y, "Bit cycle lengths", "cycle length (microseconds)", formatted("%.0f", span * usPerSample));
     for (size_t i = 0; i < counts.size(); ++i) {

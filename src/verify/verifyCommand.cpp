@@ -59,8 +59,8 @@ std::optional<Request> parseRequest(int argc, char** argv, std::string& problem)
             problem = arg + " needs a value";
             return std::nullopt;
         }
-        if (arg == "--verify") {
-        } else if (arg == "--decode") {
+        if (arg == "--verify") continue;
+        if (arg == "--decode") {
             request.decode = true;
         } else if (arg == "--json") {
             request.json = true;
@@ -181,7 +181,7 @@ bool writeImages(const RecordingReport& report, const Request& request, std::FIL
     for (size_t i = 0; i < report.loads.size(); ++i) {
         const LoadRecord& load = report.loads[i];
         if (!load.headerRight) {
-            std::fprintf(messages, "load %zu: no header record, no image written\n", i + 1);
+            std::fprintf(messages, "load %zu: header record not read right, no image written\n", i + 1);
             continue;
         }
         std::string name = outputName(base, i, report.loads.size());
