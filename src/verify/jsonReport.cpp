@@ -42,7 +42,7 @@ std::string page(const RecordingReport& report, const PageRecord& page) {
 std::string load(const RecordingReport& report, const LoadRecord& load) {
     const auto& h = load.header;
     std::string text = formatted(
-        "{\"at\": {%s}, \"start_address\": %u, \"control\": %u, \"page_count\": %d, \"multiload\": %u, "
+        "{\"sync_at\": {%s}, \"start_address\": %u, \"control\": %u, \"page_count\": %d, \"multiload\": %u, "
         "\"pacing\": [%u, %u], \"header_checksum_right\": %s, \"cut_short\": %s, ",
         position(report, load.at).c_str(), load.startAddress(), h[controlAt], load.pagesExpected, h[multiLoadAt],
         h[pacingLowAt], h[pacingHighAt], boolean(load.headerRight), boolean(load.cutShort));

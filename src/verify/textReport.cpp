@@ -9,14 +9,14 @@ constexpr size_t pagesListed = 8;  // wrong pages named in the final line, per l
 double microseconds(const RecordingReport& report, double samples) { return samples * 1e6 / report.sampleRate; }
 
 std::string where(const RecordingReport& report, Position at) {
-    return report.raw ? formatted("byte %llu", static_cast<unsigned long long>(at.byte)) : formatted("%.3f s", at.seconds);
+    return report.raw ? formatted("offset %llu", static_cast<unsigned long long>(at.byte)) : formatted("%.3f s", at.seconds);
 }
 
 const char* rightOrWrong(bool right) { return right ? "right" : "WRONG"; }
 
 std::string headerLine(const RecordingReport& report, const LoadRecord& load, size_t index) {
     const auto& h = load.header;
-    return formatted("load %zu at %s: start %04X, control %02X, %d pages, multiload %02X, pacing %02X %02X, "
+    return formatted("load %zu, sync byte at %s: start %04X, control %02X, %d pages, multiload %02X, pacing %02X %02X, "
                      "header checksum %s\n",
                      index + 1, where(report, load.at).c_str(), load.startAddress(), h[controlAt],
                      h[pageCountAt] == 0 ? 256 : h[pageCountAt], h[multiLoadAt], h[pacingLowAt], h[pacingHighAt],
@@ -97,7 +97,7 @@ std::string textReport(const RecordingReport& report) {
     for (size_t i = 0; i < report.loads.size(); ++i) {
         const LoadRecord& load = report.loads[i];
         if (load.cutShort && !load.headerRight) {
-            text += formatted("load %zu at %s: cut short in its header record\n", i + 1, where(report, load.at).c_str());
+            text += formatted("load %zu, sync byte at %s: cut short in its header record\n", i + 1, where(report, load.at).c_str());
             continue;
         }
         text += headerLine(report, load, i);

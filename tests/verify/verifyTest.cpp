@@ -31,7 +31,7 @@ TEST_F(Verify, RawStreamReportIsExact) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
               "a.wav: raw load stream, 7490 bytes\n"
-              "load 1 at byte 5074: start F000, control CA, 8 pages, multiload 00, pacing 61 01, header checksum right\n"
+              "load 1, sync byte at offset 5074: start F000, control CA, 8 pages, multiload 00, pacing 61 01, header checksum right\n"
               "  page 1/8: 00 = bank 0 page 0, checksum right\n"
               "  page 2/8: 04 = bank 0 page 1, checksum right\n"
               "  page 3/8: 08 = bank 0 page 2, checksum right\n"
