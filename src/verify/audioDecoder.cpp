@@ -16,7 +16,15 @@ Margin marginOf(const AudioDecoder& decoder, const Closest& cycle) {
     return {percentOf(cycle), positionOf(decoder, cycle.time), true};
 }
 
+// The load with a wrong header record goes into the report after all.
+void keepWrongHeader(AudioDecoder& decoder) {
+    if (!decoder.wrongHeader) return;
+    decoder.loads.push_back(std::move(*decoder.wrongHeader));
+    decoder.wrongHeader.reset();
+}
+
 void startSearch(AudioDecoder& decoder) {
+    keepWrongHeader(decoder);
     decoder.state = State::search;
     decoder.reader.wanted = {true, true};
     for (AudioDecoder::Edge& edge : decoder.edges) {
@@ -26,6 +34,7 @@ void startSearch(AudioDecoder& decoder) {
 }
 
 void endLoad(AudioDecoder& decoder, bool cutShort) {
+    keepWrongHeader(decoder);
     decoder.records.load.cutShort = cutShort;
     decoder.loads.push_back(std::move(decoder.records.load));
     decoder.records.load = LoadRecord{};
@@ -73,6 +82,7 @@ void followTone(AudioDecoder& decoder, double start, double length) {
         decoder.records.load.cycles = decoder.means;
         decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
         decoder.bits = 0;
+        decoder.headerCycleCount = 0;
         decoder.state = State::records;
         return;
     }
@@ -95,10 +105,34 @@ void closeRecord(AudioDecoder& decoder, int record) {
     decoder.recordClosest = Closest{};
 }
 
+void readRecordBit(AudioDecoder& decoder, double start, double length);
+
+// Reads the cycles of a wrong header record again as header tone, from where the sync byte
+// seemed to end; the load is kept aside meanwhile.
+void readHeaderAsTone(AudioDecoder& decoder) {
+    keepWrongHeader(decoder);
+    decoder.wrongHeader = std::move(decoder.records.load);
+    decoder.records.load = LoadRecord{};
+    auto cycles = decoder.headerCycles;
+    size_t count = decoder.headerCycleCount;
+    decoder.state = State::tone;
+    decoder.lastOne = true;  // the zero that seemed to end the sync byte was a one misread
+    for (size_t i = 0; i < count && decoder.state != State::search; ++i) {
+        if (decoder.state == State::tone) {
+            followTone(decoder, cycles[i][0], cycles[i][1]);
+        } else {
+            readRecordBit(decoder, cycles[i][0], cycles[i][1]);
+        }
+    }
+}
+
 void readRecordBit(AudioDecoder& decoder, double start, double length) {
     if (isLost(decoder.means, length)) {
         endLoad(decoder, true);
         return;
+    }
+    if (!decoder.records.load.headerRight && decoder.headerCycleCount < decoder.headerCycles.size()) {
+        decoder.headerCycles[decoder.headerCycleCount++] = {start, length};
     }
     if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordStart = start;
     Closest cycle = closenessOf(decoder.means, length, start);
@@ -114,10 +148,11 @@ void readRecordBit(AudioDecoder& decoder, double start, double length) {
         return;
     case RecordStep::headerDone:
         closeRecord(decoder, -1);
+        decoder.wrongHeader.reset();  // it came from the same tone: a misread bit
         return;
     case RecordStep::headerWrong:
         closeRecord(decoder, -1);
-        endLoad(decoder, false);
+        readHeaderAsTone(decoder);
         return;
     case RecordStep::pageDone:
         closeRecord(decoder, static_cast<int>(decoder.records.load.pages.size()) - 1);
@@ -161,4 +196,5 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
 
 void finishDecoding(AudioDecoder& decoder) {
     if (decoder.state == State::records) endLoad(decoder, true);
+    keepWrongHeader(decoder);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "verify/bitDecider.h"
@@ -36,6 +37,14 @@ struct AudioDecoder {
     size_t toneCount = 0;
 
     RecordReader records;
+    // The cycles of the header record being read (start, length), to read them again as
+    // header tone when its checksum is wrong: a bit misread in the tone shortly before the
+    // sync byte looks like the end of one.
+    std::array<std::array<double, 2>, 8 * headerRecordSize> headerCycles{};
+    size_t headerCycleCount = 0;
+    // A load whose header record was wrong, kept until the tone it came from shows whether
+    // a right one follows; then it was no load but a misread bit.
+    std::optional<LoadRecord> wrongHeader;
     int bits = 0;
     uint8_t byte = 0;
     Closest recordClosest;       // of the record being read

@@ -212,4 +212,24 @@ TEST_F(Verify, PagesNotSentAreListedAndFilled) {
     EXPECT_TRUE(readFile("game.rom") == image);
 }
 
+class ToneGlitches : public Verify, public ::testing::WithParamInterface<int> {};
+
+// A one in the header tone shortened to a zero looks like the end of a sync byte; the wrong
+// header record after it is read again as tone, and the real load is found.
+TEST_P(ToneGlitches, AMisreadToneBitIsNoLoad) {
+    convert({});
+    Bytes wav = readFile("a.wav");
+    // 688 tone bytes of 64 samples; the second bit of a tone byte is a one: five low, five high
+    size_t at = 44 + 4386 + static_cast<size_t>(688 - GetParam()) * 64 + 6;
+    ASSERT_EQ(slice(wav, at, 10), hexBytes("06 06 06 06 06 FC FC FC FC FC"));
+    wav.erase(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at + 4));
+    std::fill(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at + 3), 6);
+    writeFile("a.wav", wav);
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("a.wav: verified (1 load, 16 pages"), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, ToneGlitches, ::testing::Values(3, 100));  // tone bytes before the sync byte
+
 }  // namespace
