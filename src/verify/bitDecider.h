@@ -16,6 +16,7 @@ constexpr size_t toneWindow = 32;
 // cleanly enough to be header tone, with the last one's bit value in `lastIsOne`.
 std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne);
 inline bool isOne(const CycleMeans& means, double length) { return length > means.decision(); }
+
 // How close the cycles of a record came to the decision. A cycle's margin is how far it lay
 // from the decision, as a share of the distance from the decision to the mean of the bit
 // value it was read as: 100 % at that mean, 0 % on the decision. A cycle as far beyond its
@@ -34,6 +35,7 @@ inline Closest closenessOf(const CycleMeans& means, double length, double time) 
     return {span - std::fabs(length - (isOne(means, length) ? means.one : means.zero)), span, time};
 }
 inline double percentOf(const Closest& cycle) { return 100 * std::max(0.0, cycle.closeness) / cycle.span; }
+
 // Moves the mean of the cycle's bit value a little toward it, so that the decision follows
 // a slow change of speed through the load. A cycle beyond the far side of its mean moves
 // it no more than one as far on the near side.
