@@ -5,16 +5,13 @@
 
 #include <cstdio>
 
-// Where the console text goes: stdout, or stderr while the data itself takes stdout.
-extern std::FILE* consoleOut;
-// Where error text goes.
-extern std::FILE* errorOut;
-
 #define ROMSONG_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
 // Progress and status text on the console stream.
 void say(const char* format, ...) ROMSONG_PRINTF(1, 2);
-// Text for the error stream.
+// Sends what the console stream holds now, so that a meter moves on a terminal.
+void flushConsole();
+// Text for the error stream, sent at once.
 void sayError(const char* format, ...) ROMSONG_PRINTF(1, 2);
 
 enum class Stream { out, err };
@@ -22,11 +19,22 @@ enum class Stream { out, err };
 // Prints a one-line message on the named stream and ends the process with status 1,
 // after the clean-up registered with onFailure (an unfinished output file is dropped).
 [[noreturn]] void fail(Stream stream, const char* format, ...) ROMSONG_PRINTF(2, 3);
+// As fail, then one more line on the error stream with the file's name and the system's
+// reason: "romsong: wav/x.wav: No such file or directory".
+[[noreturn]] void failWithReason(const char* file, int error, Stream stream, const char* format, ...)
+    ROMSONG_PRINTF(4, 5);
 // Registers what fail runs before it prints; one clean-up at a time.
 void onFailure(void (*cleanUp)());
 
-// Ends the process with the given status after flushing the console.
+// Ends the process with the given status after flushing the console. A console that could
+// not be written (a full disk, a closed pipe) turns a status of 0 into 1: what the user
+// was to be told was lost.
 [[noreturn]] void endProcess(int status);
 
-// How the process ends; a test harness may replace it with one that throws.
-extern void (*exitProcess)(int status);
+// Console text goes to the error stream from now on: the data itself takes standard output.
+void moveConsoleToErrorStream();
+// Where the console and the error text go (standard output and standard error unless a
+// test or a harness says otherwise).
+void setConsoleStreams(std::FILE* console, std::FILE* errors);
+// How the process ends (std::exit unless a harness replaces it with one that throws).
+void setProcessEnd(void (*end)(int status));

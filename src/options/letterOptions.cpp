@@ -1,7 +1,6 @@
 #include "options/letterOptions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -90,7 +89,6 @@ void setOutName(const char* text, Options& options) {
     options.outName = readFileName(text);
     if (options.outName.empty()) fail(Stream::out, "Output filename required for o flag\n");
     if (options.outName.size() > maxOutName) fail(Stream::out, "Output filename is longer than %zu characters\n", maxOutName);
-    options.toStdout = options.outName == "-";
 }
 
 void setSendBlankPages(const char*, Options& options) { options.sendBlankPages = 1; }
@@ -149,7 +147,5 @@ void handleLetterOption(char letter, const char* text, Options& options) {
         if (option.letter == letter) return option.handle(text, options);
     }
     // A lone '-' prints the text's terminating NUL in place of a letter.
-    say("Unknown flag ");
-    std::fputc(letter, consoleOut);
-    fail(Stream::out, "\n");
+    fail(Stream::out, "Unknown flag %c\n", letter);
 }

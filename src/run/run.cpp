@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "console/console.h"
 #include "image/analysis.h"
@@ -109,10 +110,6 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
     std::vector<std::string> names = imageNames(groupText);
     for (size_t i = 0; i < names.size(); ++i) {
         ImageBytes image = readImage(names[i], setup.image->data());
-        if (options.cartType == 's' && !superchargerTakes(image.size)) {
-            if (!pass.measuring) say("Invalid file size for Supercharger, skipping\n");
-            return;
-        }
         if (!outputOpen()) createOutput(groupText, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
@@ -137,22 +134,41 @@ uint64_t measureGroup(const std::string& groupText, const RunSetup& setup, bool 
     return dataBytes;
 }
 
-// Converts one group; returns whether blank pages are forced after it.
-bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
+// The Supercharger takes a group only when it takes every image of it: a file that
+// holds the first part of a multiload game alone could never go on. Sizes are read up to
+// an image that cannot be examined, which the conversion then reports.
+bool superchargerTakesGroup(const std::string& groupText) {
+    for (const std::string& name : imageNames(groupText)) {
+        std::error_code error;
+        if (!fs::is_regular_file(name, error)) return true;
+        uintmax_t size = fs::file_size(name, error);
+        if (error) return true;
+        if (!superchargerTakes(size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size))) return false;
+    }
+    return true;
+}
+
+// What converting a group leaves for the next one and for the console.
+struct GroupOutcome {
+    bool blankPagesForced = false;
+    std::optional<uint64_t> dataBytes;  // the size of its output, when it made one
+};
+
+GroupOutcome convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
     const Options& options = setup.options;
     if (options.detail > 0) say("%s -> ", groupText.c_str());
+    if (options.cartType == 's' && !superchargerTakesGroup(groupText)) {
+        say("Invalid file size for Supercharger, skipping\n");
+        return {blankPagesForced, std::nullopt};
+    }
     GroupPass pass{false, 0, blankPagesForced};
     if (writesInPlace(outputNameOf(groupText, options), options.toStdout)) {
         pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
     }
     sendGroup(groupText, setup, pass);
-    // A group whose first image is skipped has no output.
-    bool made = outputOpen();
     uint64_t dataBytes = outputDataBytes();
     finishOutput();
-    if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
-    if (made && options.showTimes) printPlayTime(shownOutputName(groupText, options), dataBytes, setup.format);
-    return pass.blankPagesForced;
+    return {pass.blankPagesForced, dataBytes};
 }
 
 }  // namespace
@@ -163,11 +179,21 @@ int convertGroups(const Options& options) {
     Waveforms waves = prepareWaveforms(options);
     RunSetup setup{options, waves, toneLengthsFor(options, waves), outputFormatFor(options)};
     prepareEncoder(*setup.encoder, setup.waves, options);
+    refuseGroupsWithoutImages(options);
     refuseOverwritingImages(options);
+    refuseSharedOutputs(options);
     confirmManyFiles(options);
     if (options.detail > 0) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
-    for (const std::string& group : options.groups) blankPagesForced = convertGroup(group, setup, blankPagesForced);
-    std::fflush(consoleOut);
+    for (const std::string& group : options.groups) {
+        GroupOutcome outcome = convertGroup(group, setup, blankPagesForced);
+        blankPagesForced = outcome.blankPagesForced;
+        if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
+        // after the meter is cleared, so that the line stands where the meter was
+        if (options.showTimes && outcome.dataBytes) {
+            printPlayTime(shownOutputName(group, options), *outcome.dataBytes, setup.format);
+        }
+    }
+    flushConsole();
     return 0;
 }
