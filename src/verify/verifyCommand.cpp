@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "options/usage.h"
 #include "verify/decodeImage.h"
 #include "verify/formatted.h"
 #include "verify/jsonReport.h"
@@ -22,9 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* usage =
-    "usage: romsong --verify [--json] [--plot FILE.svg] [--channel left|right|mix] FILE...\n"
-    "       romsong --decode [--json] [--plot FILE.svg] [--channel left|right|mix] [-oNAME] FILE...\n";
 
 constexpr double lowestRate = 8000, highestRate = 192000;
 constexpr size_t rawBlock = 1 << 16;
@@ -216,7 +214,7 @@ int runVerifyCommand(int argc, char** argv) {
     std::string problem;
     std::optional<Request> request = parseRequest(argc, argv, problem);
     if (!request) {
-        std::fprintf(stderr, "romsong: %s\n%s", problem.c_str(), usage);
+        std::fprintf(stderr, "romsong: %s\n%s", problem.c_str(), verifyUsage);
         return unreadable;
     }
     // With --json the document alone goes to standard output.
