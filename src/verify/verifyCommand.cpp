@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options/usage.h"
+#include "platform/platform.h"
 #include "verify/decodeImage.h"
 #include "verify/formatted.h"
 #include "verify/jsonReport.h"
@@ -148,17 +149,11 @@ std::string outputName(const std::string& base, size_t index, size_t count) {
     return (path.parent_path() / numbered).string();
 }
 
-// Writes the bytes; a file already there is replaced only when -o named it.
+// Writes the bytes whole; a file already there is replaced only when -o named it.
 bool writeImage(const std::string& name, const std::vector<uint8_t>& bytes, bool replace, std::string& problem) {
-    std::FILE* file = std::fopen(name.c_str(), replace ? "wb" : "wbx");
-    if (!file) {
-        problem = errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written) problem = std::strerror(errno);
-    return written;
+    if (writeWholeFile(name, bytes.data(), bytes.size(), replace)) return true;
+    problem = errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
+    return false;
 }
 
 std::string notSentList(const DecodedImage& image) {
