@@ -46,5 +46,8 @@ void printLongOptions() {
         "     --format s16 = 16-bit signed samples (u8 = 8-bit unsigned, the default)\n"
         "     --times  = Print each file's play time when it is finished\n"
         " Output to a pipe:\n"
-        "     -o-      = Write the one load group's file to standard output\n");
+        "     -o-      = Write the one load group's file to standard output\n"
+        " Checking a recording (status 0 when it would load, 1 when not, 2 when unreadable):\n"
+        "%s",
+        verifyUsage);
 }

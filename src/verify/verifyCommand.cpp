@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "options/usage.h"
+#include "platform/platform.h"
 #include "verify/decodeImage.h"
 #include "verify/formatted.h"
 #include "verify/jsonReport.h"
@@ -22,9 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* usage =
-    "usage: romsong --verify [--json] [--plot FILE.svg] [--channel left|right|mix] FILE...\n"
-    "       romsong --decode [--json] [--plot FILE.svg] [--channel left|right|mix] [-oNAME] FILE...\n";
 
 constexpr double lowestRate = 8000, highestRate = 192000;
 constexpr size_t rawBlock = 1 << 16;
@@ -150,17 +149,11 @@ std::string outputName(const std::string& base, size_t index, size_t count) {
     return (path.parent_path() / numbered).string();
 }
 
-// Writes the bytes; a file already there is replaced only when -o named it.
+// Writes the bytes whole; a file already there is replaced only when -o named it.
 bool writeImage(const std::string& name, const std::vector<uint8_t>& bytes, bool replace, std::string& problem) {
-    std::FILE* file = std::fopen(name.c_str(), replace ? "wb" : "wbx");
-    if (!file) {
-        problem = errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written) problem = std::strerror(errno);
-    return written;
+    if (writeWholeFile(name, bytes.data(), bytes.size(), replace)) return true;
+    problem = errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
+    return false;
 }
 
 std::string notSentList(const DecodedImage& image) {
@@ -216,7 +209,7 @@ int runVerifyCommand(int argc, char** argv) {
     std::string problem;
     std::optional<Request> request = parseRequest(argc, argv, problem);
     if (!request) {
-        std::fprintf(stderr, "romsong: %s\n%s", problem.c_str(), usage);
+        std::fprintf(stderr, "romsong: %s\n%s", problem.c_str(), verifyUsage);
         return unreadable;
     }
     // With --json the document alone goes to standard output.
