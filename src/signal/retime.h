@@ -1,6 +1,6 @@
 // The signal drawn at an output rate above the waveforms' own, every bit keeping its
 // duration in time: the output follows the exact timeline of the waveforms' rate, so that
-// no waveform is more than half an output sample off and the error never adds up.
+// no edge is more than half an output sample off and the error never adds up.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,11 @@ struct Timeline {
     uint64_t source = 0;          // samples at the source rate drawn since the file began
 };
 
-// The output sample nearest to where source sample n begins: n * outputRate / sourceRate,
-// rounded half up.
-inline uint64_t outputAt(const Timeline& line, uint64_t n) {
-    return (n * line.outputRate + line.sourceRate / 2) / line.sourceRate;
+// The output sample nearest to where the timeline stands `halves` half source samples in:
+// halves * outputRate / (2 * sourceRate), rounded half up. Half samples place the middle
+// of a square cycle of odd length.
+inline uint64_t outputAt(const Timeline& line, uint64_t halves) {
+    return (halves * line.outputRate + line.sourceRate) / (2 * line.sourceRate);
 }
 
 // The most output samples `sourceSamples` at the source rate can become.

@@ -51,7 +51,7 @@ uint8_t sineLevel(Shape shape, double phase) {
 Waveforms prepareWaveforms(const Options& options) {
     Waveforms waves;
     // Of the bit rows only speed 0 at 44100 Hz is a sampled sine cycle.
-    Shape bitShape = options.speed == 0 && options.use44k ? Shape::sineFallingFirst : Shape::held;
+    Shape bitShape = options.speed == 0 && options.use44k ? Shape::sineFallingFirst : Shape::square;
     waves.zeroBit = options.zeroLen != 0 ? squareCycle(options.zeroLen)
                                          : fromRow(zeroBitList[options.speed][options.use44k], bitShape);
     waves.oneBit = options.oneLen != 0 ? squareCycle(options.oneLen)

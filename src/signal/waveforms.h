@@ -9,7 +9,8 @@
 
 // What a waveform's samples are, for drawing it again at another sample rate.
 enum class Shape {
-    held,             // levels held for a sample each: a square cycle or a table row of one
+    square,           // the low level for the first half, the high level for the second,
+                      // a mid-level sample between them in a cycle of odd length
     sineFallingFirst, // a sampled sine cycle that starts downward: the speed-0 bits at 44100 Hz
     sineRisingFirst,  // a sampled sine cycle that starts upward: the clearing tone
 };
@@ -18,7 +19,7 @@ enum class Shape {
 struct Waveform {
     std::array<uint8_t, 120> samples{};
     int length = 0;
-    Shape shape = Shape::held;
+    Shape shape = Shape::square;
     int volume = 10;  // the volume its samples are scaled by
 };
 

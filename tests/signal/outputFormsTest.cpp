@@ -65,11 +65,14 @@ protected:
     }
 };
 
-// Where the level changes, from sample `from` on: the edges of square bit waveforms.
+// Where square bit waveforms cross the mid level, from sample `from` on, in half samples:
+// a change of level at sample i is at 2 i, a mid-level sample between low and high marks
+// the middle of its cycle, at 2 i + 1.
 std::vector<size_t> edges(const std::vector<int>& samples, size_t from) {
     std::vector<size_t> at;
     for (size_t i = from + 1; i < samples.size(); ++i) {
-        if (samples[i] != samples[i - 1]) at.push_back(i);
+        if (samples[i] == samples[i - 1] || samples[i - 1] == 128) continue;
+        at.push_back(samples[i] == 128 ? 2 * i + 1 : 2 * i);
     }
     return at;
 }
@@ -202,24 +205,30 @@ TEST_F(OutputForms, RetimedEdgesStayWithinHalfASample) {
         size_t clearingOut = (c.clearing * c.rate + c.sourceRate / 2) / c.sourceRate;
         std::vector<size_t> from = edges(source, c.clearing), to = edges(retimed, clearingOut);
         ASSERT_EQ(to.size(), from.size());
-        // |to / rate - from / sourceRate| <= 1 / (2 rate), in whole numbers
+        // |to / rate - from / sourceRate| <= 1 / (2 rate), in whole numbers of half samples
         auto offBy = [&](uint64_t out, uint64_t in) {
             int64_t apart = static_cast<int64_t>(out * c.sourceRate) - static_cast<int64_t>(in * c.rate);
             return static_cast<uint64_t>(apart < 0 ? -apart : apart);
         };
         for (size_t i = 0; i < from.size(); ++i) {
-            if (offBy(to[i], from[i]) > c.sourceRate / 2) FAIL() << "edge " << i << " at " << to[i] << " for " << from[i];
+            if (offBy(to[i], from[i]) > c.sourceRate) FAIL() << "edge " << i << " at " << to[i] << " for " << from[i];
         }
-        EXPECT_LE(offBy(retimed.size(), source.size()), c.sourceRate / 2) << "the whole file";
+        EXPECT_LE(offBy(2 * retimed.size(), 2 * source.size()), c.sourceRate) << "the whole file";
     }
 }
 
 TEST_F(OutputForms, DoubledRateRepeatsEverySquareSample) {
     Bytes source = convert("-k").data, doubled = convert("-k --rate 44100").data;
     ASSERT_EQ(doubled.size(), 2 * source.size());
+    // the middle of a mid-level sample is where its cycle's high half begins
     for (size_t i = clearing22k; i < source.size(); ++i) {
-        if (doubled[2 * i] != source[i] || doubled[2 * i + 1] != source[i]) FAIL() << "sample " << i;
+        bool mid = source[i] == 128;
+        if (doubled[2 * i] != (mid ? 6 : source[i]) || doubled[2 * i + 1] != (mid ? 252 : source[i])) {
+            FAIL() << "sample " << i;
+        }
     }
+    // the header tone's zero bit 6 128 252 and one bit 6 6 6 128 252 252 252
+    EXPECT_EQ(slice(doubled, 2 * clearing22k, 20), hexBytes("06 06 06 FC FC FC 06 06 06 06 06 06 06 FC FC FC FC FC FC FC"));
     // the clearing tone's sine cycles are drawn anew: 26 samples at 22050 Hz become 52
     EXPECT_EQ(slice(doubled, 0, 8), hexBytes("80 8F 9D AC BA C7 D2 DD"));
     EXPECT_EQ(slice(doubled, 52, 2), hexBytes("80 8F")) << "the second cycle";
@@ -286,6 +295,10 @@ TEST(Retime, SquareEdgesAtTheNearestSample) {
     // 3.27, 6.53, 9.80 and 13.06 output samples
     EXPECT_EQ(drawn(line, prepareWaveforms(options).zeroBit, 2), hexBytes("06 06 06 FC FC FC FC 06 06 06 FC FC FC"));
     EXPECT_EQ(line.source, 12u);
+    // 6 6 6 128 252 252 252 turns high at 3.5 source samples, 3.81 output samples, and ends at 7.62
+    options.speed = 4;
+    line.source = 0;
+    EXPECT_EQ(drawn(line, prepareWaveforms(options).oneBit, 1), hexBytes("06 06 06 06 FC FC FC FC"));
 }
 
 TEST(Retime, SineCyclesEvaluatedAtTheOutputTimes) {
