@@ -245,6 +245,17 @@ TEST_F(OutputForms, PipedOutputEqualsTheFile) {
     }
 }
 
+TEST_F(OutputForms, EveryFormVerifies) {
+    for (std::string options : {"--stereo", "--stereo=both", "--stereo=opposite", "--invert", "--format s16",
+                                "--rate 48000", "--rate 96000 -f0 -v3", "-k --rate 44100", "-k --rate 48000 -f4",
+                                "--rate 48000 -f4 --stereo=opposite --invert --format s16"}) {
+        ASSERT_EQ(runWords(options + " -d0 a.bin+a.bin").status, 0) << options;
+        RunResult result = run({"--verify", "a.wav"});
+        EXPECT_EQ(result.status, 0) << options << "\n" << result.out;
+        EXPECT_NE(result.out.find("a.wav: verified (2 loads, 32 pages"), std::string::npos) << options << "\n" << result.out;
+    }
+}
+
 TEST_F(OutputForms, TimesLineFollowsEachFinishedOutput) {
     writeFile("b.bin", startingImage(8192, 3));
     // a 4K image at speed 1 plays 7.6 seconds in every form; the Supercharger skips an
