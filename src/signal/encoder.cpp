@@ -16,6 +16,8 @@ constexpr size_t fixedCopy = 80;
 // Stream bytes drawn per reserved block of the output buffer.
 constexpr size_t bytesPerBlock = 64;
 
+uint64_t drawn = 0;  // samples since the last resetSamplesDrawn
+
 template <bool fixed>
 size_t drawBytes(const Encoder& encoder, const uint8_t* bytes, size_t count, uint8_t* out) {
     uint8_t* at = out;
@@ -44,6 +46,7 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, bool raw) {
 
 void sendBytes(const Encoder& encoder, const uint8_t* bytes, size_t count) {
     if (encoder.raw) {
+        for (size_t i = 0; i < count; ++i) drawn += encoder.lengths[bytes[i]];
         putSamples(bytes, count);
         return;
     }
@@ -51,10 +54,16 @@ void sendBytes(const Encoder& encoder, const uint8_t* bytes, size_t count) {
     for (size_t done = 0; done < count; done += bytesPerBlock) {
         size_t part = std::min(bytesPerBlock, count - done);
         uint8_t* out = reserveSamples(part * encoder.longest + fixedCopy);
-        commitSamples(fixed ? drawBytes<true>(encoder, bytes + done, part, out)
-                            : drawBytes<false>(encoder, bytes + done, part, out));
+        size_t samples = fixed ? drawBytes<true>(encoder, bytes + done, part, out)
+                               : drawBytes<false>(encoder, bytes + done, part, out);
+        drawn += samples;
+        commitSamples(samples);
     }
 }
+
+uint64_t samplesDrawn() { return drawn; }
+
+void resetSamplesDrawn() { drawn = 0; }
 
 void sendClearingTone(const Waveform& cycle, int32_t sampleRate, float seconds) {
     int cyclesPerSecond = sampleRate / cycle.length;
@@ -62,4 +71,5 @@ void sendClearingTone(const Waveform& cycle, int32_t sampleRate, float seconds) 
     double cycles = std::floor(cyclesPerSecond * static_cast<double>(seconds));
     long count = cycles >= 1 ? static_cast<long>(cycles) : 0;
     for (long i = 0; i < count; ++i) putSamples(cycle.samples.data(), cycle.length);
+    drawn += static_cast<uint64_t>(count) * static_cast<uint64_t>(cycle.length);
 }

@@ -18,6 +18,11 @@ struct Encoder {
 
 void prepareEncoder(Encoder& encoder, const Waveforms& waves, bool raw);
 void sendBytes(const Encoder& encoder, const uint8_t* bytes, size_t count);
+// The samples drawn since the last reset: what a WAV output holds behind its header, and
+// for raw output what the WAV of the same options would hold, so that the loads of a raw
+// file are timed as its audio would be.
+uint64_t samplesDrawn();
+void resetSamplesDrawn();
 // The clearing tone that opens every output file, raw output included: whole cycles for
 // `seconds` (the product with the cycles per second floored; not a number gives none).
 void sendClearingTone(const Waveform& cycle, int32_t sampleRate, float seconds);
