@@ -36,6 +36,10 @@ void printLongOptions() {
         "     --help   = Show this text\n"
         "     --version= Show the version\n"
         "     --yes    = Create five or more files without asking\n"
+        "     --keep-going = Go on past a group that fails; sum up at the end\n"
+        "     --playlist NAME.m3u = Write a playlist of the files made\n"
+        "     --report NAME.json = Write a report of every group and image (- for\n"
+        "                standard output)\n"
         " Output to a pipe:\n"
         "     -o-      = Write the one load group's file to standard output\n");
 }
