@@ -11,9 +11,11 @@
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "run/collection.h"
 #include "run/outputGuards.h"
 #include "run/outputNames.h"
 #include "run/report.h"
+#include "run/runFiles.h"
 #include "signal/container.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
@@ -39,6 +41,7 @@ struct GroupPass {
     bool measuring = false;
     uint64_t announcedDataBytes = 0;  // the measured length an output written in place carries
     bool blankPagesForced = false;    // -p, or an MB image came: blank pages are sent from here on
+    GroupRecord* record = nullptr;    // where the real pass notes the loads it sends
 };
 
 // Reads the whole image (at most its first 65536 bytes); its length is the file's.
@@ -90,6 +93,7 @@ void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bo
 }
 
 void createOutput(const std::string& groupText, const RunSetup& setup, const GroupPass& pass) {
+    resetSamplesDrawn();
     if (pass.measuring) {
         openMeasure(setup.format);
         return;
@@ -112,6 +116,7 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(setup.waves.clearingCycle, setup.format.sampleRate, options.clearSecs);
+        if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn()));
         sendLoad(analysis.info, image, setup, !pass.measuring);
         pass.blankPagesForced = analysis.info.blankPagesSent;
         putTone(*setup.encoder, i + 1 < names.size() ? setup.tones.gapTone : setup.tones.trailerTone);
@@ -146,19 +151,25 @@ bool superchargerTakesGroup(const std::string& groupText) {
     return true;
 }
 
-// Converts one group; returns whether blank pages are forced after it.
-bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
+// Converts one group into `record`; returns whether blank pages are forced after it.
+bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced, GroupRecord& record) {
     const Options& options = setup.options;
+    record.text = groupText;
+    record.output = shownOutputName(groupText, options);
+    record.writesFile = !options.toStdout;
     if (options.detail > 0) say("%s -> ", groupText.c_str());
     if (options.cartType == 's' && !superchargerTakesGroup(groupText)) {
-        say("Invalid file size for Supercharger, skipping\n");
+        record.status = GroupStatus::skipped;
+        record.message = "Invalid file size for Supercharger, skipping";
+        say("%s\n", record.message.c_str());
         return blankPagesForced;
     }
-    GroupPass pass{false, 0, blankPagesForced};
+    GroupPass pass{false, 0, blankPagesForced, &record};
     if (writesInPlace(outputNameOf(groupText, options), options.toStdout)) {
         pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
     }
     sendGroup(groupText, setup, pass);
+    record.samples = samplesDrawn();
     finishOutput();
     return pass.blankPagesForced;
 }
@@ -175,13 +186,19 @@ int convertGroups(const Options& options) {
     refuseGroupsWithoutImages(options);
     refuseOverwritingImages(options);
     refuseSharedOutputs(options);
+    refuseClashingRunFiles(options);
     confirmManyFiles(options);
     if (options.detail > 0) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
+    std::vector<GroupRecord> records;
     for (const std::string& group : options.groups) {
-        blankPagesForced = convertGroup(group, setup, blankPagesForced);
+        GroupRecord& record = records.emplace_back();
+        convertRecoverably(options.keepGoing, record,
+                           [&] { blankPagesForced = convertGroup(group, setup, blankPagesForced, record); });
         if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
     }
+    writeRunFiles(options, records);
+    if (options.keepGoing) say("%s", summaryLine(records).c_str());
     flushConsole();
-    return 0;
+    return options.keepGoing ? collectionStatus(records) : 0;
 }

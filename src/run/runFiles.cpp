@@ -1,0 +1,93 @@
+#include "run/runFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "run/outputNames.h"
+#include "run/playlist.h"
+#include "run/runReport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path's identity for comparison, whether the file exists yet or not.
+std::string pathKey(const std::string& path) {
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
+    return error ? path : key.string();
+}
+
+void refuseFileOfRun(const std::string& option, const std::string& name, const Options& options) {
+    std::string key = pathKey(name);
+    for (const std::string& group : options.groups) {
+        bool clash = !options.toStdout && pathKey(outputNameOf(group, options)) == key;
+        for (const std::string& image : imageNames(group)) clash = clash || pathKey(image) == key;
+        if (clash) fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", option.c_str(), name.c_str());
+    }
+}
+
+// A hidden name beside `name` that no file has yet, created and opened for writing.
+std::FILE* createTemporary(const std::string& name, std::string& temporary) {
+    fs::path path(name);
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".romsong-%08x.part", static_cast<unsigned>(pick()));
+        temporary = (path.parent_path() / ("." + path.filename().string() + suffix)).string();
+        removeOnSignal(temporary);
+        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
+        if (errno != EEXIST) break;  // the folder is missing or not writable: no name will do
+    }
+    removeOnSignal("");
+    return nullptr;
+}
+
+void writeTextFile(const std::string& name, const std::string& text) {
+    if (name == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            failWithReason("standard output", errno, Stream::out, "ERROR: unable to write the report\n");
+        }
+        return;
+    }
+    guardAgainstEndingSignals();
+    std::string temporary;
+    std::FILE* file = createTemporary(name, temporary);
+    if (!file) failWithReason(name.c_str(), errno, Stream::out, "ERROR: unable to create %s\n", name.c_str());
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
+    int error = errno;
+    if (written && renameFile(temporary, name)) {
+        removeOnSignal("");
+        return;
+    }
+    removeFile(temporary);
+    removeOnSignal("");
+    failWithReason(name.c_str(), error, Stream::out, "ERROR: unable to write %s\n", name.c_str());
+}
+
+}  // namespace
+
+void refuseClashingRunFiles(const Options& options) {
+    if (options.reportName == "-" && options.toStdout) {
+        fail(Stream::out, "ERROR: --report - needs standard output, which the audio takes; nothing written\n");
+    }
+    if (!options.playlistName.empty()) refuseFileOfRun("playlist", options.playlistName, options);
+    if (!options.reportName.empty() && options.reportName != "-") {
+        refuseFileOfRun("report", options.reportName, options);
+        if (pathKey(options.reportName) == pathKey(options.playlistName)) {
+            fail(Stream::out, "ERROR: --report and --playlist both name %s; nothing written\n", options.reportName.c_str());
+        }
+    }
+}
+
+void writeRunFiles(const Options& options, const std::vector<GroupRecord>& records) {
+    int sampleRate = options.use44k ? 44100 : 22050;
+    if (!options.playlistName.empty()) writeTextFile(options.playlistName, playlistText(records, options.playlistName, sampleRate));
+    if (!options.reportName.empty()) writeTextFile(options.reportName, reportText(options, records));
+}
