@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "run/outputNames.h"
+#include "run/utf8.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ std::string titleOf(const GroupRecord& record) {
 }
 
 // A line break in a name would end the entry early.
-std::string oneLine(std::string text) {
+std::string oneLine(const std::string& bytes) {
+    std::string text = asUtf8(bytes);
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
     }

@@ -31,9 +31,8 @@ void refuseFileOfRun(const std::string& option, const std::string& name, const O
     }
 }
 
-// A hidden name beside `name` that no file has yet, created and opened for writing.
-std::FILE* createTemporary(const std::string& name, std::string& temporary) {
-    fs::path path(name);
+// A hidden name beside `path` that no file has yet, created and opened for writing.
+std::FILE* createTemporary(const fs::path& path, std::string& temporary) {
     std::random_device seed;
     std::mt19937 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -48,27 +47,36 @@ std::FILE* createTemporary(const std::string& name, std::string& temporary) {
     return nullptr;
 }
 
+// Writes and closes; false, with errno set, when either fails.
+bool writeAndClose(std::FILE* file, const std::string& text) {
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int error = errno;
+    bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
+    if (!written) errno = error;
+    return written && closed;
+}
+
+// Standard output ("-") and special files (a FIFO, /dev/null) are written where they are;
+// a regular file, through any links to it, is replaced whole by its finished temporary.
 void writeTextFile(const std::string& name, const std::string& text) {
-    if (name == "-") {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            failWithReason("standard output", errno, Stream::out, "ERROR: unable to write the report\n");
+    if (name == "-" || isSpecialFile(name)) {
+        std::FILE* file = name == "-" ? stdout : std::fopen(name.c_str(), "wb");
+        if (!file || !writeAndClose(file, text)) {
+            failWithReason(name.c_str(), errno, Stream::out, "ERROR: unable to write %s\n", name.c_str());
         }
         return;
     }
     guardAgainstEndingSignals();
+    std::error_code error;
+    fs::path target = fs::weakly_canonical(name, error);
     std::string temporary;
-    std::FILE* file = createTemporary(name, temporary);
+    std::FILE* file = createTemporary(error ? fs::path(name) : target, temporary);
     if (!file) failWithReason(name.c_str(), errno, Stream::out, "ERROR: unable to create %s\n", name.c_str());
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fclose(file) == 0 && written;
-    int error = errno;
-    if (written && renameFile(temporary, name)) {
-        removeOnSignal("");
-        return;
-    }
-    removeFile(temporary);
+    bool written = writeAndClose(file, text) && renameFile(temporary, error ? name : target.string());
+    int reason = errno;
+    if (!written) removeFile(temporary);
     removeOnSignal("");
-    failWithReason(name.c_str(), error, Stream::out, "ERROR: unable to write %s\n", name.c_str());
+    if (!written) failWithReason(name.c_str(), reason, Stream::out, "ERROR: unable to write %s\n", name.c_str());
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 
 #include "image/schemeTable.h"
 #include "options/usage.h"
+#include "run/utf8.h"
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string quoted(std::string_view bytes) {
     std::string out = "\"";
-    for (char c : text) {
+    for (char c : asUtf8(bytes)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
