@@ -130,6 +130,18 @@ TEST_F(Collection, WithoutKeepGoingTheFirstFailureEndsTheRunAndNothingIsReported
     EXPECT_FALSE(exists("p.m3u"));
 }
 
+TEST_F(Collection, ReportThatCannotBeWrittenFailsTheRun) {
+    image("a.bin", 2048, 15);
+    RunResult result = run({"--keep-going", "-d0", "--report", "nowhere/r.json", "a.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "ERROR: unable to create nowhere/r.json\n");
+    EXPECT_EQ(result.err, "romsong: nowhere/r.json: No such file or directory\n");
+    result = run({"-d0", "--playlist", "/dev/full", "a.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "ERROR: unable to write /dev/full\n");
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+}
+
 // Where each load's header tone begins, in seconds, worked out from the raw stream: the
 // clearing tone's samples, then each stream byte as its eight bit waveforms.
 std::vector<double> loadStartsOf(const Bytes& raw, const std::vector<int>& pages, int zeroLen, int oneLen) {
