@@ -83,12 +83,9 @@ std::string formatted(const char* format, va_list args) {
     if (failureCleanUp) failureCleanUp();
     // Written whole: a message may hold a NUL (the letter of a lone "-").
     std::fwrite(message.data(), 1, message.size(), stream == Stream::err ? errorOut : consoleOut);
-    std::string text = message;
-    if (file) {
-        std::fprintf(errorOut, "romsong: %s: %s\n", file, std::strerror(error));
-        text += std::string("romsong: ") + file + ": " + std::strerror(error) + "\n";
-    }
-    if (failureHandler) failureHandler(text.c_str());
+    std::string reason = file ? std::string("romsong: ") + file + ": " + std::strerror(error) + "\n" : "";
+    std::fputs(reason.c_str(), errorOut);
+    if (failureHandler) failureHandler((message + reason).c_str());
     endProcess(1);
 }
 
