@@ -41,5 +41,8 @@ void printLongOptions() {
         "     --report NAME.json = Write a report of every group and image (- for\n"
         "                standard output)\n"
         " Output to a pipe:\n"
-        "     -o-      = Write the one load group's file to standard output\n");
+        "     -o-      = Write the one load group's file to standard output\n"
+        " Checking a recording (status 0 when it would load, 1 when not, 2 when unreadable):\n"
+        "%s",
+        verifyUsage);
 }
