@@ -1,5 +1,6 @@
 // Whole collections: --keep-going past bad images, the playlist and the report, checked
-// end to end on the real binary, and the report against its schema.
+// end to end on the real binary: the report against its schema, and its load starts against
+// the stream and against where --verify finds each load.
 #include "testSupport.h"
 
 #include <cmath>
@@ -187,6 +188,18 @@ TEST_F(Collection, LoadStartsAreWhereTheStreamPutsThem) {
     std::snprintf(seconds, sizeof seconds, "%.6f\n", (wav.size() - 44) / 44100.0);
     EXPECT_EQ(query("wav.json", "\"%.6f\" % r[\"groups\"][0][\"seconds\"]"), seconds);
     EXPECT_EQ(query("raw.json", "\"%.6f\" % r[\"groups\"][0][\"seconds\"]"), seconds);
+
+    // the verifier finds each load's sync byte one header tone (0x55 bytes of 4 zero and 4
+    // one bits) after the start the report gives
+    RunResult verify = run({"--verify", "--json", "wav.wav"});
+    ASSERT_EQ(verify.status, 0) << verify.out;
+    writeFile("verify.json", Bytes(verify.out.begin(), verify.out.end()));
+    size_t headerTone = parseLoads(streamOf(readFile("raw.out")), {8, 16, 8})[0].headerTone;
+    std::string tone = std::to_string(static_cast<double>(headerTone * 4 * (6 + 10)) / 44100);
+    EXPECT_EQ(query("wav.json", "[abs(v[\"sync_at\"][\"seconds\"] - i[\"loadStartSeconds\"] - " + tone +
+                                ") < 0.001 for v, i in zip(json.load(open(\"verify.json\"))[\"files\"][0][\"loads\"], "
+                                "r[\"groups\"][0][\"images\"])]"),
+              "[True, True, True]\n");
 }
 
 TEST_F(Collection, ReportOnStandardOutputMovesTheConsole) {
