@@ -67,16 +67,6 @@ void endProcess(int status) {
 
 namespace {
 
-std::string formatted(const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
-
 // The message is formatted before the clean-up runs and the variable arguments are done
 // with before a handler may throw past them.
 [[noreturn]] void failWith(const char* file, int error, Stream stream, const std::string& message) {
@@ -94,7 +84,7 @@ std::string formatted(const char* format, va_list args) {
 void fail(Stream stream, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = formatted(format, args);
+    std::string message = formattedList(format, args);
     va_end(args);
     failWith(nullptr, 0, stream, message);
 }
@@ -102,9 +92,19 @@ void fail(Stream stream, const char* format, ...) {
 void failWithReason(const char* file, int error, Stream stream, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = formatted(format, args);
+    std::string message = formattedList(format, args);
     va_end(args);
     failWith(file, error, stream, message);
+}
+
+std::string formattedList(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
 }
 
 void setFailureHandler(void (*handler)(const char* message)) { failureHandler = handler; }

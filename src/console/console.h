@@ -3,7 +3,9 @@
 // another part of the program.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #define ROMSONG_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
@@ -42,3 +44,6 @@ void moveConsoleToErrorStream();
 void setConsoleStreams(std::FILE* console, std::FILE* errors);
 // How the process ends (std::exit unless a harness replaces it with one that throws).
 void setProcessEnd(void (*end)(int status));
+
+// printf into a string, for messages and reports that are built before they are printed.
+std::string formattedList(const char* format, va_list args);
