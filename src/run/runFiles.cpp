@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "console/console.h"
 #include "platform/platform.h"
@@ -31,22 +30,6 @@ void refuseFileOfRun(const std::string& option, const std::string& name, const O
     }
 }
 
-// A hidden name beside `path` that no file has yet, created and opened for writing.
-std::FILE* createTemporary(const fs::path& path, std::string& temporary) {
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".romsong-%08x.part", static_cast<unsigned>(pick()));
-        temporary = (path.parent_path() / ("." + path.filename().string() + suffix)).string();
-        removeOnSignal(temporary);
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
-        if (errno != EEXIST) break;  // the folder is missing or not writable: no name will do
-    }
-    removeOnSignal("");
-    return nullptr;
-}
-
 // Writes and closes; false, with errno set, when either fails.
 bool writeAndClose(std::FILE* file, const std::string& text) {
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -66,17 +49,15 @@ void writeTextFile(const std::string& name, const std::string& text) {
         }
         return;
     }
-    guardAgainstEndingSignals();
     std::error_code error;
     fs::path target = fs::weakly_canonical(name, error);
-    std::string temporary;
-    std::FILE* file = createTemporary(error ? fs::path(name) : target, temporary);
-    if (!file) failWithReason(name.c_str(), errno, Stream::out, "ERROR: unable to create %s\n", name.c_str());
-    bool written = writeAndClose(file, text) && renameFile(temporary, error ? name : target.string());
-    int reason = errno;
-    if (!written) removeFile(temporary);
-    removeOnSignal("");
-    if (!written) failWithReason(name.c_str(), reason, Stream::out, "ERROR: unable to write %s\n", name.c_str());
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    WholeFile result = writeWholeFile(error ? name : target.string(), bytes, text.size(), true);
+    if (result != WholeFile::written) {
+        failWithReason(name.c_str(), errno, Stream::out,
+                       result == WholeFile::notCreated ? "ERROR: unable to create %s\n" : "ERROR: unable to write %s\n",
+                       name.c_str());
+    }
 }
 
 }  // namespace
