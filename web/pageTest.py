@@ -1,0 +1,270 @@
+"""Drives the built page (build-web/index.html) in headless Chromium through its debugging
+pipe, and checks that every WAV it offers is byte for byte the one the command-line program
+writes with the same options, and that what it shows matches. Run by web/test."""
+
+import base64
+import fcntl
+import json
+import os
+import random
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+root = Path(__file__).resolve().parent.parent
+program = root / "build" / "romsong"
+pageFile = root / "build-web" / "index.html"
+screenshots = root / "build-web" / "screenshots"
+
+
+def forgeCrc(data, wanted):
+    """Flips bits of bytes 16..23 so that the program's image checksum becomes `wanted`:
+    the checksum starts at 0 and has no final step, so it is linear in the image's bits."""
+    table = []
+    for i in range(256):
+        accum = 0
+        for _ in range(8):
+            accum = (accum >> 1) ^ 0xA0000001 if (i ^ accum) & 1 else accum >> 1
+            i >>= 1
+        table.append(accum)
+
+    def crc(image):
+        value = 0
+        for byte in image:
+            value = (value >> 8) ^ table[(value ^ byte) & 0xFF]
+        return value
+
+    # Gaussian elimination over the bits' checksum contributions.
+    basis = {}  # leading bit -> (contribution, set of flipped bit positions)
+    for bit in range(16 * 8, 24 * 8):
+        flip = bytearray(len(data))
+        flip[bit // 8] = 1 << (bit % 8)
+        vector, used = crc(flip), {bit}
+        while vector:
+            top = vector.bit_length() - 1
+            if top not in basis:
+                basis[top] = (vector, used)
+                break
+            vector ^= basis[top][0]
+            used = used ^ basis[top][1]
+    need, flips = crc(data) ^ wanted, set()
+    while need:
+        vector, used = basis[need.bit_length() - 1]
+        need ^= vector
+        flips ^= used
+    image = bytearray(data)
+    for bit in flips:
+        image[bit // 8] ^= 1 << (bit % 8)
+    assert crc(image) == wanted
+    return bytes(image)
+
+
+def seeded(seed, size):
+    return random.Random(seed).randbytes(size)
+
+
+images = {
+    "r2k.bin": seeded(1, 2048),
+    "r4k.bin": seeded(2, 4096),
+    "other2k.bin": seeded(3, 2048),
+    "r8k.bin": seeded(5, 8192),
+    "short.bin": seeded(6, 100),
+    # A 2K image the program's list of known images names.
+    "titled.bin": forgeCrc(seeded(4, 2048), 0x34AE2945),
+    "demo.bin": (root / "demo" / "demo.bin").read_bytes(),
+}
+
+defaults = {"device": "c", "speed": "1", "rate": "44100", "volume": "10", "scheme": ""}
+
+# name, images in the order chosen, moves [index, direction], options, then either the loads
+# shown [scheme, pages, title] or the problem shown (a part of the message, of the explanation).
+cases = [
+    ("2K, defaults", ["r2k.bin"], [], {}, [["2K", 8, ""]]),
+    ("4K, Supercharger", ["r4k.bin"], [], {"device": "s"}, [["4K", 16, ""]]),
+    ("22050 Hz", ["r4k.bin"], [], {"rate": "22050"}, [["4K", 16, ""]]),
+    ("speed 0", ["r2k.bin"], [], {"speed": "0"}, [["2K", 8, ""]]),
+    ("speed 4", ["r2k.bin"], [], {"speed": "4"}, [["2K", 8, ""]]),
+    ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]]),
+    ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]]),
+    ("blank pages left out", ["demo.bin"], [], {"speed": "2", "rate": "22050"}, [["2K", 2, ""]]),
+    ("known title", ["titled.bin"], [], {}, [["CV", 8, "Magicard (CommaVid)"]]),
+    ("scheme chosen", ["r4k.bin"], [], {"scheme": "4K", "volume": "8"}, [["4K", 16, ""]]),
+    ("too short", ["short.bin"], [], {},
+     ("Source .bin file must be", "short.bin (100 bytes) is not a size")),
+    ("scheme of another size", ["r2k.bin"], [], {"scheme": "F8"},
+     ("Bankswitch scheme F8 is not legal for a 2K ROM", "this image is 2K")),
+    ("Supercharger skips 8K", ["r8k.bin"], [], {"device": "s"},
+     ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
+    # Last, so that the screenshot shows a group.
+    ("multiload group, reordered", ["r2k.bin", "other2k.bin", "r4k.bin"], [[2, "up"]], {"device": "s"},
+     [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]]),
+]
+
+
+def commandLine(names, moves, options):
+    names = list(names)
+    for index, direction in moves:
+        to = index - 1 if direction == "up" else index + 1
+        names.insert(to, names.pop(index))
+    chosen = {**defaults, **options}
+    args = ["-d3", "-t" + chosen["device"], "-f" + chosen["speed"]]
+    args += ["-k"] if chosen["rate"] == "22050" else []
+    args += [] if chosen["volume"] == "10" else ["-v" + chosen["volume"]]
+    args += ["-b" + chosen["scheme"]] if chosen["scheme"] else []
+    return names, args + ["+".join(names)]
+
+
+def runProgram(names, args):
+    """The program's exit status, console text and the files it wrote."""
+    with tempfile.TemporaryDirectory() as folder:
+        for name in names:
+            Path(folder, name).write_bytes(images[name])
+        run = subprocess.run([str(program), *args], cwd=folder, capture_output=True, text=True)
+        written = {p.name: p.read_bytes() for p in Path(folder).iterdir() if p.name not in names}
+    return run.returncode, run.stdout + run.stderr, written
+
+
+class Browser:
+    """Headless Chromium spoken to over its debugging pipe: JSON messages ended by NUL."""
+
+    def __init__(self, url, profile):
+        commands, self.toBrowser = os.pipe()
+        self.fromBrowser, replies = os.pipe()
+        # Above 4, so that placing them on the browser's fds 3 and 4 overwrites neither.
+        commands, replies = (fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (commands, replies))
+        flags = ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
+                 "--remote-debugging-pipe", "--hide-scrollbars"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+
+        def placePipes():
+            os.dup2(commands, 3)
+            os.dup2(replies, 4)
+
+        self.process = subprocess.Popen(["chromium", *flags, url], preexec_fn=placePipes, pass_fds=(3, 4),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(commands)
+        os.close(replies)
+        self.lastId = 0
+        self.pending = b""
+        target = next(t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=target["targetId"], flatten=True)["sessionId"]
+
+    def call(self, method, session=None, **params):
+        self.lastId += 1
+        message = {"id": self.lastId, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        os.write(self.toBrowser, json.dumps(message).encode() + b"\0")
+        while True:
+            while b"\0" not in self.pending:
+                # A guard against a browser that hangs, not a measure of speed.
+                if not select.select([self.fromBrowser], [], [], 300)[0]:
+                    sys.exit(f"FAIL: no answer from chromium to {method}")
+                chunk = os.read(self.fromBrowser, 1 << 20)
+                if not chunk:
+                    sys.exit(f"FAIL: chromium ended during {method}")
+                self.pending += chunk
+            text, self.pending = self.pending.split(b"\0", 1)
+            reply = json.loads(text)
+            if reply.get("id") == self.lastId:
+                if "error" in reply:
+                    sys.exit(f"FAIL: {method}: {reply['error']}")
+                return reply["result"]
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", self.session, expression=expression, awaitPromise=True,
+                           returnByValue=True)
+        if "exceptionDetails" in result:
+            sys.exit(f"FAIL: in the page: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def screenshot(self, path, **options):
+        shot = self.call("Page.captureScreenshot", self.session, format="png", **options)
+        path.write_bytes(base64.b64decode(shot["data"]))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def checkCase(browser, case):
+    """The differences between the page and the program for one case, as messages."""
+    name, chosen, moves, options, expected = case
+    names, args = commandLine(chosen, moves, options)
+    testCase = {"images": [{"name": n, "base64": base64.b64encode(images[n]).decode()} for n in chosen],
+                "moves": moves, "options": {**defaults, **options}}
+    page = browser.evaluate(f"runCase({json.dumps(testCase)})")
+    status, said, written = runProgram(names, args)
+    faults = []
+
+    def expect(what, seen, wanted):
+        if seen != wanted:
+            faults.append(f"{what}: page {seen!r}, program {wanted!r}")
+
+    expect("group", page["group"], names)
+    expect("command line", page["command"], "romsong " + " ".join(args))
+    wavs = [n for n in written if n.endswith(".wav")]
+    expect("WAV name", page["wav"] and page["wav"]["name"], wavs[0] if wavs else None)
+    if page["wav"] and wavs:
+        made, wanted = base64.b64decode(page["wav"]["base64"]), written[wavs[0]]
+        if made != wanted:
+            at = next((i for i, (a, b) in enumerate(zip(made, wanted)) if a != b), min(len(made), len(wanted)))
+            faults.append(f"WAV bytes differ from offset {at} ({len(made)} bytes, program {len(wanted)})")
+        seconds = (len(wanted) - 44) / int.from_bytes(wanted[24:28], "little")
+        expect("load time", page["loadTime"], f"{seconds:.1f} seconds")
+        # The page asks for detail level 3; the default detail writes the same signal.
+        quiet = runProgram(names, [a for a in args if a != "-d3"])[2]
+        expect("WAV at the default detail level", quiet.get(wavs[0]) == wanted, True)
+    if isinstance(expected, list):
+        expect("loads", page["loads"], expected)
+        expect("problem", page["problem"], None)
+        expect("program status", status, 0)
+    else:
+        message, explanation = expected
+        shown = page["problem"] or {"message": "", "explanation": ""}
+        if message not in said or message not in shown["message"]:
+            faults.append(f"message {message!r}: page {shown['message']!r}, program {said!r}")
+        if explanation not in shown["explanation"]:
+            faults.append(f"explanation lacks {explanation!r}: {shown['explanation']!r}")
+        expect("state", page["state"], "failed")
+    return [f"{name}: {fault}" for fault in faults]
+
+
+def main():
+    screenshots.mkdir(parents=True, exist_ok=True)
+    profile = tempfile.mkdtemp(prefix="romsong-chromium-")
+    browser = Browser(pageFile.as_uri(), profile)
+    try:
+        browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
+                         " : addEventListener('load', done))")
+        browser.evaluate((root / "web" / "testDriver.js").read_text())
+        # A phone's screen: headless windows are wider than any phone.
+        browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=390, height=844,
+                     deviceScaleFactor=1, mobile=True)
+        faults, failed = [], 0
+        for case in cases:
+            found = checkCase(browser, case)
+            print(("FAIL " if found else "ok   ") + case[0])
+            faults += found
+            failed += bool(found)
+        browser.screenshot(screenshots / "page.png")
+        size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
+        browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
+                           clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+    for fault in faults:
+        print("FAIL:", fault)
+    print(f"{len(cases) - failed} of {len(cases)} page cases passed;"
+          f" screenshot in {screenshots / 'page.png'}")
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main()
