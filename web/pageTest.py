@@ -217,6 +217,8 @@ def checkCase(browser, case):
             faults.append(f"WAV bytes differ from offset {at} ({len(made)} bytes, program {len(wanted)})")
         seconds = (len(wanted) - 44) / int.from_bytes(wanted[24:28], "little")
         expect("load time", page["loadTime"], f"{seconds:.1f} seconds")
+        if abs((page["playerSeconds"] or 0) - seconds) > 0.01:
+            faults.append(f"the player reads {page['playerSeconds']} seconds of {seconds}")
         # The page asks for detail level 3; the default detail writes the same signal.
         quiet = runProgram(names, [a for a in args if a != "-d3"])[2]
         expect("WAV at the default detail level", quiet.get(wavs[0]) == wanted, True)

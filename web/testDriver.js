@@ -39,6 +39,16 @@ function base64Of(blob) {
   });
 }
 
+// The audio element's length of the offered WAV, once it has read it; NaN when it cannot.
+function playerSeconds() {
+  const audio = document.getElementById("audio");
+  return new Promise((resolve) => {
+    if (audio.readyState >= HTMLMediaElement.HAVE_METADATA) resolve(audio.duration);
+    audio.addEventListener("loadedmetadata", () => resolve(audio.duration), { once: true });
+    audio.addEventListener("error", () => resolve(NaN), { once: true });
+  });
+}
+
 // testCase: {images: [{name, base64}] in the order chosen, moves: [[index, "up" | "down"]],
 // options: {row name: value}}.
 async function runCase(testCase) {
@@ -63,6 +73,7 @@ async function runCase(testCase) {
     loads: [...document.querySelectorAll("#loads li")].map((item) => [
       item.dataset.scheme, Number(item.dataset.pages), item.dataset.title]),
     loadTime: shown("result") ? text("#loadTime") : null,
+    playerSeconds: shown("result") ? await playerSeconds() : null,
     wav: shown("result")
       ? { name: link.download, base64: await base64Of(await (await fetch(link.href)).blob()) }
       : null,
