@@ -19,6 +19,7 @@ const page = {
   left: document.getElementById("left"),
   download: document.getElementById("download"),
   audio: document.getElementById("audio"),
+  console: document.getElementById("console"),
   command: document.getElementById("command"),
   consoleText: document.getElementById("consoleText"),
 };
@@ -118,8 +119,8 @@ function showLoads(loads, names) {
     const name = document.createElement("strong");
     name.textContent = names[i];
     const pages = `${load.pages} page${load.pages === 1 ? "" : "s"}`;
-    item.append(name, document.createElement("br"),
-      load.title ? `${load.title}, ` : "", `scheme ${load.scheme}, ${pages}, start $${load.startAddress}`);
+    const facts = [load.title, `scheme ${load.scheme}`, pages, `start $${load.startAddress}`].filter(Boolean);
+    item.append(name, ": " + facts.join(", "));
     return item;
   }));
 }
@@ -150,6 +151,7 @@ function showTime(at, total) {
 }
 
 function showResult(args, result) {
+  page.console.hidden = false;
   page.command.textContent = commandText(args);
   page.consoleText.textContent = result.lines.map((line) => line.text).join("\n");
   const problem = explainRun(result, distinctImages());
@@ -170,6 +172,7 @@ async function convert() {
   page.result.hidden = true;
   showProblem(null);
   if (!chosen.length) {
+    page.console.hidden = true;
     page.signal.dataset.state = "empty";
     page.status.textContent = "Choose an image to convert.";
     return;

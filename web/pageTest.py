@@ -90,7 +90,6 @@ cases = [
     ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]]),
     ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]]),
     ("blank pages left out", ["demo.bin"], [], {"speed": "2", "rate": "22050"}, [["2K", 2, ""]]),
-    ("known title", ["titled.bin"], [], {}, [["CV", 8, "Magicard (CommaVid)"]]),
     ("scheme chosen", ["r4k.bin"], [], {"scheme": "4K", "volume": "8"}, [["4K", 16, ""]]),
     ("too short", ["short.bin"], [], {},
      ("Source .bin file must be", "short.bin (100 bytes) is not a size")),
@@ -98,9 +97,10 @@ cases = [
      ("Bankswitch scheme F8 is not legal for a 2K ROM", "this image is 2K")),
     ("Supercharger skips 8K", ["r8k.bin"], [], {"device": "s"},
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
-    # Last, so that the screenshot shows a group.
     ("multiload group, reordered", ["r2k.bin", "other2k.bin", "r4k.bin"], [[2, "up"]], {"device": "s"},
      [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]]),
+    # Last, so that the screenshot shows a title and the player.
+    ("known title", ["titled.bin"], [], {}, [["CV", 8, "Magicard (CommaVid)"]]),
 ]
 
 
