@@ -1,9 +1,7 @@
 // The option parser on any command line: every argument split from the input. Only the
 // parser runs, so no file named by the input is ever opened or written.
 #include "fuzzSupport.h"
-#include "options/processParms.h"
-#include "queue/queue.h"
-#include "run/console.h"
+#include "options/parseOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepareFuzzing();
@@ -11,11 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    Parms parms;
     try {
-        processParms(static_cast<int>(args.size()), argv.data(), parms);
+        parseOptions(static_cast<int>(args.size()), argv.data());
     } catch (const ProcessEnded&) {
     }
-    clearq(parms.groups);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "run/console.h"
+#include "console/console.h"
 
 namespace {
 

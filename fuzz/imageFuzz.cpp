@@ -8,8 +8,6 @@
 #include <string>
 
 #include "fuzzSupport.h"
-#include "options/processParms.h"
-#include "queue/queue.h"
 #include "run/run.h"
 
 namespace {
@@ -44,12 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.push_back(choice & 0x80 ? image + "+" + image : image);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    Parms parms;
     try {
-        processParms(static_cast<int>(args.size()), argv.data(), parms);
-        convertGroups(parms);
+        runConversion(static_cast<int>(args.size()), argv.data());
     } catch (const ProcessEnded&) {
     }
-    clearq(parms.groups);
     return 0;
 }

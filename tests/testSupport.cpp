@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "image/identify.h"
+#include "image/crc.h"
 
 namespace fs = std::filesystem;
 
@@ -123,19 +123,42 @@ std::string slurp(const fs::path& file) {
 }  // namespace
 
 RunResult ScratchTest::run(const std::vector<std::string>& args, const std::string& input) const {
+    std::string words;
+    for (const std::string& arg : args) words += " " + quoted(arg);
+    return runWords(words, input);
+}
+
+RunResult ScratchTest::runWords(const std::string& words, const std::string& input) const {
     {
         std::ofstream in(dir / ".stdin", std::ios::binary);
         in << input;
     }
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(ROMSONG_BINARY);
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " <.stdin >.stdout 2>.stderr";
+    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(ROMSONG_BINARY) + " " + words +
+                          " <.stdin >.stdout 2>.stderr";
     int raw = std::system(command.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = slurp(dir / ".stdout");
     result.err = slurp(dir / ".stderr");
     return result;
+}
+
+std::string sourceFile(const std::string& relativePath) {
+    return slurp(fs::path(SOURCE_DIR) / "tests" / relativePath);
+}
+
+std::vector<Transcript> readTranscripts(const std::string& relativePath) {
+    std::istringstream in(sourceFile(relativePath));
+    std::vector<Transcript> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("$ ", 0) == 0) {
+            cases.push_back({line.substr(2), ""});
+        } else if (!cases.empty()) {
+            cases.back().expected += line + "\n";
+        }
+    }
+    return cases;
 }
 
 Bytes streamOf(const Bytes& raw, size_t clearingBytes) {
@@ -153,24 +176,26 @@ size_t countTone(const Bytes& stream, size_t& at) {
 }  // namespace
 
 std::vector<Load> parseLoads(const Bytes& stream, const std::vector<int>& pagesPerLoad) {
+    // A stream that ends early fails the test; what is missing reads as zeros, so that
+    // every load and page record asked for is there for the caller to compare.
+    auto record = [&](size_t at, size_t bytes) {
+        Bytes part(bytes, 0);
+        if (at < stream.size()) std::copy_n(stream.begin() + static_cast<long>(at), std::min(bytes, stream.size() - at), part.begin());
+        return part;
+    };
     std::vector<Load> loads;
     size_t at = 0;
     for (int pages : pagesPerLoad) {
         Load load;
         if (loads.empty()) load.headerTone = countTone(stream, at);
-        EXPECT_LT(at, stream.size());
-        EXPECT_EQ(stream[at], 0x54) << "sync byte at " << at;
-        ++at;
-        load.header.assign(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + 8));
-        at += 8;
-        for (int p = 0; p < pages; ++p) {
-            load.pages.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + 258));
-            at += 258;
-        }
+        EXPECT_EQ(record(at, 1)[0], 0x54) << "sync byte at " << at;
+        load.header = record(at + 1, 8);
+        at += 9;
+        for (int p = 0; p < pages; ++p, at += 258) load.pages.push_back(record(at, 258));
         load.toneAfter = countTone(stream, at);
         loads.push_back(load);
     }
-    EXPECT_EQ(at, stream.size()) << "bytes left after the last load";
+    EXPECT_EQ(at, stream.size()) << "the stream does not end after the last load";
     return loads;
 }
 

@@ -42,8 +42,23 @@ protected:
     bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
     // Runs romsong with the arguments in the scratch folder; stdin from `input`.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "") const;
+    // Runs romsong with arguments written as shell words, such as "-q game.bin".
+    RunResult runWords(const std::string& words, const std::string& input = "") const;
     std::filesystem::path dir;
 };
+
+// A file beside the tests, read whole.
+std::string sourceFile(const std::string& relativePath);
+
+// A command line and what the run must print, as kept in the transcript files beside the
+// tests: a line "$ " with the arguments as shell words, then the expected text.
+struct Transcript {
+    std::string words;
+    std::string expected;
+};
+inline void PrintTo(const Transcript& c, std::ostream* out) { *out << c.words; }
+// The cases of a transcript file; lines that begin with "#" before a case are comments.
+std::vector<Transcript> readTranscripts(const std::string& relativePath);
 
 // The stream bytes of a raw file, the clearing tone's samples skipped.
 Bytes streamOf(const Bytes& raw, size_t clearingBytes = 4386);

@@ -1,6 +1,6 @@
 // The web build's entry point: the page runs the converter by its command line, exactly as
 // a shell would. This is the only file of the web build that includes project headers.
-#include "run/console.h"
+#include "console/console.h"
 #include "run/run.h"
 
 namespace {

@@ -4,14 +4,12 @@
 
 namespace {
 
-// 2048 bytes, scheme CV
-constexpr KnownImage BS_1_DESC[] = {
+constexpr KnownImage commaVidImages[] = {
     {0x34AE2945, "Magicard (CommaVid)"},
     {0x266BD1B6, "Video Life (CommaVid)"},
 };
 
-// 8192 bytes, scheme E0
-constexpr KnownImage BS_3_DESC[] = {
+constexpr KnownImage e0Images[] = {
     {0x2843D776, "Frogger II - Threedeep!"},
     {0x690ADA72, "Gyruss [b]"},
     {0x525EE7E9, "Gyruss"},
@@ -38,8 +36,7 @@ constexpr KnownImage BS_3_DESC[] = {
     {0xB8BB2361, "Gyruss (PAL)"},
 };
 
-// 8192 bytes, scheme 3F
-constexpr KnownImage BS_4_DESC[] = {
+constexpr KnownImage threeFImages[] = {
     {0x584F6777, "Espial [b]"},
     {0x8D70FA42, "Espial"},
     {0x8BEB03D4, "Miner 2049er [b1]"},
@@ -54,8 +51,7 @@ constexpr KnownImage BS_4_DESC[] = {
     {0x2C34898F, "Springer"},
 };
 
-// 8192 bytes, scheme FE
-constexpr KnownImage BS_5_DESC[] = {
+constexpr KnownImage feImages[] = {
     {0x7D23E780, "Decathlon"},
     {0xA51C0236, "Robot Tank"},
     {0xD8ECF576, "Decathlon (PAL)"},
@@ -63,31 +59,27 @@ constexpr KnownImage BS_5_DESC[] = {
     {0x94E8DF6B, "Space Shuttle (PAL)"},
 };
 
-// 16384 bytes, scheme F6SC
-constexpr KnownImage BS_6_DESC[] = {
+constexpr KnownImage f6scImages[] = {
     {0xA972C32B, "Dig Dug.bin"},
     {0x66CDB94B, "Off the Wall [o]"},
     {0xBD75D92B, "Off the Wall"},
 };
 
-// 16384 bytes, scheme E7
-constexpr KnownImage BS_7_DESC[] = {
+constexpr KnownImage e7Images[] = {
     {0x8EED6B02, "Bump n Jump [b].bin"},
     {0xD523E776, "Bump n Jump.bin"},
     {0x24C35820, "Burgertime.bin"},
     {0x5C161FE4, "Masters of the Universe - The Power of He-Man"},
 };
 
-template <size_t N>
-constexpr KnownImageList listOf(const KnownImage (&entries)[N]) {
-    return {entries, static_cast<int>(N)};
-}
-
 }  // namespace
 
-const KnownImageList BS_1 = listOf(BS_1_DESC);
-const KnownImageList BS_3 = listOf(BS_3_DESC);
-const KnownImageList BS_4 = listOf(BS_4_DESC);
-const KnownImageList BS_5 = listOf(BS_5_DESC);
-const KnownImageList BS_6 = listOf(BS_6_DESC);
-const KnownImageList BS_7 = listOf(BS_7_DESC);
+const KnownImageList knownImageLists[6] = {
+    // size  scheme      entries
+    {2048,  schemeCV,   commaVidImages, static_cast<int>(std::size(commaVidImages))},
+    {8192,  schemeE0,   e0Images,       static_cast<int>(std::size(e0Images))},
+    {8192,  scheme3F,   threeFImages,   static_cast<int>(std::size(threeFImages))},
+    {8192,  schemeFE,   feImages,       static_cast<int>(std::size(feImages))},
+    {16384, schemeF6SC, f6scImages,     static_cast<int>(std::size(f6scImages))},
+    {16384, schemeE7,   e7Images,       static_cast<int>(std::size(e7Images))},
+};

@@ -1,7 +1,11 @@
-// Images whose scheme their size does not settle, known by the CRC of their bytes.
+// Images whose scheme their size does not settle, known by the CRC of their bytes, each
+// with the scheme it selects. Within a size the lists are tried in table order and a
+// later match replaces an earlier one.
 #pragma once
 
 #include <cstdint>
+
+#include "image/schemeTable.h"
 
 struct KnownImage {
     uint32_t crc;
@@ -9,9 +13,10 @@ struct KnownImage {
 };
 
 struct KnownImageList {
+    int32_t size;         // the image size the list belongs to
+    SchemeIndex scheme;   // what a match selects
     const KnownImage* entries;
     int count;
 };
 
-// Each list belongs to one scheme: BS_1 CV, BS_3 E0, BS_4 3F, BS_5 FE, BS_6 F6SC, BS_7 E7.
-extern const KnownImageList BS_1, BS_3, BS_4, BS_5, BS_6, BS_7;
+extern const KnownImageList knownImageLists[6];

@@ -1,55 +1,15 @@
 #include "image/pageMap.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "run/console.h"
-
-std::array<uint8_t, maxImageSize> fileBuffer;
-std::array<uint8_t, 256> buffer;
-std::array<uint8_t, 256> emptyPage;
-std::array<uint8_t, pageListSize> pageList;
-
-namespace {
-
-constexpr int nativePages = 24;
-constexpr int loadHeaderPage = 32;  // file offset 8192
-
-// Byte offsets within the load header page.
-constexpr int headerStartLow = 0, headerStartHigh = 1, headerControl = 2, headerPageCount = 3,
-              headerMultiLoad = 5, headerPageList = 16;
-
-}  // namespace
-
-// Every image of a table size holds its pages whole, and a native one its first 33, so a
-// page of the load never reaches past the image read into fileBuffer.
-const uint8_t* getPage(int page) {
-    std::memcpy(buffer.data(), &fileBuffer[static_cast<size_t>(page) * 256], 256);
-    return buffer.data();
+bool isBlankPage(const uint8_t* page) {
+    return std::all_of(page + 1, page + 256, [&](uint8_t b) { return b == page[0]; });
 }
 
-void prepareNativeImage(ImageInfo& info, const Parms& parms, const char* imageName) {
-    info.totalPages = nativePages;
-    if (info.size < 8448) return;  // a 6144-byte image carries no load header page
-    const uint8_t* header = getPage(loadHeaderPage);
-    if (header[headerPageCount] > pageListSize) {
-        fail(Stream::out, "ERROR: the load header page of %s names %d pages, more than the %d it can place\n",
-             imageName, header[headerPageCount], pageListSize);
-    }
-    if (!parms.startSet) info.startAddress = static_cast<uint16_t>(header[headerStartHigh] << 8 | header[headerStartLow]);
-    if (parms.controlByte == 0) info.control = header[headerControl];
-    info.totalPages = header[headerPageCount];
-    info.hasHeaderPage = true;
-    std::copy_n(header + headerPageList, pageListSize, pageList.begin());
-    info.multiLoad = header[headerMultiLoad];
-}
-
-void scanBlankPages(ImageInfo& info) {
-    info.sentPages = 0;
-    for (int page = 0; page < info.totalPages; ++page) {
-        const uint8_t* bytes = &fileBuffer[static_cast<size_t>(page) * 256];
-        bool blank = std::all_of(bytes + 1, bytes + 256, [&](uint8_t b) { return b == bytes[0]; });
-        emptyPage[page] = blank;
-        if (!blank) ++info.sentPages;
-    }
+//  page&bank byte:  bit 7 6 5 | 4 3 2 | 1 0
+//                   bank 4..2 | page  | bank 1..0
+// Page i goes to page i mod 8 of bank i div 8 plus the offset. The offset is non-zero
+// only for images of at most 16 pages, so the sum never carries out of bits 1 and 0.
+uint8_t pageAndBankByte(int pageIndex, int bankOffset) {
+    return static_cast<uint8_t>(pageIndex / 32 * 32 + pageIndex % 8 * 4 + pageIndex / 8 % 4 + bankOffset);
 }

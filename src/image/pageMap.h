@@ -1,26 +1,30 @@
-// The image as 256-byte pages: which take part in a load, which are blank and left out,
-// and the native load images that carry their own load header page.
+// The image as 256-byte pages: which are blank, where each goes, and the load header page
+// that native load images of 8448 and 32767 bytes carry.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "image/imageInfo.h"
-#include "options/parms.h"
 
-constexpr int32_t maxImageSize = 65536;
-constexpr int pageListSize = 24;
+constexpr int loadHeaderPage = 32;  // file offset 8192
 
-extern std::array<uint8_t, maxImageSize> fileBuffer;  // the current image
-extern std::array<uint8_t, 256> buffer;               // the page last read by getPage
-extern std::array<uint8_t, 256> emptyPage;            // 1 for each blank page of the image
-extern std::array<uint8_t, pageListSize> pageList;    // page&bank bytes from a load header page
+// Byte offsets within the load header page.
+constexpr int headerPageStartLow = 0, headerPageStartHigh = 1, headerPageControl = 2, headerPageCount = 3,
+              headerPageMultiLoad = 5, headerPageList = 16;
 
-// Reads page `page` of the current image into buffer and returns it.
-const uint8_t* getPage(int page);
-// Sets the page total of a 6144-, 8448- or 32767-byte image and takes the header values
-// of the load header page that the latter two carry. Ends the run on a header page that
-// names more pages than its page list holds.
-void prepareNativeImage(ImageInfo& info, const Parms& parms, const char* imageName);
-// Marks the blank pages (all 256 bytes alike) and counts the others into sentPages.
-void scanBlankPages(ImageInfo& info);
+// Page `page` of the image: the 256 bytes at offset page * 256.
+inline const uint8_t* pageAt(ImageBytes image, int page) { return image.data + static_cast<long>(page) * 256; }
+
+// A page is blank when its 256 bytes all have the same value.
+bool isBlankPage(const uint8_t* page);
+
+// Where the device puts page pageIndex of an image that has no load header page.
+uint8_t pageAndBankByte(int pageIndex, int bankOffset);
+
+// The page&bank byte that goes with page pageIndex of the analysed image.
+inline uint8_t placementOf(const ImageInfo& info, int pageIndex) {
+    return info.hasHeaderPage ? info.pageList[pageIndex] : pageAndBankByte(pageIndex, info.bankOffset);
+}
+
+// Whether page pageIndex goes into the load.
+inline bool isSent(const ImageInfo& info, int pageIndex) { return !info.blank[pageIndex] || info.blankPagesSent; }

@@ -2,23 +2,23 @@
 
 #include <cstdio>
 
-#include "image/schemes.h"
-#include "run/console.h"
+#include "console/console.h"
+#include "image/schemeTable.h"
 #include "signal/streamFormat.h"
-#include "signal/waveforms.h"
 
-void printSummary(const Parms& parms) {
-    say("Converting %d file%s for use with the %s:\n", parms.groupCount, parms.groupCount >= 2 ? "s" : "",
-        parms.cartType == 's' ? "Supercharger" : "Cuttle Cart");
-    say("  Using %skhz .wav format", parms.use44k ? "44" : "22");
-    say(" with a %0.2f second header tone\n", static_cast<double>(parms.headerSecs));
-    say("  (zero bit/one bit) lengths = (%d/%d)\n", zeroBit.length, oneBit.length);
+void printSummary(const Options& options, const Waveforms& waves) {
+    size_t groups = options.groups.size();
+    say("Converting %zu file%s for use with the %s:\n", groups, groups >= 2 ? "s" : "",
+        options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
+    say("  Using %skhz .wav format", options.use44k ? "44" : "22");
+    say(" with a %0.2f second header tone\n", static_cast<double>(options.headerSecs));
+    say("  (zero bit/one bit) lengths = (%d/%d)\n", waves.zeroBit.length, waves.oneBit.length);
 }
 
 void printDiagnostics(const ImageInfo& info) {
     // Native load images, with or without a load header page, are Supercharger loads.
-    const char* scheme = info.scheme < 0 ? "Supercharger" : schemeTable[info.scheme].name;
-    say("  Bankswitch type   = %s\n", scheme);
+    std::string_view scheme = info.scheme < 0 ? "Supercharger" : schemeTable[info.scheme].name;
+    say("  Bankswitch type   = %.*s\n", static_cast<int>(scheme.size()), scheme.data());
     say("  File size         = %-5.0d", info.size);
     say("  Start address     = $%.2x%.2x\n", info.startAddress >> 8, info.startAddress & 0xFF);
     say("  Multi-Load byte   = $%2.2x    Page count        = $%2.2x\n", info.multiLoad, info.sentPages & 0xFF);

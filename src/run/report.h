@@ -9,11 +9,12 @@
 #include <string>
 
 #include "image/imageInfo.h"
-#include "options/parms.h"
+#include "options/options.h"
+#include "signal/waveforms.h"
 
 constexpr int meterWidth = 32;
 
-void printSummary(const Parms& parms);
+void printSummary(const Options& options, const Waveforms& waves);
 void printDiagnostics(const ImageInfo& info);
 void printPageDetail(uint8_t pageAndBank, uint8_t checksum);
 // The meter after page `page` of a load that sends `pages`: "[", width "*" or "-", "]",

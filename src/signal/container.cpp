@@ -9,10 +9,8 @@
 #include <filesystem>
 #include <random>
 
-#include "run/console.h"
-
-uint64_t flength = 0;
-uint32_t wavFlength = 0;
+#include "console/console.h"
+#include "signal/wavHeader.h"
 
 namespace {
 
@@ -20,69 +18,56 @@ namespace fs = std::filesystem;
 
 enum class Target { none, measure, file, inPlace };
 
-Target target = Target::none;
-std::FILE* wavFile = nullptr;
-std::string shownName;   // the name the user knows, used in every message
-std::string finalPath;   // where a finished regular file ends up
-std::string partPath;    // the temporary file it is written as until then
-uint64_t announced = 0;
-bool rawMode = false;    // raw output has no length fields to overflow
+struct Output {
+    Target target = Target::none;
+    std::FILE* file = nullptr;
+    std::string shownName;   // the name the user knows, used in every message
+    std::string finalPath;   // where a finished regular file ends up
+    std::string partPath;    // the temporary file it is written as until then
+    OutputFormat format;
+    uint64_t announced = 0;  // the data size an output written in place carries
+    uint64_t dataBytes = 0;  // bytes behind the header so far
+    size_t buffered = 0;     // bytes waiting in the buffer
+};
 
+Output output;
 // Samples are gathered here and written in large blocks.
 std::array<uint8_t, 1 << 18> outBuffer;
-size_t buffered = 0;
 
-// The 44-byte header; putHeader fills in the rate.
-constexpr std::array<uint8_t, 44> headerTemplate = {
-    'R', 'I', 'F', 'F',
-    0x80, 0x80, 0x80, 0x80,   // RIFF size: placeholder, patched to data size + 36
-    'W', 'A', 'V', 'E',
-    'f', 'm', 't', ' ',
-    16, 0, 0, 0,              // format chunk size
-    1, 0,                     // format: PCM
-    1, 0,                     // channels: mono
-    0, 0, 0, 0,               // sample rate
-    0, 0, 0, 0,               // byte rate: one byte per sample
-    1, 0,                     // block alignment
-    8, 0,                     // bits per sample
-    'd', 'a', 't', 'a',
-    0, 0, 0, 0,               // data size: placeholder, patched to the data size
-};
-constexpr size_t riffSizeAt = 4, sampleRateAt = 24, byteRateAt = 28, dataSizeAt = 40;
-
-void putLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+// Ends the run with a message about the output; the clean-up that fail runs first drops
+// the output, so the name is copied out of it.
+[[noreturn]] void failOutput(const char* format) {
+    std::string name = output.shownName;
+    fail(Stream::out, format, name.c_str());
 }
 
-[[noreturn]] void writeFailed() {
-    fail(Stream::out, "ERROR: unable to write wavFile %s\n", shownName.c_str());
-}
+[[noreturn]] void writeFailed() { failOutput("ERROR: unable to write wavFile %s\n"); }
 
 // A measuring pass drops what it has counted.
 void writeThrough(const uint8_t* data, size_t count) {
-    if (target == Target::measure) return;
-    if (std::fwrite(data, 1, count, wavFile) != count) writeFailed();
+    if (output.target == Target::measure) return;
+    if (std::fwrite(data, 1, count, output.file) != count) writeFailed();
 }
 
 void flushBuffer() {
-    writeThrough(outBuffer.data(), buffered);
-    buffered = 0;
+    writeThrough(outBuffer.data(), output.buffered);
+    output.buffered = 0;
 }
 
 // A temporary name beside the final file that no other file has yet.
 std::FILE* createPartFile() {
-    fs::path final(finalPath);
+    fs::path final(output.finalPath);
     std::random_device seed;
     std::mt19937 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(pick()));
         fs::path part = final.parent_path() / ("." + final.filename().string() + suffix);
-        partPath = part.string();
-        if (std::FILE* file = std::fopen(partPath.c_str(), "wbx")) return file;
+        output.partPath = part.string();
+        if (std::FILE* file = std::fopen(output.partPath.c_str(), "wbx")) return file;
         if (errno != EEXIST) break;  // the folder is missing or not writable: no name will do
     }
-    partPath.clear();
+    output.partPath.clear();
     return nullptr;
 }
 
@@ -116,85 +101,85 @@ void guardPartFile() {
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePartAndEnd);
         installed = true;
     }
-    if (partPath.size() < sizeof interruptedPart) std::memcpy(interruptedPart, partPath.c_str(), partPath.size() + 1);
+    const std::string& part = output.partPath;
+    if (part.size() < sizeof interruptedPart) std::memcpy(interruptedPart, part.c_str(), part.size() + 1);
 }
 
-void reset() {
+void start(Target target, OutputFormat format) {
     interruptedPart[0] = '\0';
-    target = Target::none;
-    wavFile = nullptr;
-    buffered = 0;
-    partPath.clear();
+    output = Output{};
+    output.target = target;
+    output.format = format;
+    onFailure(abandonOutput);
+}
+
+void putHeader() {
+    if (output.format.raw || output.target == Target::measure) return;
+    // An output written in place may not seek back: its lengths were measured beforehand.
+    // A regular file gets them patched when it is finished.
+    uint64_t dataBytes = output.target == Target::inPlace ? output.announced : 0;
+    std::array<uint8_t, wavHeaderSize> header = wavHeader(output.format.sampleRate, dataBytes);
+    std::memcpy(&outBuffer[output.buffered], header.data(), header.size());
+    output.buffered += header.size();
+}
+
+// Closes the file; a failed close is a failed write.
+void closeFile() {
+    std::FILE* file = output.file;
+    output.file = nullptr;
+    bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
+    if (!closed) writeFailed();
 }
 
 }  // namespace
 
-bool writesInPlace(const std::string& wavName, bool toStdout) {
+bool writesInPlace(const std::string& name, bool toStdout) {
     if (toStdout) return true;
     // A device name may lead to a regular file (/dev/stdout to the shell's redirection);
     // it is still written where it leads, never replaced.
-    if (wavName.rfind("/dev/", 0) == 0 || wavName.rfind("/proc/", 0) == 0) return true;
+    if (name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0) return true;
     std::error_code error;
-    fs::file_status status = fs::status(wavName, error);
+    fs::file_status status = fs::status(name, error);
     return fs::exists(status) && !fs::is_regular_file(status);
 }
 
-void openOutput(const std::string& wavName, bool toStdout) {
-    shownName = wavName;
-    buffered = 0;
+void openOutput(const std::string& name, bool toStdout, OutputFormat format, uint64_t announcedDataBytes) {
+    bool inPlace = writesInPlace(name, toStdout);
+    start(inPlace ? Target::inPlace : Target::file, format);
+    output.shownName = name;
+    output.announced = announcedDataBytes;
     if (toStdout) {
-        wavFile = stdout;
-        target = Target::inPlace;
-    } else if (writesInPlace(wavName, toStdout)) {
-        wavFile = std::fopen(wavName.c_str(), "wb");
-        target = Target::inPlace;
+        output.file = stdout;
+    } else if (inPlace) {
+        output.file = std::fopen(name.c_str(), "wb");
     } else {
-        finalPath = linkTarget(wavName);
-        wavFile = createPartFile();
-        target = Target::file;
-        if (wavFile) guardPartFile();
+        output.finalPath = linkTarget(name);
+        output.file = createPartFile();
+        if (output.file) guardPartFile();
     }
-    if (!wavFile) {
-        target = Target::none;
-        fail(Stream::out, "ERROR: unable to create wavFile %s\n", wavName.c_str());
+    if (!output.file) {
+        output.target = Target::none;
+        fail(Stream::out, "ERROR: unable to create wavFile %s\n", name.c_str());
     }
+    putHeader();
 }
 
-void openMeasure() {
-    buffered = 0;
-    target = Target::measure;
-}
+void openMeasure(OutputFormat format) { start(Target::measure, format); }
 
-bool outputOpen() { return target != Target::none; }
+bool outputOpen() { return output.target != Target::none; }
 
-void announceLength(uint64_t dataBytes) { announced = dataBytes; }
-
-void putHeader(const Parms& parms) {
-    rawMode = parms.rawOutput != 0;
-    if (rawMode || target == Target::measure) return;
-    std::array<uint8_t, 44> header = headerTemplate;
-    uint32_t rate = parms.use44k ? 44100 : 22050;
-    putLe32(&header[sampleRateAt], rate);
-    putLe32(&header[byteRateAt], rate);  // one byte per sample, mono
-    if (target == Target::inPlace) {
-        // Such an output may not seek back: the lengths were measured beforehand.
-        putLe32(&header[dataSizeAt], static_cast<uint32_t>(announced));
-        putLe32(&header[riffSizeAt], static_cast<uint32_t>(announced + 36));
-    }
-    std::memcpy(&outBuffer[buffered], header.data(), header.size());
-    buffered += header.size();
-}
+uint64_t outputDataBytes() { return output.dataBytes; }
 
 uint8_t* reserveSamples(size_t most) {
-    if (outBuffer.size() - buffered < most) flushBuffer();
-    return &outBuffer[buffered];
+    if (outBuffer.size() - output.buffered < most) flushBuffer();
+    return &outBuffer[output.buffered];
 }
 
 void commitSamples(size_t count) {
-    buffered += count;
-    flength += count;
-    if (flength > maxWavData && !rawMode && target != Target::measure) {
-        fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n", shownName.c_str());
+    output.buffered += count;
+    output.dataBytes += count;
+    if (output.dataBytes > maxWavData && !output.format.raw && output.target != Target::measure) {
+        failOutput("ERROR: %s would pass the 4 GB size limit of its length fields\n");
     }
 }
 
@@ -208,45 +193,38 @@ void putSamples(const uint8_t* data, size_t count) {
     }
 }
 
-void finishOutput(const Parms& parms) {
-    if (target == Target::none) return;
-    if (target == Target::measure) {
-        reset();
+void finishOutput() {
+    if (output.target == Target::none) return;
+    if (output.target == Target::measure) {
+        output.target = Target::none;
         return;
     }
     flushBuffer();
-    wavFlength = static_cast<uint32_t>(flength + 36);  // "WAVE" + format chunk + data chunk header
-    if (target == Target::inPlace) {
+    if (output.target == Target::inPlace) {
         // The measuring pass read the same images; only an image changed since gives another count.
-        if (!rawMode && flength != announced) {
-            fail(Stream::out, "ERROR: an image changed while %s was written\n", shownName.c_str());
+        if (!output.format.raw && output.dataBytes != output.announced) {
+            failOutput("ERROR: an image changed while %s was written\n");
         }
-        bool closed = wavFile == stdout ? std::fflush(wavFile) == 0 : std::fclose(wavFile) == 0;
-        wavFile = nullptr;
-        if (!closed) writeFailed();
-        reset();
-        return;
+        closeFile();
+    } else {
+        if (!output.format.raw) {
+            for (const LengthField& field : lengthFields(output.dataBytes)) {
+                if (std::fseek(output.file, static_cast<long>(field.offset), SEEK_SET) != 0) writeFailed();
+                writeThrough(field.bytes.data(), field.bytes.size());
+            }
+        }
+        closeFile();
+        std::error_code error;
+        fs::rename(output.partPath, output.finalPath, error);
+        if (error) writeFailed();
     }
-    if (!parms.rawOutput) {
-        uint8_t field[4];
-        putLe32(field, static_cast<uint32_t>(flength));
-        if (std::fseek(wavFile, dataSizeAt, SEEK_SET) != 0) writeFailed();
-        writeThrough(field, 4);
-        putLe32(field, wavFlength);
-        if (std::fseek(wavFile, riffSizeAt, SEEK_SET) != 0) writeFailed();
-        writeThrough(field, 4);
-    }
-    std::FILE* file = wavFile;
-    wavFile = nullptr;
-    if (std::fclose(file) != 0) writeFailed();
-    std::error_code error;
-    fs::rename(partPath, finalPath, error);
-    if (error) writeFailed();
-    reset();
+    interruptedPart[0] = '\0';
+    output.target = Target::none;
 }
 
 void abandonOutput() {
-    if (wavFile && wavFile != stdout) std::fclose(wavFile);
-    if (target == Target::file && !partPath.empty()) std::remove(partPath.c_str());
-    reset();
+    if (output.file && output.file != stdout) std::fclose(output.file);
+    if (output.target == Target::file && !output.partPath.empty()) std::remove(output.partPath.c_str());
+    interruptedPart[0] = '\0';
+    output = Output{};
 }

@@ -6,73 +6,65 @@
 #include <cstring>
 
 #include "signal/streamFormat.h"
-#include "signal/waveforms.h"
 
-int bytesPerSecond = 0;
+ToneLengths toneLengthsFor(const Options& options, const Waveforms& waves) {
+    ToneLengths tones;
+    int rate = options.use44k ? 44100 : 22050;
+    tones.bytesPerSecond = bytesPerSecondFor(rate, waves.zeroBit.length, waves.oneBit.length);
+    // The header tone comes from the exact product of the integer and the single-precision
+    // seconds, floored; a counter from 1 while below it sends one byte fewer.
+    double headerBytes = std::floor(tones.bytesPerSecond * static_cast<double>(options.headerSecs));
+    tones.headerTone = headerBytes > 1 ? static_cast<long>(headerBytes) - 1 : 0;
+    // The gap tone comes from the product rounded to single precision: a counter from 1
+    // while below twice the product.
+    float twice = 2 * (static_cast<float>(tones.bytesPerSecond) * options.headerSecs);
+    tones.gapTone = twice > 1 ? static_cast<long>(std::ceil(twice)) - 1 : 0;
+    tones.trailerTone = tones.bytesPerSecond / 2 > 1 ? tones.bytesPerSecond / 2 - 1 : 0;
+    return tones;
+}
 
-namespace {
-
-void putTone(long bytes, const Parms& parms) {
+void putTone(const Encoder& encoder, long bytes) {
     static const std::array<uint8_t, 256> tone = [] {
         std::array<uint8_t, 256> block;
         block.fill(toneByte);
         return block;
     }();
     for (long sent = 0; sent < bytes; sent += tone.size()) {
-        processBytes(tone.data(), static_cast<size_t>(std::min<long>(tone.size(), bytes - sent)), parms.rawOutput);
+        sendBytes(encoder, tone.data(), static_cast<size_t>(std::min<long>(tone.size(), bytes - sent)));
     }
 }
 
-}  // namespace
-
-void computeToneLengths(Parms& parms) {
-    int rate = parms.use44k ? 44100 : 22050;
-    bytesPerSecond = bytesPerSecondFor(rate, zeroBit.length, oneBit.length);
-    // The exact product of the integer and the single-precision seconds, floored.
-    parms.headerBytes = static_cast<float>(std::floor(bytesPerSecond * static_cast<double>(parms.headerSecs)));
+void putHeaderTone(const Encoder& encoder, const ToneLengths& tones) {
+    putTone(encoder, tones.headerTone);
+    sendBytes(encoder, &syncByte, 1);
 }
 
-Pacing computePacing(int nonBlankPages) { return pacingFor(nonBlankPages); }
-
-void putHeaderTone(const Parms& parms) {
-    // A counter from 1 while below headerBytes: one byte fewer than headerBytes.
-    putTone(parms.headerBytes > 1 ? static_cast<long>(parms.headerBytes) - 1 : 0, parms);
-    processBytes(&syncByte, 1, parms.rawOutput);
-}
-
-void putHeaderRecord(const ImageInfo& info, Pacing pacing, const Parms& parms) {
-    uint8_t low = info.startAddress & 0xFF;
-    uint8_t high = info.startAddress >> 8;
-    uint8_t pages = info.sentPages & 0xFF;  // 256 pages are sent as 0
-    uint8_t checksum = checksumFor(high + low + info.multiLoad + info.control + pages + pacing.low + pacing.high);
-    const uint8_t record[8] = {low, high, info.control, pages, checksum, info.multiLoad, pacing.low, pacing.high};
-    processBytes(record, sizeof record, parms.rawOutput);
-}
-
-uint8_t pageAndBankByte(int pageIndex, int bankOffset) {
-    return static_cast<uint8_t>(pageIndex / 32 * 32 + pageIndex % 8 * 4 + pageIndex / 8 % 4 + bankOffset);
+void putHeaderRecord(const Encoder& encoder, const ImageInfo& info) {
+    Pacing pacing = pacingFor(info.nonBlankPages);
+    uint8_t record[headerRecordSize] = {};
+    record[startLowAt] = info.startAddress & 0xFF;
+    record[startHighAt] = info.startAddress >> 8;
+    record[controlAt] = info.control;
+    record[pageCountAt] = info.sentPages & 0xFF;  // 256 pages are sent as 0
+    record[multiLoadAt] = info.multiLoad;
+    record[pacingLowAt] = pacing.low;
+    record[pacingHighAt] = pacing.high;
+    uint8_t sum = 0;
+    for (uint8_t byte : record) sum += byte;
+    record[headerChecksumAt] = checksumFor(sum);
+    sendBytes(encoder, record, sizeof record);
 }
 
 uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page) {
     uint8_t sum = pageAndBank;
-    for (int i = 0; i < 256; ++i) sum += page[i];
+    for (size_t i = 0; i < pageSize; ++i) sum += page[i];
     return checksumFor(sum);
 }
 
-void putPageRecord(uint8_t pageAndBank, const uint8_t* page, const Parms& parms) {
-    uint8_t record[258] = {pageAndBank, pageChecksum(pageAndBank, page)};
-    std::memcpy(record + 2, page, 256);
-    processBytes(record, sizeof record, parms.rawOutput);
-}
-
-void putGapTone(const Parms& parms) {
-    // Unlike the header tone, the gap tone comes from the product rounded to single precision.
-    float seconds = static_cast<float>(bytesPerSecond) * parms.headerSecs;
-    float twice = 2 * seconds;
-    long bytes = twice > 1 ? static_cast<long>(std::ceil(twice)) - 1 : 0;
-    putTone(bytes, parms);
-}
-
-void putTrailerTone(const Parms& parms) {
-    putTone(bytesPerSecond / 2 > 1 ? bytesPerSecond / 2 - 1 : 0, parms);
+void putPageRecord(const Encoder& encoder, uint8_t pageAndBank, const uint8_t* page) {
+    uint8_t record[pageRecordSize] = {};
+    record[pageAndBankAt] = pageAndBank;
+    record[pageChecksumAt] = pageChecksum(pageAndBank, page);
+    std::memcpy(record + pageDataAt, page, pageSize);
+    sendBytes(encoder, record, sizeof record);
 }

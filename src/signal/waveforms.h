@@ -1,12 +1,11 @@
-// The bit waveforms that carry the load stream, the clearing tone, and the byte sink
-// through which every stream byte reaches the output.
+// The bit waveforms that carry the load stream and the clearing-tone cycle, chosen once
+// for the run from speed, rate, custom lengths and volume.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
-#include "options/parms.h"
+#include "options/options.h"
 
 // A string of samples; 128 is the mid level and no sample is ever 0.
 struct Waveform {
@@ -14,19 +13,16 @@ struct Waveform {
     int length = 0;
 };
 
-extern Waveform zeroBit;      // drawn for every 0 bit
-extern Waveform oneBit;       // drawn for every 1 bit
-extern Waveform clearingRow;  // one cycle of the clearing tone
+struct Waveforms {
+    Waveform zeroBit;        // drawn for every 0 bit
+    Waveform oneBit;         // drawn for every 1 bit
+    Waveform clearingCycle;  // one cycle of the clearing tone
+};
 
-// Chooses the waveforms for the run from speed, rate, custom lengths and volume.
-void prepareWaveforms(const Parms& parms);
+Waveforms prepareWaveforms(const Options& options);
 // A square cycle of the given length (1 to 80): low half at 6, a 128 in the middle of an
 // odd length, high half at 252.
-void createSineWave(Waveform& wave, int length);
-// Moves a sample toward the mid level: its distance from 128 scaled by volume / 10.
-uint8_t setVolume(uint8_t sample, int volume);
-// Sends stream bytes: each as eight bit waveforms, most significant bit first, or, in raw
-// output, as the byte itself.
-void processBytes(const uint8_t* bytes, size_t count, int raw);
-// Writes the clearing tone that opens every output file, raw output included.
-void putClearingTone(const Parms& parms);
+Waveform squareCycle(int length);
+// Moves a sample toward the mid level: its distance from 128 scaled by volume / 10, cut
+// toward 128, so a sample of 1 to 255 stays within 1 to 255.
+uint8_t scaledSample(uint8_t sample, int volume);

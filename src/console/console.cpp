@@ -1,17 +1,19 @@
-#include "run/console.h"
+#include "console/console.h"
 
 #include <cstdarg>
 #include <cstdlib>
 
-#include "signal/container.h"
-
 std::FILE* consoleOut = stdout;
 std::FILE* errorOut = stderr;
-bool consoleMuted = false;
 void (*exitProcess)(int status) = std::exit;
 
+namespace {
+
+void (*failureCleanUp)() = nullptr;
+
+}  // namespace
+
 void say(const char* format, ...) {
-    if (consoleMuted) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(consoleOut, format, args);
@@ -25,6 +27,8 @@ void sayError(const char* format, ...) {
     va_end(args);
 }
 
+void onFailure(void (*cleanUp)()) { failureCleanUp = cleanUp; }
+
 void endProcess(int status) {
     std::fflush(consoleOut);
     std::fflush(errorOut);
@@ -33,7 +37,7 @@ void endProcess(int status) {
 }
 
 void fail(Stream stream, const char* format, ...) {
-    abandonOutput();
+    if (failureCleanUp) failureCleanUp();
     va_list args;
     va_start(args, format);
     std::vfprintf(stream == Stream::err ? errorOut : consoleOut, format, args);

@@ -107,6 +107,10 @@ TEST_F(Run, OutputThatCannotBeCreated) {
     RunResult result = run({"-d0", "-onowhere/a.wav", "a.bin"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "ERROR: unable to create wavFile nowhere/a.wav\n");
+    // the status line gets the output's name only once the file is created
+    result = run({"-onowhere/a.wav", "a.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.substr(result.out.find("a.bin")), "a.bin -> ERROR: unable to create wavFile nowhere/a.wav\n");
 }
 
 struct Answer {

@@ -101,18 +101,17 @@ TEST_F(Wave, VolumeScalesEverySampleTowardTheMiddle) {
     EXPECT_EQ(slice(readFile("a.wav"), 0, 8), hexBytes("80 81 83 84 85 87 88 89"));
 }
 
-TEST(WaveUnits, CreateSineWaveAndSetVolume) {
+TEST(WaveUnits, SquareCycleAndScaledSample) {
     struct Case { int length; Bytes expected; };
     for (const Case& c : {Case{1, {128}}, Case{2, {6, 252}}, Case{4, {6, 6, 252, 252}}, Case{5, {6, 6, 128, 252, 252}}}) {
-        Waveform wave;
-        createSineWave(wave, c.length);
+        Waveform wave = squareCycle(c.length);
         EXPECT_EQ(Bytes(wave.samples.begin(), wave.samples.begin() + wave.length), c.expected) << c.length;
     }
     struct Scaled { uint8_t sample; int volume; uint8_t expected; };
     for (const Scaled& s : {Scaled{252, 5, 190}, Scaled{6, 5, 67}, Scaled{3, 5, 66}, Scaled{128, 5, 128},
                             Scaled{157, 3, 136}, Scaled{98, 3, 119}, Scaled{252, 1, 140}, Scaled{6, 1, 116},
                             Scaled{3, 1, 116}, Scaled{1, 10, 1}, Scaled{255, 10, 255}, Scaled{1, 1, 116}}) {
-        EXPECT_EQ(setVolume(s.sample, s.volume), s.expected) << int(s.sample) << " at " << s.volume;
+        EXPECT_EQ(scaledSample(s.sample, s.volume), s.expected) << int(s.sample) << " at " << s.volume;
     }
 }
 

@@ -2,7 +2,7 @@
 // images, blank pages and native load images, read back from the header records sent.
 #include "testSupport.h"
 
-#include "image/identify.h"
+#include "image/crc.h"
 
 namespace {
 
@@ -172,9 +172,9 @@ TEST(Crc, KnownValues) {
     EXPECT_EQ(imageCrc(reinterpret_cast<const uint8_t*>(digits.data()), digits.size()), 0x00B059A9u);
     Bytes zeros(5000, 0);
     EXPECT_EQ(imageCrc(zeros.data(), zeros.size()), 0u);
-    EXPECT_EQ(crctab[1], 0xC0C00001u);
-    EXPECT_EQ(crctab[128], 0xA0000001u);
-    EXPECT_EQ(crctab[255], 0x40400000u);
+    EXPECT_EQ(crcTable[1], 0xC0C00001u);
+    EXPECT_EQ(crcTable[128], 0xA0000001u);
+    EXPECT_EQ(crcTable[255], 0x40400000u);
 }
 
 struct KnownCase {

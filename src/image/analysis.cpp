@@ -1,0 +1,88 @@
+#include "image/analysis.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "image/identify.h"
+#include "image/pageMap.h"
+#include "image/schemeTable.h"
+#include "image/schemes.h"
+
+namespace {
+
+constexpr int nativePages = 24;
+
+std::string formatted(const char* format, const char* text, int a, int b) {
+    char message[512];
+    std::snprintf(message, sizeof message, format, text, a, b);
+    return message;
+}
+
+// A native load image: 24 pages, or the header values and page list of its load header page.
+std::optional<AnalysisError> takeNativeLayout(ImageInfo& info, ImageBytes image, const std::string& name) {
+    info.totalPages = nativePages;
+    if (info.size < 8448) return std::nullopt;  // a 6144-byte image carries no load header page
+    const uint8_t* header = pageAt(image, loadHeaderPage);
+    if (header[headerPageCount] > pageListSize) {
+        return AnalysisError{Stream::out, formatted("ERROR: the load header page of %s names %d pages, more than the "
+                                                    "%d it can place\n", name.c_str(), header[headerPageCount],
+                                                    pageListSize)};
+    }
+    info.hasHeaderPage = true;
+    info.startAddress = static_cast<uint16_t>(header[headerPageStartHigh] << 8 | header[headerPageStartLow]);
+    info.control = header[headerPageControl];
+    info.totalPages = header[headerPageCount];
+    info.multiLoad = header[headerPageMultiLoad];
+    std::copy_n(header + headerPageList, pageListSize, info.pageList.begin());
+    return std::nullopt;
+}
+
+// A table image: the size's default scheme or the -b choice.
+std::optional<AnalysisError> takeScheme(ImageInfo& info, int bankSwitch) {
+    std::optional<int> scheme = defaultSchemeOf(info.size);
+    if (!scheme) {
+        return AnalysisError{Stream::err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12228, "
+                                          "16384, 32768, or 65536 bytes\n"};
+    }
+    if (bankSwitch >= 0) {
+        if (schemeTable[bankSwitch].fileSize != info.size) {
+            std::string name(schemeTable[bankSwitch].name);
+            return AnalysisError{Stream::err, formatted("Bankswitch scheme %s is not legal for a %dK ROM\n",
+                                                        name.c_str(), info.size / 1024, 0)};
+        }
+        scheme = bankSwitch;
+    }
+    info.scheme = *scheme;
+    info.totalPages = schemeTable[info.scheme].fileSize / 256;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Analysis analyzeImage(ImageBytes image, const std::string& name, const ImageChoices& choices, bool blankPagesForced) {
+    Analysis result;
+    ImageInfo& info = result.info;
+    info.size = image.size;
+    info.bankOffset = bankOffsetFor(image.size, choices.cartType);
+    result.error = isNativeLoadImage(info.size) ? takeNativeLayout(info, image, name)
+                                                : takeScheme(info, choices.bankSwitch);
+    if (result.error) return result;
+
+    for (int page = 0; page < info.totalPages; ++page) {
+        info.blank[page] = isBlankPage(pageAt(image, page));
+        if (!info.blank[page]) ++info.nonBlankPages;
+    }
+    // A control byte given with -c turns identification off, and with it the MB forcing.
+    if (choices.controlByte == 0) {
+        Identification known = identifyImage(image, info.scheme);
+        info.scheme = known.scheme;
+        info.title = known.title;
+        info.forcesBlankPages = known.forcesBlankPages;
+    }
+    info.blankPagesSent = blankPagesForced || info.forcesBlankPages;
+    info.sentPages = info.blankPagesSent ? info.totalPages : info.nonBlankPages;
+    info.control = controlByteFor(info, image, choices);
+    info.startAddress = startAddressFor(info, image, choices);
+    if (choices.multiLoadSet) info.multiLoad = static_cast<uint8_t>(choices.multiLoadByte);
+    return result;
+}

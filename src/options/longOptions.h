@@ -1,0 +1,9 @@
+// The long options, before the first load group: "--name", "--name value" or
+// "--name=value". Each is beyond what the letters do and changes nothing when absent.
+#pragma once
+
+#include "options/options.h"
+
+// Handles argv[at] when it is a long option, with the value it takes (the rest after '='
+// or the next argument). Returns how many arguments it used: 0 when argv[at] is no long option.
+int handleLongOption(int argc, char** argv, int at, Options& options);

@@ -1,0 +1,41 @@
+#include "options/usage.h"
+
+#include "console/console.h"
+
+// One literal, laid out as it appears on screen. Its scheme list follows the scheme table.
+void printUsage() {
+    say("\nRomsong %s - August 1, 2001\n"
+        " Turns cartridge ROM images into load audio for the Supercharger and the Cuttle Cart\n"
+        " Usage: romsong [flags] singleLd.bin [multiLd1[+multiLd2...+multiLdn]] \n"
+        " Flags:\n"
+        "     -b<MODE> = Set bankswitch mode:\n"
+        "                2K,CV,4K,F8SC,F8,FE,3F,E0,FANR,FA,F6SC,F6,E7,E7NR,F4SC,F4,MB\n"
+        "     -cxx     = Set control byte (2 digit hex, overrides control byte\n"
+        "                determined by -b)\n"
+        "     -d#      = Diagnostics detail level (0 - 3)\n"
+        "     -f#      = Speed of load (0 - 4, Default=1)\n"
+        "     -h#      = Set header tone length in seconds (default = 1.0)\n"
+        "     -i#      = Set clearing tone length in seconds (default = 0.1)\n"
+        "     -k       = Use 22khz Waveforms (Default = 44khz)\n"
+        "     -mxx     = Set multiload byte (2 digit hex)\n"
+        "     -o       = Output File (Default = <singleLd.wav> or <multiLd1.wav>)\n"
+        "     -p       = Force \"blank pages\" to be transferred\n"
+        "     -r       = Create raw data file instead of a .wav file\n"
+        "     -sxxxx   = Set start address (4 digit hex)\n"
+        "     -t<TYPE> = c for Cuttle Cart (Default)\n"
+        "                s for Supercharger\n"
+        "     -v#      = Set volume level of .wav file (1-10)\n"
+        "     -0#(zero)= Length of zero bit sine wave in bytes (overrides -f)\n"
+        "     -1#(one) = Length of one bit sine wave in bytes (overrides -f)\n",
+        programVersion);
+}
+
+
+void printLongOptions() {
+    say(" Long options, before the first file:\n"
+        "     --help   = Show this text\n"
+        "     --version= Show the version\n"
+        "     --yes    = Create five or more files without asking\n"
+        " Output to a pipe:\n"
+        "     -o-      = Write the one load group's file to standard output\n");
+}

@@ -1,0 +1,159 @@
+// The command line: what each option stores, every rejection with its message and status,
+// and the usage text.
+#include "testSupport.h"
+
+#include <functional>
+
+#include "console/console.h"
+#include "image/schemeTable.h"
+#include "options/parseOptions.h"
+
+namespace {
+
+Options parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "romsong");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    std::FILE* quiet = std::tmpfile();
+    consoleOut = quiet;  // the confirmation lines of -c and -m
+    Options options = parseOptions(static_cast<int>(argv.size()), argv.data());
+    consoleOut = stdout;
+    std::fclose(quiet);
+    return options;
+}
+
+struct Accepted {
+    std::vector<std::string> args;
+    std::function<bool(const Options&)> holds;
+    const char* what;
+};
+
+void PrintTo(const Accepted& c, std::ostream* out) { *out << c.what; }
+
+class Accepts : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(Accepts, StoresTheValue) {
+    std::vector<std::string> args = GetParam().args;
+    args.push_back("game.bin");
+    EXPECT_TRUE(GetParam().holds(parse(args))) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
+    Accepted{{}, [](const Options& p) { return p.detail == 1 && p.speed == 1 && p.use44k == 1 && p.cartType == 'c' &&
+                                             p.bankSwitch == -1 && p.headerSecs == 1.0f && p.controlByte == 0 &&
+                                             p.outName.empty() && p.outPrefix.empty() && p.groups.size() == 1; },
+             "defaults"},
+    Accepted{{"-d12"}, [](const Options& p) { return p.detail == 1; }, "-d12 reads one digit"},
+    Accepted{{"-d7"}, [](const Options& p) { return p.detail == 7; }, "-d7"},
+    Accepted{{"-d0", "-dx"}, [](const Options& p) { return p.detail == 0; }, "-dx leaves the field"},
+    Accepted{{"-d0", "-d-1"}, [](const Options& p) { return p.detail == 0; }, "a sign uses up the digit"},
+    Accepted{{"-f9"}, [](const Options& p) { return p.speed == 4; }, "-f9 stores 4"},
+    Accepted{{"-f0"}, [](const Options& p) { return p.speed == 0; }, "-f0"},
+    Accepted{{"-h10"}, [](const Options& p) { return p.headerSecs == 10.0f; }, "-h10"},
+    Accepted{{"-hx"}, [](const Options& p) { return p.headerSecs == 1.0f; }, "-hx leaves 1.0"},
+    Accepted{{"-i0.1"}, [](const Options& p) { return p.clearSecs == 0.1f; }, "-i0.1"},
+    Accepted{{"-i10"}, [](const Options& p) { return p.clearSecs == 10.0f; }, "-i10"},
+    Accepted{{"-080"}, [](const Options& p) { return p.zeroLen == 80; }, "-080"},
+    Accepted{{"-1+7"}, [](const Options& p) { return p.oneLen == 7; }, "-1+7"},
+    Accepted{{"-c1F"}, [](const Options& p) { return p.controlByte == 0x1F; }, "-c1F"},
+    Accepted{{"-czz"}, [](const Options& p) { return p.controlByte == 0; }, "-czz leaves 0"},
+    Accepted{{"-m0A"}, [](const Options& p) { return p.multiLoadByte == 0x0A && p.multiLoadSet; }, "-m0A"},
+    Accepted{{"-m00"}, [](const Options& p) { return p.multiLoadByte == 0 && p.multiLoadSet; }, "-m00 counts as given"},
+    Accepted{{"-sF000"}, [](const Options& p) { return p.startHi == 0xF0 && p.startLo == 0x00 && p.startSet; }, "-sF000"},
+    Accepted{{"-ts"}, [](const Options& p) { return p.cartType == 's'; }, "-ts"},
+    Accepted{{"-tsc"}, [](const Options& p) { return p.cartType == 's'; }, "-tsc takes the first character"},
+    Accepted{{"-v1"}, [](const Options& p) { return p.volume == 1 && p.volumeSet; }, "-v1"},
+    Accepted{{"-v10"}, [](const Options& p) { return p.volume == 10; }, "-v10"},
+    Accepted{{"-v07"}, [](const Options& p) { return p.volume == 7; }, "-v07 is octal"},
+    Accepted{{"-v+5"}, [](const Options& p) { return p.volume == 5; }, "-v+5"},
+    Accepted{{"-v5", "-vx"}, [](const Options& p) { return p.volume == 5 && p.volumeSet; }, "-vx keeps an earlier -v"},
+    Accepted{{"-v5", "-v+"}, [](const Options& p) { return p.volume == 5 && p.volumeSet; }, "-v+ keeps an earlier -v"},
+    Accepted{{"-bf8sc"}, [](const Options& p) { return p.bankSwitch == 3; }, "-bf8sc"},
+    Accepted{{"-bF8", "-bMB"}, [](const Options& p) { return p.bankSwitch == 16; }, "a later -b replaces"},
+    Accepted{{"-oout.wav"}, [](const Options& p) { return p.outName == "out.wav" && p.outPrefix.empty(); }, "-oout.wav"},
+    Accepted{{"-k", "-p", "-r"}, [](const Options& p) { return !p.use44k && p.sendBlankPages && p.rawOutput; }, "flags"}));
+
+TEST(Options, GroupsFollowTheFirstNonOption) {
+    Options options = parse({"-oX", "game.bin", "-k", "game.bin"});
+    EXPECT_EQ(options.groups, (std::vector<std::string>{"game.bin", "-k"}));
+    EXPECT_EQ(options.use44k, 1) << "-k after the first group is a group";
+    EXPECT_EQ(options.outPrefix, "X");
+    options = parse({"-oX", "a.bin", "a.bin"});
+    EXPECT_EQ(options.groups.size(), 1u);
+    EXPECT_EQ(options.outPrefix, "") << "one group uses -o as its name";
+}
+
+class Rejects : public ScratchTest, public ::testing::WithParamInterface<Transcript> {};
+
+TEST_P(Rejects, WithItsMessageAndStatusOne) {
+    RunResult result = runWords(GetParam().words + " game.bin");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, GetParam().expected);
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Rejects, ::testing::ValuesIn(readTranscripts("options/rejected.txt")));
+
+// A text of white space alone is a missing value, whatever the white space is.
+struct MissingValue {
+    char letter;
+    std::string message;
+};
+
+void PrintTo(const MissingValue& c, std::ostream* out) { *out << "-" << c.letter; }
+
+class WhiteSpace : public ScratchTest, public ::testing::WithParamInterface<MissingValue> {};
+
+TEST_P(WhiteSpace, IsAMissingValue) {
+    for (const char* blank : {" ", "\t", "\n"}) {
+        RunResult result = run({std::string("-") + GetParam().letter + blank, "game.bin"});
+        EXPECT_EQ(result.status, 1) << int(blank[0]);
+        EXPECT_EQ(result.out, GetParam().message) << int(blank[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, WhiteSpace, ::testing::Values(
+    MissingValue{'0', "Zero-bit length must be provided for 0 flag!\n"},
+    MissingValue{'1', "One-bit length must be provided for 0 flag!\n"},
+    MissingValue{'b', "Illegal bankswitch type!\n"},
+    MissingValue{'c', "Illegal control byte value!\n"},
+    MissingValue{'d', "Illegal detail level!\n"},
+    MissingValue{'f', "Illegal .wav speed!\n"},
+    MissingValue{'h', "Illegal header length!\n"},
+    MissingValue{'i', "Illegal clearing tone length!\n"},
+    MissingValue{'m', "Illegal multi-byte value!\n"},
+    MissingValue{'o', "Output filename required for o flag\n"},
+    MissingValue{'s', "Illegal start address!\n"},
+    MissingValue{'t', "Type flag 't' must be 's' for Supercharger or 'c' for Cuttle Cart\n"},
+    MissingValue{'v', "Illegal volume value, must be 1-10\n"}));
+
+TEST_F(ScratchTest, LoneDashPrintsTheNulInPlaceOfALetter) {
+    RunResult result = run({"-", "game.bin"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, std::string("Unknown flag \0\n", 15));
+}
+
+class Usage : public ScratchTest {};
+
+const std::string usageText = sourceFile("options/usage.txt");
+
+TEST_F(Usage, PrintedWithoutALoadGroup) {
+    for (const auto& args : {std::vector<std::string>{}, {"-k"}, {"-d0", "-p"}}) {
+        RunResult result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, usageText);
+    }
+    RunResult result = run({"-c1f"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Control byte set to 1f\n" + usageText);
+    result = run({"-m0A", "-czz"});
+    EXPECT_EQ(result.out, "Multi-load byte is $0a\nControl byte set to 00\n" + usageText);
+}
+
+TEST(UsageText, SchemeListFollowsTheSchemeTable) {
+    std::string names;
+    for (const Scheme& scheme : schemeTable) names += (names.empty() ? "" : ",") + std::string(scheme.name);
+    EXPECT_NE(usageText.find("                " + names + "\n"), std::string::npos) << names;
+}
+
+}  // namespace
