@@ -75,53 +75,63 @@ images = {
     # A 2K image the program's list of known images names.
     "titled.bin": forgeCrc(seeded(4, 2048), 0x34AE2945),
     "demo.bin": (root / "demo" / "demo.bin").read_bytes(),
+    "-a+b.bin": seeded(7, 2048),
 }
 
 defaults = {"device": "c", "speed": "1", "rate": "44100", "volume": "10", "scheme": ""}
 
-# name, images in the order chosen, moves [index, direction], options, then either the loads
-# shown [scheme, pages, title] or the problem shown (a part of the message, of the explanation).
+# name, images in the order chosen, moves [index, direction], options, the loads shown
+# [scheme, pages, title] (none: no WAV), the problem shown (part of the program's message,
+# part of the explanation) or None.
 cases = [
-    ("2K, defaults", ["r2k.bin"], [], {}, [["2K", 8, ""]]),
-    ("4K, Supercharger", ["r4k.bin"], [], {"device": "s"}, [["4K", 16, ""]]),
-    ("22050 Hz", ["r4k.bin"], [], {"rate": "22050"}, [["4K", 16, ""]]),
-    ("speed 0", ["r2k.bin"], [], {"speed": "0"}, [["2K", 8, ""]]),
-    ("speed 4", ["r2k.bin"], [], {"speed": "4"}, [["2K", 8, ""]]),
-    ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]]),
-    ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]]),
-    ("blank pages left out", ["demo.bin"], [], {"speed": "2", "rate": "22050"}, [["2K", 2, ""]]),
-    ("scheme chosen", ["r4k.bin"], [], {"scheme": "4K", "volume": "8"}, [["4K", 16, ""]]),
-    ("too short", ["short.bin"], [], {},
+    ("2K, defaults", ["r2k.bin"], [], {}, [["2K", 8, ""]], None),
+    ("4K, Supercharger", ["r4k.bin"], [], {"device": "s"}, [["4K", 16, ""]], None),
+    ("22050 Hz", ["r4k.bin"], [], {"rate": "22050"}, [["4K", 16, ""]], None),
+    ("speed 0", ["r2k.bin"], [], {"speed": "0"}, [["2K", 8, ""]], None),
+    ("speed 4", ["r2k.bin"], [], {"speed": "4"}, [["2K", 8, ""]], None),
+    ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]], None),
+    ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]], None),
+    ("blank pages left out", ["demo.bin"], [], {"speed": "2", "rate": "22050"}, [["2K", 2, ""]], None),
+    ("scheme chosen", ["r4k.bin"], [], {"scheme": "4K", "volume": "8"}, [["4K", 16, ""]], None),
+    ("a name the command line would misread", ["-a+b.bin"], [], {}, [["2K", 8, ""]], None),
+    ("too short", ["short.bin"], [], {}, [],
      ("Source .bin file must be", "short.bin (100 bytes) is not a size")),
-    ("scheme of another size", ["r2k.bin"], [], {"scheme": "F8"},
+    ("scheme of another size", ["r2k.bin"], [], {"scheme": "F8"}, [],
      ("Bankswitch scheme F8 is not legal for a 2K ROM", "this image is 2K")),
-    ("Supercharger skips 8K", ["r8k.bin"], [], {"device": "s"},
+    ("Supercharger skips 8K", ["r8k.bin"], [], {"device": "s"}, [],
+     ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
+    ("Supercharger stops a group at 8K", ["r4k.bin", "r8k.bin"], [], {"device": "s"}, [["4K", 16, ""]],
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
     ("multiload group, reordered", ["r2k.bin", "other2k.bin", "r4k.bin"], [[2, "up"]], {"device": "s"},
-     [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]]),
+     [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]], None),
     # Last, so that the screenshot shows a title and the player.
-    ("known title", ["titled.bin"], [], {}, [["CV", 8, "Magicard (CommaVid)"]]),
+    ("known title", ["titled.bin"], [], {}, [["CV", 8, "Magicard (CommaVid)"]], None),
 ]
 
 
-def commandLine(names, moves, options):
-    names = list(names)
+def commandLine(chosen, moves, options):
+    """The images' names in the group, in load order, and the command line the page runs.
+    A group joins its names by '+', so the page makes a '+' in a name '_'."""
+    order = list(chosen)
     for index, direction in moves:
-        to = index - 1 if direction == "up" else index + 1
-        names.insert(to, names.pop(index))
-    chosen = {**defaults, **options}
-    args = ["-d3", "-t" + chosen["device"], "-f" + chosen["speed"]]
-    args += ["-k"] if chosen["rate"] == "22050" else []
-    args += [] if chosen["volume"] == "10" else ["-v" + chosen["volume"]]
-    args += ["-b" + chosen["scheme"]] if chosen["scheme"] else []
-    return names, args + ["+".join(names)]
+        order.insert(index - 1 if direction == "up" else index + 1, order.pop(index))
+    names = [image.replace("+", "_") for image in order]
+    values = {**defaults, **options}
+    args = ["-d3", "-t" + values["device"], "-f" + values["speed"]]
+    args += ["-k"] if values["rate"] == "22050" else []
+    args += [] if values["volume"] == "10" else ["-v" + values["volume"]]
+    args += ["-b" + values["scheme"]] if values["scheme"] else []
+    group = "+".join(names)
+    # An argument starting with '-' would be read as an option.
+    return order, names, args + ["./" + group if group.startswith("-") else group]
 
 
-def runProgram(names, args):
-    """The program's exit status, console text and the files it wrote."""
+def runProgram(order, names, args):
+    """The program's exit status, console text and the files it wrote, for the images in
+    load order saved under their names in the group."""
     with tempfile.TemporaryDirectory() as folder:
-        for name in names:
-            Path(folder, name).write_bytes(images[name])
+        for image, name in zip(order, names):
+            Path(folder, name).write_bytes(images[image])
         run = subprocess.run([str(program), *args], cwd=folder, capture_output=True, text=True)
         written = {p.name: p.read_bytes() for p in Path(folder).iterdir() if p.name not in names}
     return run.returncode, run.stdout + run.stderr, written
@@ -194,12 +204,12 @@ class Browser:
 
 def checkCase(browser, case):
     """The differences between the page and the program for one case, as messages."""
-    name, chosen, moves, options, expected = case
-    names, args = commandLine(chosen, moves, options)
+    name, chosen, moves, options, loads, problem = case
+    order, names, args = commandLine(chosen, moves, options)
     testCase = {"images": [{"name": n, "base64": base64.b64encode(images[n]).decode()} for n in chosen],
                 "moves": moves, "options": {**defaults, **options}}
     page = browser.evaluate(f"runCase({json.dumps(testCase)})")
-    status, said, written = runProgram(names, args)
+    status, said, written = runProgram(order, names, args)
     faults = []
 
     def expect(what, seen, wanted):
@@ -220,20 +230,20 @@ def checkCase(browser, case):
         if abs((page["playerSeconds"] or 0) - seconds) > 0.01:
             faults.append(f"the player reads {page['playerSeconds']} seconds of {seconds}")
         # The page asks for detail level 3; the default detail writes the same signal.
-        quiet = runProgram(names, [a for a in args if a != "-d3"])[2]
+        quiet = runProgram(order, names, [a for a in args if a != "-d3"])[2]
         expect("WAV at the default detail level", quiet.get(wavs[0]) == wanted, True)
-    if isinstance(expected, list):
-        expect("loads", page["loads"], expected)
-        expect("problem", page["problem"], None)
-        expect("program status", status, 0)
-    else:
-        message, explanation = expected
+    expect("loads", page["loads"], loads)
+    expect("state", page["state"], "done" if loads else "failed")
+    if problem:
+        message, explanation = problem
         shown = page["problem"] or {"message": "", "explanation": ""}
         if message not in said or message not in shown["message"]:
             faults.append(f"message {message!r}: page {shown['message']!r}, program {said!r}")
         if explanation not in shown["explanation"]:
             faults.append(f"explanation lacks {explanation!r}: {shown['explanation']!r}")
-        expect("state", page["state"], "failed")
+    else:
+        expect("problem", page["problem"], None)
+        expect("program status", status, 0)
     return [f"{name}: {fault}" for fault in faults]
 
 

@@ -70,8 +70,8 @@ async function runCase(testCase) {
     state: document.getElementById("signal").dataset.state,
     command: text("#command"),
     group: [...document.querySelectorAll("#group .name")].map((name) => name.textContent),
-    loads: [...document.querySelectorAll("#loads li")].map((item) => [
-      item.dataset.scheme, Number(item.dataset.pages), item.dataset.title]),
+    loads: shown("result") ? [...document.querySelectorAll("#loads li")].map((item) => [
+      item.dataset.scheme, Number(item.dataset.pages), item.dataset.title]) : [],
     loadTime: shown("result") ? text("#loadTime") : null,
     playerSeconds: shown("result") ? await playerSeconds() : null,
     wav: shown("result")
