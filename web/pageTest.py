@@ -71,6 +71,7 @@ images = {
     "r4k.bin": seeded(2, 4096),
     "other2k.bin": seeded(3, 2048),
     "r8k.bin": seeded(5, 8192),
+    "r64k.bin": seeded(8, 65536),
     "short.bin": seeded(6, 100),
     # A 2K image the program's list of known images names.
     "titled.bin": forgeCrc(seeded(4, 2048), 0x34AE2945),
@@ -91,6 +92,8 @@ cases = [
     ("speed 4", ["r2k.bin"], [], {"speed": "4"}, [["2K", 8, ""]], None),
     ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]], None),
     ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]], None),
+    # 256 pages, which the program's header block counts modulo 256.
+    ("64K, every page sent", ["r64k.bin"], [], {}, [["MB", 256, ""]], None),
     ("blank pages left out", ["demo.bin"], [], {"speed": "2", "rate": "22050"}, [["2K", 2, ""]], None),
     ("scheme chosen", ["r4k.bin"], [], {"scheme": "4K", "volume": "8"}, [["4K", 16, ""]], None),
     ("a name the command line would misread", ["-a+b.bin"], [], {}, [["2K", 8, ""]], None),
