@@ -10,6 +10,7 @@ const workFolder = "/work";
 async function runRomsong(args, images) {
   const lines = [];
   const program = await createRomsong({
+    thisProgram: "romsong",
     print: (text) => lines.push({ stream: "out", text }),
     printErr: (text) => lines.push({ stream: "err", text }),
   });

@@ -33,8 +33,7 @@ let runNumber = 0;
 // Two different images of one name get the second a number.
 function nameInGroup(file, bytes) {
   const name = file.name.replaceAll("+", "_");
-  const same = (image) => image.name === name;
-  const other = chosen.find(same);
+  const other = chosen.find((image) => image.name === name);
   if (!other || sameBytes(other.bytes, bytes)) return name;
   const dot = name.indexOf(".", 1);
   const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ""];
