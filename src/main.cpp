@@ -1,3 +1,7 @@
+#include "platform/platform.h"
 #include "run/run.h"
 
-int main(int argc, char** argv) { return runConversion(argc, argv); }
+int main(int argc, char** argv) {
+    openClosedStandardDescriptors();
+    return runConversion(argc, argv);
+}

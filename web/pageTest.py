@@ -103,7 +103,7 @@ cases = [
      ("Bankswitch scheme F8 is not legal for a 2K ROM", "this image is 2K")),
     ("Supercharger skips 8K", ["r8k.bin"], [], {"device": "s"}, [],
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
-    ("Supercharger stops a group at 8K", ["r4k.bin", "r8k.bin"], [], {"device": "s"}, [["4K", 16, ""]],
+    ("Supercharger skips a group with an 8K image", ["r4k.bin", "r8k.bin"], [], {"device": "s"}, [],
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
     ("multiload group, reordered", ["r2k.bin", "other2k.bin", "r4k.bin"], [[2, "up"]], {"device": "s"},
      [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]], None),

@@ -59,7 +59,7 @@ const explanations = [
     "extra bytes that some tools add in front."],
   [/Invalid file size for Supercharger/, (images) =>
     `${misfit(images, superchargerSizes)} is not a size the Supercharger takes ` +
-    `(${sizeList(superchargerSizes)}), so the converter skipped it and the rest of its group. ` +
+    `(${sizeList(superchargerSizes)}), so the converter made no WAV. ` +
     "Images of bankswitched cartridges (8K, 16K, 32K, 64K) load with the Cuttle Cart."],
   [/Bankswitch scheme (\S+) is not legal for a (\d+)K ROM/, (images, found) =>
     `The bankswitch scheme ${found[1]} is for images of another size; this image is ${found[2]}K. ` +

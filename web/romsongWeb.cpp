@@ -15,6 +15,8 @@ struct ProcessEnded {
 
 }  // namespace
 
+// The program's main also gives closed standard descriptors /dev/null; in the page they are
+// always open, on the console the page reads.
 int main(int argc, char** argv) {
     exitProcess = throwEnd;
     try {

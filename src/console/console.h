@@ -14,6 +14,8 @@ extern std::FILE* errorOut;
 
 // Progress and status text on the console stream.
 void say(const char* format, ...) ROMSONG_PRINTF(1, 2);
+// Sends what the console stream holds now, so that a meter moves on a terminal.
+void flushConsole();
 // Text for the error stream.
 void sayError(const char* format, ...) ROMSONG_PRINTF(1, 2);
 
@@ -22,10 +24,16 @@ enum class Stream { out, err };
 // Prints a one-line message on the named stream and ends the process with status 1,
 // after the clean-up registered with onFailure (an unfinished output file is dropped).
 [[noreturn]] void fail(Stream stream, const char* format, ...) ROMSONG_PRINTF(2, 3);
+// As fail, then one more line on the error stream with the file's name and the system's
+// reason: "romsong: wav/x.wav: No such file or directory".
+[[noreturn]] void failWithReason(const char* file, int error, Stream stream, const char* format, ...)
+    ROMSONG_PRINTF(4, 5);
 // Registers what fail runs before it prints; one clean-up at a time.
 void onFailure(void (*cleanUp)());
 
-// Ends the process with the given status after flushing the console.
+// Ends the process with the given status after flushing the console. A console that could
+// not be written (a full disk, a closed pipe) turns a status of 0 into 1: what the user
+// was to be told was lost.
 [[noreturn]] void endProcess(int status);
 
 // How the process ends; a test harness may replace it with one that throws.

@@ -90,7 +90,6 @@ void setOutName(const char* text, Options& options) {
     options.outName = readFileName(text);
     if (options.outName.empty()) fail(Stream::out, "Output filename required for o flag\n");
     if (options.outName.size() > maxOutName) fail(Stream::out, "Output filename is longer than %zu characters\n", maxOutName);
-    options.toStdout = options.outName == "-";
 }
 
 void setSendBlankPages(const char*, Options& options) { options.sendBlankPages = 1; }

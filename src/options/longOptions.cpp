@@ -35,26 +35,39 @@ constexpr LongOption longOptions[] = {
 
 }  // namespace
 
-int handleLongOption(int argc, char** argv, int at, Options& options) {
+namespace {
+
+// The option argv[at] names and where its value stands, if it is a long option.
+struct Found {
+    const LongOption* option = nullptr;
+    const char* value = nullptr;  // behind '=' or the next argument, for an option that takes one
+    int arguments = 0;
+};
+
+Found findLongOption(int argc, char** argv, int at) {
     std::string_view argument = argv[at];
-    if (argument.substr(0, 2) != "--") return 0;
-    std::string_view rest = argument.substr(2);
-    size_t equals = rest.find('=');
-    std::string_view name = rest.substr(0, equals);
+    if (argument.substr(0, 2) != "--") return {};
+    size_t equals = argument.find('=');
+    std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
     for (const LongOption& option : longOptions) {
         if (option.name != name) continue;
-        if (!option.takesValue) {
-            if (equals != std::string_view::npos) return 0;  // not this option: an unknown flag
-            option.handle(nullptr, options);
-            return 1;
-        }
-        if (equals != std::string_view::npos) {
-            option.handle(argv[at] + 2 + equals + 1, options);
-            return 1;
-        }
-        if (at + 1 >= argc) fail(Stream::out, "ERROR: --%s needs a value\n", option.name.data());
-        option.handle(argv[at + 1], options);
-        return 2;
+        if (!option.takesValue) return equals == std::string_view::npos ? Found{&option, nullptr, 1} : Found{};
+        if (equals != std::string_view::npos) return {&option, argv[at] + equals + 1, 1};
+        return {&option, at + 1 < argc ? argv[at + 1] : nullptr, 2};
     }
-    return 0;
+    return {};
+}
+
+}  // namespace
+
+int longOptionArguments(int argc, char** argv, int at) { return findLongOption(argc, argv, at).arguments; }
+
+int handleLongOption(int argc, char** argv, int at, Options& options) {
+    Found found = findLongOption(argc, argv, at);
+    if (!found.option) return 0;
+    if (found.option->takesValue && !found.value) {
+        fail(Stream::out, "ERROR: --%s needs a value\n", found.option->name.data());
+    }
+    found.option->handle(found.value, options);
+    return found.arguments;
 }

@@ -4,6 +4,9 @@
 
 #include "options/options.h"
 
+// How many arguments the long option argv[at] takes (itself and a value standing apart),
+// 0 when argv[at] is no long option.
+int longOptionArguments(int argc, char** argv, int at);
 // Handles argv[at] when it is a long option, with the value it takes (the rest after '='
 // or the next argument). Returns how many arguments it used: 0 when argv[at] is no long option.
 int handleLongOption(int argc, char** argv, int at, Options& options);

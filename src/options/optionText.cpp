@@ -47,7 +47,5 @@ std::optional<float> readFloat(const char* text) {
 
 std::string readFileName(const char* text) {
     while (isBlank(*text)) ++text;
-    const char* end = text;
-    while (*end && !isBlank(*end)) ++end;
-    return std::string(text, end);
+    return text;
 }

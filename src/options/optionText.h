@@ -16,5 +16,5 @@ bool allBlank(const char* text);
 std::optional<long> readInteger(const char* text, size_t width, int base, bool signAllowed);
 // A number in the usual text forms, held in single precision.
 std::optional<float> readFloat(const char* text);
-// From the first character that is not white space up to the next white space.
+// The whole text from its first character that is not white space: a name may hold blanks.
 std::string readFileName(const char* text);

@@ -23,7 +23,7 @@ struct Options : ImageChoices {
     std::string outPrefix;       // prefix of every output name when several groups are queued
     int32_t volume = 10;         // volume 1 to 10, read only when volumeSet is 1
     bool assumeYes = false;      // --yes: answer the many-files question in advance
-    bool toStdout = false;       // -o-: the single group's output goes to standard output
+    bool toStdout = false;       // -o- or -o naming the file standard output is: the data goes there
     std::vector<std::string> groups;  // the load groups, each distinct text once, in order
 };
 

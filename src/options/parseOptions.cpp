@@ -1,31 +1,53 @@
 #include "options/parseOptions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "console/console.h"
 #include "options/letterOptions.h"
 #include "options/longOptions.h"
 #include "options/optionText.h"
 #include "options/usage.h"
+#include "platform/platform.h"
 #include "queue/groupQueue.h"
 
 namespace {
 
-// With -o- the data takes standard output, so console text goes to standard error from
-// the first message on. The last -o among the options decides.
-bool lastOutNameIsStdout(int argc, char** argv) {
-    bool toStdout = false;
-    for (int i = 1; i < argc && argv[i][0] == '-'; ++i) {
-        if (argv[i][1] == 'o') toStdout = readFileName(argv[i] + 2) == "-";
+// Where the options end and the load groups begin.
+int firstGroupAt(int argc, char** argv) {
+    int at = 1;
+    while (at < argc && argv[at][0] == '-') at += std::max(1, longOptionArguments(argc, argv, at));
+    return std::min(at, argc);
+}
+
+// Whether -o names the file that standard output already is: "-", or the same open file
+// by another name (/dev/stdout, the file the shell redirected to), for the one group.
+bool namesStandardOutput(const std::string& name, size_t groups) {
+    if (name == "-") return true;
+    if (groups != 1 || name.empty()) return false;
+    std::optional<FileId> output = fileIdOf(name);
+    return output && output == fileIdOfDescriptor(1);
+}
+
+// With standard output taken by the data, console text goes to standard error from the
+// first message on. The last -o among the options decides.
+bool dataTakesStandardOutput(int argc, char** argv) {
+    int first = firstGroupAt(argc, argv);
+    std::string name;
+    for (int i = 1; i < first; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] == 'o') name = readFileName(argv[i] + 2);
     }
-    return toStdout;
+    std::set<std::string> groups(argv + first, argv + argc);
+    return namesStandardOutput(name, groups.size());
 }
 
 }  // namespace
 
 Options parseOptions(int argc, char** argv) {
     Options options;
-    if (lastOutNameIsStdout(argc, argv)) consoleOut = errorOut;
+    bool dataOnStandardOutput = dataTakesStandardOutput(argc, argv);
+    if (dataOnStandardOutput) consoleOut = errorOut;
     int arg = 1;
     while (arg < argc && argv[arg][0] == '-') {
         if (int used = handleLongOption(argc, argv, arg, options)) {
@@ -43,6 +65,7 @@ Options parseOptions(int argc, char** argv) {
         addGroup(queue, argv[arg]);
     }
     options.groups = std::move(queue.texts);
+    options.toStdout = dataOnStandardOutput;
     if (options.groups.empty()) {
         printUsage();
         endProcess(0);

@@ -23,12 +23,35 @@ std::string baseNameOf(const std::string& groupText) {
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
+namespace {
+
+// Below a prefix the base name keeps its folders but not the leading ./ and ../ that
+// would lead out of the prefix's folder.
+std::string withoutLeadingDots(std::string name) {
+    while (true) {
+        if (name.rfind("./", 0) == 0) {
+            name.erase(0, 2);
+        } else if (name.rfind("../", 0) == 0) {
+            name.erase(0, 3);
+        } else {
+            return name;
+        }
+    }
+}
+
+}  // namespace
+
 std::string outputNameOf(const std::string& groupText, const Options& options) {
     if (options.toStdout) return "";
-    if (options.groups.size() >= 2) return options.outPrefix + baseNameOf(groupText) + ".wav";
+    if (options.groups.size() >= 2) {
+        std::string base = baseNameOf(groupText);
+        if (!options.outPrefix.empty()) base = withoutLeadingDots(base);
+        return options.outPrefix + base + ".wav";
+    }
     return options.outName.empty() ? baseNameOf(groupText) + ".wav" : options.outName;
 }
 
 std::string shownOutputName(const std::string& groupText, const Options& options) {
-    return options.toStdout ? "(standard output)" : outputNameOf(groupText, options);
+    if (!options.toStdout) return outputNameOf(groupText, options);
+    return options.outName == "-" ? "(standard output)" : options.outName;
 }

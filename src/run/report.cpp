@@ -44,7 +44,7 @@ std::string meterText(int page, int pages, int width) {
 void drawMeter(int page, int pages, int width) {
     say("%s", meterText(page, pages, width).c_str());
     // Flushed so that the meter moves on a terminal while the pages are written.
-    std::fflush(consoleOut);
+    flushConsole();
 }
 
 void clearMeter(int width) {

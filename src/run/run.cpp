@@ -108,10 +108,6 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
     std::vector<std::string> names = imageNames(groupText);
     for (size_t i = 0; i < names.size(); ++i) {
         ImageBytes image = readImage(names[i], setup.image->data());
-        if (options.cartType == 's' && !superchargerTakes(image.size)) {
-            if (!pass.measuring) say("Invalid file size for Supercharger, skipping\n");
-            return;
-        }
         if (!outputOpen()) createOutput(groupText, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
@@ -136,10 +132,28 @@ uint64_t measureGroup(const std::string& groupText, const RunSetup& setup, bool 
     return dataBytes;
 }
 
+// The Supercharger takes a group only when it takes every image of it: a file that
+// holds the first part of a multiload game alone could never go on. Sizes are read up to
+// an image that cannot be examined, which the conversion then reports.
+bool superchargerTakesGroup(const std::string& groupText) {
+    for (const std::string& name : imageNames(groupText)) {
+        std::error_code error;
+        if (!fs::is_regular_file(name, error)) return true;
+        uintmax_t size = fs::file_size(name, error);
+        if (error) return true;
+        if (!superchargerTakes(size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size))) return false;
+    }
+    return true;
+}
+
 // Converts one group; returns whether blank pages are forced after it.
 bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
     const Options& options = setup.options;
     if (options.detail > 0) say("%s -> ", groupText.c_str());
+    if (options.cartType == 's' && !superchargerTakesGroup(groupText)) {
+        say("Invalid file size for Supercharger, skipping\n");
+        return blankPagesForced;
+    }
     GroupPass pass{false, 0, blankPagesForced};
     if (writesInPlace(outputNameOf(groupText, options), options.toStdout)) {
         pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
@@ -158,7 +172,9 @@ int convertGroups(const Options& options) {
     RunSetup setup{options, waves, toneLengthsFor(options, waves),
                    OutputFormat{options.rawOutput != 0, options.use44k ? 44100 : 22050}};
     prepareEncoder(*setup.encoder, setup.waves, options.rawOutput != 0);
+    refuseGroupsWithoutImages(options);
     refuseOverwritingImages(options);
+    refuseSharedOutputs(options);
     confirmManyFiles(options);
     if (options.detail > 0) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;

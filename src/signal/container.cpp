@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "console/console.h"
+#include "platform/platform.h"
 #include "signal/wavHeader.h"
 
 namespace {
@@ -20,10 +20,10 @@ enum class Target { none, measure, file, inPlace };
 
 struct Output {
     Target target = Target::none;
-    std::FILE* file = nullptr;
+    int descriptor = -1;
     std::string shownName;   // the name the user knows, used in every message
     std::string finalPath;   // where a finished regular file ends up
-    std::string partPath;    // the temporary file it is written as until then
+    std::string partPath;    // its temporary name; empty while the file is unnamed
     OutputFormat format;
     uint64_t announced = 0;  // the data size an output written in place carries
     uint64_t dataBytes = 0;  // bytes behind the header so far
@@ -34,19 +34,20 @@ Output output;
 // Samples are gathered here and written in large blocks.
 std::array<uint8_t, 1 << 18> outBuffer;
 
-// Ends the run with a message about the output; the clean-up that fail runs first drops
-// the output, so the name is copied out of it.
-[[noreturn]] void failOutput(const char* format) {
+// Ends the run with a message about the output, and the system's reason when it gave
+// one; the clean-up that runs first drops the output, so the name is copied out of it.
+[[noreturn]] void failOutput(const char* format, int error = 0) {
     std::string name = output.shownName;
+    if (error) failWithReason(name.c_str(), error, Stream::out, format, name.c_str());
     fail(Stream::out, format, name.c_str());
 }
 
-[[noreturn]] void writeFailed() { failOutput("ERROR: unable to write wavFile %s\n"); }
+[[noreturn]] void writeFailed() { failOutput("ERROR: unable to write wavFile %s\n", errno); }
 
 // A measuring pass drops what it has counted.
 void writeThrough(const uint8_t* data, size_t count) {
     if (output.target == Target::measure) return;
-    if (std::fwrite(data, 1, count, output.file) != count) writeFailed();
+    if (!writeAll(output.descriptor, data, count)) writeFailed();
 }
 
 void flushBuffer() {
@@ -54,21 +55,41 @@ void flushBuffer() {
     output.buffered = 0;
 }
 
-// A temporary name beside the final file that no other file has yet.
-std::FILE* createPartFile() {
-    fs::path final(output.finalPath);
+std::string folderOf(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? "." : folder.string();
+}
+
+// A short temporary name in the final file's folder that no other file has yet. Its
+// length does not depend on the final name's, so a name the folder allows always works.
+template <typename Make>
+bool withTemporaryName(Make make) {
     std::random_device seed;
     std::mt19937 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(pick()));
-        fs::path part = final.parent_path() / ("." + final.filename().string() + suffix);
-        output.partPath = part.string();
-        if (std::FILE* file = std::fopen(output.partPath.c_str(), "wbx")) return file;
+        char name[32];
+        std::snprintf(name, sizeof name, ".romsong-%08x.part", static_cast<unsigned>(pick()));
+        output.partPath = (fs::path(folderOf(output.finalPath)) / name).string();
+        removeOnSignal(output.partPath);
+        if (make(output.partPath)) return true;
         if (errno != EEXIST) break;  // the folder is missing or not writable: no name will do
     }
+    removeOnSignal("");
     output.partPath.clear();
-    return nullptr;
+    return false;
+}
+
+// The file is written unnamed where the system allows it, so that nothing is left even
+// after a power cut; otherwise under its temporary name.
+void createTemporary() {
+    output.descriptor = openUnnamedFile(folderOf(output.finalPath));
+    if (output.descriptor < 0) {
+        withTemporaryName([](const std::string& path) {
+            output.descriptor = createNewFile(path);
+            return output.descriptor >= 0;
+        });
+    }
+    if (output.descriptor >= 0) takeModeAndOwner(output.descriptor, output.finalPath);
 }
 
 // Through a symbolic link the file it names is replaced, not the link, even when that
@@ -84,29 +105,7 @@ std::string linkTarget(const std::string& name) {
     return path.string();
 }
 
-// The temporary file's name where a signal handler can read it.
-char interruptedPart[4096];
-
-// An interrupted run (Ctrl-C, a hangup, kill) removes its temporary file, then ends as
-// the signal would have ended it.
-extern "C" void removePartAndEnd(int signal) {
-    if (interruptedPart[0]) std::remove(interruptedPart);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void guardPartFile() {
-    static bool installed = false;
-    if (!installed) {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePartAndEnd);
-        installed = true;
-    }
-    const std::string& part = output.partPath;
-    if (part.size() < sizeof interruptedPart) std::memcpy(interruptedPart, part.c_str(), part.size() + 1);
-}
-
 void start(Target target, OutputFormat format) {
-    interruptedPart[0] = '\0';
     output = Output{};
     output.target = target;
     output.format = format;
@@ -123,43 +122,46 @@ void putHeader() {
     output.buffered += header.size();
 }
 
-// Closes the file; a failed close is a failed write.
-void closeFile() {
-    std::FILE* file = output.file;
-    output.file = nullptr;
-    bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
-    if (!closed) writeFailed();
+void closeOutput() {
+    int descriptor = output.descriptor;
+    output.descriptor = -1;
+    // Standard output stays open: the process owns it, not the run.
+    if (descriptor != 1 && !closeDescriptor(descriptor)) writeFailed();
+}
+
+// A finished regular file: named, then moved over the final name in one step.
+void moveIntoPlace() {
+    if (output.partPath.empty()) {
+        int descriptor = output.descriptor;
+        if (!withTemporaryName([&](const std::string& path) { return nameUnnamedFile(descriptor, path); })) writeFailed();
+    }
+    closeOutput();
+    if (!renameFile(output.partPath, output.finalPath)) writeFailed();
+    removeOnSignal("");
 }
 
 }  // namespace
 
-bool writesInPlace(const std::string& name, bool toStdout) {
-    if (toStdout) return true;
-    // A device name may lead to a regular file (/dev/stdout to the shell's redirection);
-    // it is still written where it leads, never replaced.
-    if (name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0) return true;
-    std::error_code error;
-    fs::file_status status = fs::status(name, error);
-    return fs::exists(status) && !fs::is_regular_file(status);
-}
+bool writesInPlace(const std::string& name, bool toStdout) { return toStdout || isSpecialFile(name); }
 
 void openOutput(const std::string& name, bool toStdout, OutputFormat format, uint64_t announcedDataBytes) {
     bool inPlace = writesInPlace(name, toStdout);
     start(inPlace ? Target::inPlace : Target::file, format);
     output.shownName = name;
     output.announced = announcedDataBytes;
+    guardAgainstEndingSignals();
     if (toStdout) {
-        output.file = stdout;
+        output.descriptor = 1;
     } else if (inPlace) {
-        output.file = std::fopen(name.c_str(), "wb");
+        output.descriptor = openInPlace(name);
     } else {
         output.finalPath = linkTarget(name);
-        output.file = createPartFile();
-        if (output.file) guardPartFile();
+        createTemporary();
     }
-    if (!output.file) {
+    if (output.descriptor < 0) {
+        int error = errno;
         output.target = Target::none;
-        fail(Stream::out, "ERROR: unable to create wavFile %s\n", name.c_str());
+        failWithReason(name.c_str(), error, Stream::out, "ERROR: unable to create wavFile %s\n", name.c_str());
     }
     putHeader();
 }
@@ -205,26 +207,21 @@ void finishOutput() {
         if (!output.format.raw && output.dataBytes != output.announced) {
             failOutput("ERROR: an image changed while %s was written\n");
         }
-        closeFile();
+        closeOutput();
     } else {
         if (!output.format.raw) {
             for (const LengthField& field : lengthFields(output.dataBytes)) {
-                if (std::fseek(output.file, static_cast<long>(field.offset), SEEK_SET) != 0) writeFailed();
-                writeThrough(field.bytes.data(), field.bytes.size());
+                if (!writeAt(output.descriptor, field.offset, field.bytes.data(), field.bytes.size())) writeFailed();
             }
         }
-        closeFile();
-        std::error_code error;
-        fs::rename(output.partPath, output.finalPath, error);
-        if (error) writeFailed();
+        moveIntoPlace();
     }
-    interruptedPart[0] = '\0';
     output.target = Target::none;
 }
 
 void abandonOutput() {
-    if (output.file && output.file != stdout) std::fclose(output.file);
-    if (output.target == Target::file && !output.partPath.empty()) std::remove(output.partPath.c_str());
-    interruptedPart[0] = '\0';
+    if (output.descriptor > 1) closeDescriptor(output.descriptor);
+    if (!output.partPath.empty()) removeFile(output.partPath);
+    removeOnSignal("");
     output = Output{};
 }

@@ -97,12 +97,13 @@ TEST_F(Console, LevelThreeListsEveryPageInsteadOfTheMeter) {
 }
 
 TEST_F(Console, MultiloadGroupAndSeveralGroups) {
-    RunResult result = run({"a.bin+b.bin", "a.bin"});
+    RunResult result = run({"a.bin+b.bin", "b.bin"});
     std::string groupsSummary = "Converting 2 files for use with the Cuttle Cart:\n" + summary.substr(summary.find('\n') + 1);
     EXPECT_EQ(result.out, groupsSummary +
                               "a.bin+b.bin -> Fname: a Ext: \na.wav\n" + meters({0, 4, 9, 13, 18, 22, 27, 32}) +
                               "\n" + meters({11, 14, 17, 20, 23, 26, 29, 32, 32, 32, 32, 32}) + clearedMeter +
-                              "a.bin -> Fname: a Ext: \na.wav\n" + meters({0, 4, 9, 13, 18, 22, 27, 32}) + clearedMeter);
+                              "b.bin -> Fname: b Ext: \nb.wav\n" +
+                              meters({11, 14, 17, 20, 23, 26, 29, 32, 32, 32, 32, 32}) + clearedMeter);
 }
 
 TEST_F(Console, SuperchargerSummaryAndKnownTitle) {

@@ -57,20 +57,21 @@ TEST_F(Run, SameGroupTwiceIsConvertedOnce) {
     EXPECT_EQ(result.out.find("Fname"), std::string::npos) << "one group: the name comes from the group";
 }
 
-TEST_F(Run, SuperchargerSkipsTheRestOfAGroupAtAnImageItDoesNotTake) {
+TEST_F(Run, SuperchargerSkipsAGroupWithAnImageItDoesNotTake) {
     image("a.bin", 2048, 8);
     image("c.bin", 8192, 9);
     image("e.bin", 4096, 10);
+    writeFile("a.wav", hexBytes("01 02 03"));
+    // a file with the first part of a multiload game alone could never go on: none is written
     RunResult result = run({"-r", "-d0", "-ts", "a.bin+c.bin+d.bin", "e.bin"});
     EXPECT_EQ(result.status, 0) << "d.bin does not exist and is never opened";
-    EXPECT_EQ(result.out, "Fname: a Ext: \nInvalid file size for Supercharger, skipping\nFname: e Ext: \n");
-    std::vector<Load> loads = parseLoads(streamOf(readFile("a.wav")), {8});
-    EXPECT_EQ(loads[0].toneAfter, 1377u) << "the gap tone ends the file; no trailer tone";
+    EXPECT_EQ(result.out, "Invalid file size for Supercharger, skipping\nFname: e Ext: \n");
+    EXPECT_EQ(readFile("a.wav"), hexBytes("01 02 03")) << "the earlier file of that name stays";
     EXPECT_EQ(parseLoads(streamOf(readFile("e.wav")), {16})[0].toneAfter, 343u);
 
-    ASSERT_EQ(run({"-d0", "-ts", "a.bin+c.bin"}).status, 0);
-    Bytes wav = readFile("a.wav");
-    EXPECT_EQ(le32(wav, 40), wav.size() - 44) << "the shortened file is still finished";
+    result = run({"-ts", "a.bin+c.bin"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("a.bin+c.bin -> Invalid file size for Supercharger, skipping\n"), std::string::npos);
 
     result = run({"-d0", "-ts", "c.bin"});
     EXPECT_EQ(result.status, 0);

@@ -1,0 +1,130 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+void openClosedStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // open gives the lowest free number, which is this one.
+        int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != descriptor && opened >= 0) close(opened);
+    }
+}
+
+namespace {
+
+FileId idOf(const struct stat& status) {
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileId> fileIdOf(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return idOf(status);
+}
+
+std::optional<FileId> fileIdOfDescriptor(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) return std::nullopt;
+    return idOf(status);
+}
+
+bool isSpecialFile(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+int openUnnamedFile(const std::string& folder) {
+#ifdef O_TMPFILE
+    return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+int createNewFile(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int openInPlace(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }
+
+bool nameUnnamedFile(int descriptor, const std::string& path) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+    return linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool writeAll(int descriptor, const uint8_t* data, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(descriptor, data, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool writeAt(int descriptor, uint64_t offset, const uint8_t* data, size_t count) {
+    return pwrite(descriptor, data, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
+}
+
+bool closeDescriptor(int descriptor) { return close(descriptor) == 0; }
+
+void takeModeAndOwner(int descriptor, const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    // Only a privileged run may give the file another owner; the group may also fail.
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0 && fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0) {
+        errno = 0;
+    }
+    fchmod(descriptor, status.st_mode & 07777);
+}
+
+bool renameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+void removeFile(const std::string& path) { unlink(path.c_str()); }
+
+namespace {
+
+// The temporary file's name where a signal handler can read it.
+char temporaryPath[4096];
+
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (temporaryPath[0]) unlink(temporaryPath);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+}  // namespace
+
+void removeOnSignal(const std::string& path) {
+    // A name too long to keep is left out rather than cut: cut, it could name another file.
+    temporaryPath[0] = '\0';
+    if (path.size() < sizeof temporaryPath) std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
+}
+
+void guardAgainstEndingSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signal : endingSignals) {
+        // A signal the caller ignores (nohup, a shell's background job) stays ignored.
+        if (std::signal(signal, removeTemporaryAndEnd) == SIG_IGN) std::signal(signal, SIG_IGN);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}

@@ -1,0 +1,54 @@
+// What the standard library has no way to do, done the POSIX way: descriptors, file
+// identity, unnamed temporary files and the signals that end a run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is closed, so that
+// no file the run opens later takes one of their numbers.
+void openClosedStandardDescriptors();
+
+// A file as the system knows it, whatever path leads to it.
+struct FileId {
+    uint64_t device;
+    uint64_t inode;
+    bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+    bool operator<(const FileId& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// The file a path leads to (links followed), if it exists.
+std::optional<FileId> fileIdOf(const std::string& path);
+// The file behind an open descriptor.
+std::optional<FileId> fileIdOfDescriptor(int descriptor);
+// Whether the path leads to something that exists and is not a regular file: a device,
+// a FIFO, a socket.
+bool isSpecialFile(const std::string& path);
+
+// An output descriptor, or -1 with errno set.
+int openUnnamedFile(const std::string& folder);      // in the folder, with no name yet
+int createNewFile(const std::string& path);          // fails when the name exists
+int openInPlace(const std::string& path);            // a device or FIFO, written where it is
+// Gives an open unnamed file the name `path`, which must not exist yet.
+bool nameUnnamedFile(int descriptor, const std::string& path);
+// The whole block, retried after a partial write.
+bool writeAll(int descriptor, const uint8_t* data, size_t count);
+bool writeAt(int descriptor, uint64_t offset, const uint8_t* data, size_t count);
+bool closeDescriptor(int descriptor);
+// Gives the file behind `descriptor` the mode, and where allowed the owner and group, of
+// the existing file `path`, as a file replaced through a temporary keeps them.
+void takeModeAndOwner(int descriptor, const std::string& path);
+bool renameFile(const std::string& from, const std::string& to);
+void removeFile(const std::string& path);
+
+// The temporary file that a signal ending the run removes first (empty: none).
+void removeOnSignal(const std::string& path);
+// Installs, once, the handlers of the signals that end a run (interrupt, hangup, quit,
+// termination, timers, CPU limit, user signals): each removes the temporary file named
+// with removeOnSignal and then ends the process as the signal would have. A closed pipe
+// and the file size limit are no signals at all: writes past them fail as write errors.
+void guardAgainstEndingSignals();
