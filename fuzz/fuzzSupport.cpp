@@ -12,9 +12,8 @@ namespace {
 
 void prepareFuzzing() {
     static std::FILE* nowhere = std::fopen("/dev/null", "w");
-    consoleOut = nowhere;
-    errorOut = nowhere;
-    exitProcess = throwEnd;
+    setConsoleStreams(nowhere, nowhere);
+    setProcessEnd(throwEnd);
 }
 
 std::vector<std::string> argumentsOf(const uint8_t* data, size_t size) {

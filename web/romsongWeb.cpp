@@ -18,7 +18,7 @@ struct ProcessEnded {
 // The program's main also gives closed standard descriptors /dev/null; in the page they are
 // always open, on the console the page reads.
 int main(int argc, char** argv) {
-    exitProcess = throwEnd;
+    setProcessEnd(throwEnd);
     try {
         return runConversion(argc, argv);
     } catch (const ProcessEnded& end) {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-std::FILE* consoleOut = stdout;
+namespace {
+
+std::FILE* consoleOut = stdout;  // stdout, or stderr while the data itself takes stdout
 std::FILE* errorOut = stderr;
 void (*exitProcess)(int status) = std::exit;
-
-namespace {
 
 void (*failureCleanUp)() = nullptr;
 
@@ -42,7 +42,17 @@ void sayError(const char* format, ...) {
     va_start(args, format);
     std::vfprintf(errorOut, format, args);
     va_end(args);
+    std::fflush(errorOut);
 }
+
+void moveConsoleToErrorStream() { consoleOut = errorOut; }
+
+void setConsoleStreams(std::FILE* console, std::FILE* errors) {
+    consoleOut = console;
+    errorOut = errors;
+}
+
+void setProcessEnd(void (*end)(int status)) { exitProcess = end; }
 
 void onFailure(void (*cleanUp)()) { failureCleanUp = cleanUp; }
 

@@ -5,18 +5,13 @@
 
 #include <cstdio>
 
-// Where the console text goes: stdout, or stderr while the data itself takes stdout.
-extern std::FILE* consoleOut;
-// Where error text goes.
-extern std::FILE* errorOut;
-
 #define ROMSONG_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
 // Progress and status text on the console stream.
 void say(const char* format, ...) ROMSONG_PRINTF(1, 2);
 // Sends what the console stream holds now, so that a meter moves on a terminal.
 void flushConsole();
-// Text for the error stream.
+// Text for the error stream, sent at once.
 void sayError(const char* format, ...) ROMSONG_PRINTF(1, 2);
 
 enum class Stream { out, err };
@@ -36,5 +31,10 @@ void onFailure(void (*cleanUp)());
 // was to be told was lost.
 [[noreturn]] void endProcess(int status);
 
-// How the process ends; a test harness may replace it with one that throws.
-extern void (*exitProcess)(int status);
+// Console text goes to the error stream from now on: the data itself takes standard output.
+void moveConsoleToErrorStream();
+// Where the console and the error text go (standard output and standard error unless a
+// test or a harness says otherwise).
+void setConsoleStreams(std::FILE* console, std::FILE* errors);
+// How the process ends (std::exit unless a harness replaces it with one that throws).
+void setProcessEnd(void (*end)(int status));

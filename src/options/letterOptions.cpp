@@ -1,7 +1,6 @@
 #include "options/letterOptions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -148,7 +147,5 @@ void handleLetterOption(char letter, const char* text, Options& options) {
         if (option.letter == letter) return option.handle(text, options);
     }
     // A lone '-' prints the text's terminating NUL in place of a letter.
-    say("Unknown flag ");
-    std::fputc(letter, consoleOut);
-    fail(Stream::out, "\n");
+    fail(Stream::out, "Unknown flag %c\n", letter);
 }

@@ -67,7 +67,6 @@ void refuseSharedOutputs(const Options& options) {
 void confirmManyFiles(const Options& options) {
     if (options.groups.size() <= 4 || options.assumeYes) return;
     sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", options.groups.size());
-    std::fflush(errorOut);
     int answer = std::getchar();
     if (answer != 'y' && answer != 'Y') endProcess(1);
 }

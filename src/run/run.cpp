@@ -182,6 +182,6 @@ int convertGroups(const Options& options) {
         blankPagesForced = convertGroup(group, setup, blankPagesForced);
         if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
     }
-    std::fflush(consoleOut);
+    flushConsole();
     return 0;
 }

@@ -15,9 +15,9 @@ Options parse(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     std::FILE* quiet = std::tmpfile();
-    consoleOut = quiet;  // the confirmation lines of -c and -m
+    setConsoleStreams(quiet, stderr);  // the confirmation lines of -c and -m
     Options options = parseOptions(static_cast<int>(argv.size()), argv.data());
-    consoleOut = stdout;
+    setConsoleStreams(stdout, stderr);
     std::fclose(quiet);
     return options;
 }

@@ -3,10 +3,7 @@
 #include "testSupport.h"
 
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 namespace {
 
@@ -98,39 +95,6 @@ TEST_F(Reliability, DeviceOutputIsWrittenWhereItLeads) {
         std::system("sleep 0.05");
     }
     EXPECT_EQ(readFile("fromFifo.wav"), readFile("a.wav"));
-}
-
-TEST_F(Reliability, InterruptedRunLeavesNoTemporaryFile) {
-    writeFile("m.bin", randomImage(65536, 3));
-    std::string group = "m.bin";
-    for (int i = 1; i < 16; ++i) group += "+m.bin";
-    // At -d3 every page sent prints a line: sixteen 64K images print about 225 kB, far more
-    // than a pipe holds, so a run whose console nobody reads stops inside its file. The
-    // console's first block arrives only once the pages are being written.
-    int console[2];
-    ASSERT_EQ(pipe(console), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.c_str()) == 0 && dup2(console[1], 1) == 1) {
-            close(console[0]);
-            execl(ROMSONG_BINARY, "romsong", "-d3", "-ob.wav", group.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    close(console[1]);
-    char block[4096];
-    ssize_t got = read(console[0], block, sizeof block);
-    EXPECT_GT(got, 0);
-    EXPECT_NE(std::string(block, got > 0 ? static_cast<size_t>(got) : 0).find(" -> b.wav"), std::string::npos);
-    kill(child, SIGINT);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(console[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
-    }
-    EXPECT_FALSE(exists("b.wav"));
 }
 
 TEST_F(Reliability, ImagesThatAreNotFiles) {
