@@ -201,8 +201,14 @@ class Browser:
         path.write_bytes(base64.b64decode(shot["data"]))
 
     def close(self):
-        self.process.kill()
-        self.process.wait()
+        """Ends the browser with its helper processes, so that none writes to the profile
+        folder after it is removed."""
+        os.write(self.toBrowser, json.dumps({"id": self.lastId + 1, "method": "Browser.close"}).encode() + b"\0")
+        try:
+            self.process.wait(60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 def checkCase(browser, case):
