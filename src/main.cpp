@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 #include "run/run.h"
+#include "verify/verifyCommand.h"
 
 int main(int argc, char** argv) {
     openClosedStandardDescriptors();
+    if (wantsVerifyCommand(argc, argv)) return runVerifyCommand(argc, argv);
     return runConversion(argc, argv);
 }

@@ -37,5 +37,8 @@ void printLongOptions() {
         "     --version= Show the version\n"
         "     --yes    = Create five or more files without asking\n"
         " Output to a pipe:\n"
-        "     -o-      = Write the one load group's file to standard output\n");
+        "     -o-      = Write the one load group's file to standard output\n"
+        " Checking a recording (status 0 when it would load, 1 when not, 2 when unreadable):\n"
+        "%s",
+        verifyUsage);
 }

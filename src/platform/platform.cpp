@@ -98,6 +98,62 @@ void removeFile(const std::string& path) { unlink(path.c_str()); }
 
 namespace {
 
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A hidden name in the folder of `path` that no file has yet, made by `make`.
+template <typename Make>
+bool makeUnderTemporaryName(const std::string& path, Make make, std::string& temporary) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char name[48];
+        std::snprintf(name, sizeof name, "/.romsong-%08x.part", static_cast<unsigned>(getpid()) * 7919u + attempt * 104729u);
+        temporary = folderOf(path) + name;
+        if (make(temporary)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Gives the written file behind `descriptor` its final name.
+bool nameWrittenFile(int descriptor, const std::string& path, bool replace) {
+    if (!replace) return nameUnnamedFile(descriptor, path);
+    std::string temporary;
+    auto link = [&](const std::string& name) { return nameUnnamedFile(descriptor, name); };
+    if (!makeUnderTemporaryName(path, link, temporary)) return false;
+    if (renameFile(temporary, path)) return true;
+    int error = errno;
+    removeFile(temporary);
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
+bool writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace) {
+    if (!replace && access(path.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    int descriptor = openUnnamedFile(folderOf(path));
+    std::string temporary;
+    if (descriptor < 0) {
+        auto create = [&](const std::string& name) { return (descriptor = createNewFile(name)) >= 0; };
+        if (!makeUnderTemporaryName(path, create, temporary)) return false;
+    }
+    if (replace) takeModeAndOwner(descriptor, path);
+    bool written = writeAll(descriptor, data, count);
+    if (written) written = temporary.empty() ? nameWrittenFile(descriptor, path, replace) : renameFile(temporary, path);
+    int error = errno;
+    closeDescriptor(descriptor);
+    if (!written && !temporary.empty()) removeFile(temporary);
+    errno = error;
+    return written;
+}
+
+namespace {
+
 // The temporary file's name where a signal handler can read it.
 char temporaryPath[4096];
 
@@ -117,14 +173,26 @@ void removeOnSignal(const std::string& path) {
     if (path.size() < sizeof temporaryPath) std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
 }
 
+namespace {
+
+// Only a signal left at its default action is taken over: one that the caller ignores
+// (nohup, a shell's background job) or that a host process handles stays as it was.
+void takeOver(int signal, void (*handler)(int)) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction wanted {};
+    wanted.sa_handler = handler;
+    sigemptyset(&wanted.sa_mask);
+    sigaction(signal, &wanted, nullptr);
+}
+
+}  // namespace
+
 void guardAgainstEndingSignals() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int signal : endingSignals) {
-        // A signal the caller ignores (nohup, a shell's background job) stays ignored.
-        if (std::signal(signal, removeTemporaryAndEnd) == SIG_IGN) std::signal(signal, SIG_IGN);
-    }
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : endingSignals) takeOver(signal, removeTemporaryAndEnd);
+    takeOver(SIGPIPE, SIG_IGN);
+    takeOver(SIGXFSZ, SIG_IGN);
 }

@@ -45,6 +45,12 @@ void takeModeAndOwner(int descriptor, const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);
 
+// Writes a small file whole, so that it appears complete or not at all: an unnamed file
+// given its name when written (or a hidden temporary renamed into place). An existing
+// file is replaced only when `replace` is set; otherwise that is an error (EEXIST).
+// Returns false with errno set.
+bool writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace);
+
 // The temporary file that a signal ending the run removes first (empty: none).
 void removeOnSignal(const std::string& path);
 // Installs, once, the handlers of the signals that end a run (interrupt, hangup, quit,

@@ -1,0 +1,25 @@
+// Any bytes as a sound file, read through libsndfile's in-memory input, then decoded as
+// verify decodes a file: as audio when the library opens it, else as a raw stream.
+#include "verify/rawStream.h"
+#include "verify/recordingDecoder.h"
+#include "verify/soundFile.h"
+#include "verify/textReport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string reason;
+    RecordingReport report;
+    if (SoundFilePointer sound = openSoundMemory(data, size, reason)) {
+        SampleSource source = sourceOf(*sound);
+        if (source.sampleRate < 8000 || source.sampleRate > 192000) return 0;
+        report = decodeSource(source, Channel::automatic, true);
+    } else {
+        RawDecoder raw = makeRawDecoder(true);
+        decodeStreamBytes(raw, data, size);
+        finishStream(raw);
+        report.raw = true;
+        report.loads = raw.loads;
+    }
+    report.name = "fuzz.wav";
+    textReport(report);
+    return 0;
+}

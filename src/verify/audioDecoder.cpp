@@ -1,0 +1,200 @@
+#include "verify/audioDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using State = AudioDecoder::State;
+
+// Two neighbouring cycles of header tone differ by at least this share of the shorter.
+constexpr double toneStep = 0.08;
+
+Position positionOf(const AudioDecoder& decoder, double time) { return {time / decoder.sampleRate, 0}; }
+
+Margin marginOf(const AudioDecoder& decoder, const Closest& cycle) {
+    return {percentOf(cycle), positionOf(decoder, cycle.time), true};
+}
+
+// The load with a wrong header record goes into the report after all.
+void keepWrongHeader(AudioDecoder& decoder) {
+    if (!decoder.wrongHeader) return;
+    decoder.loads.push_back(std::move(*decoder.wrongHeader));
+    decoder.wrongHeader.reset();
+}
+
+void startSearch(AudioDecoder& decoder) {
+    keepWrongHeader(decoder);
+    decoder.state = State::search;
+    decoder.reader.wanted = {true, true};
+    for (AudioDecoder::Edge& edge : decoder.edges) {
+        edge.next = 0;
+        edge.alternating = 0;
+    }
+}
+
+void endLoad(AudioDecoder& decoder, bool cutShort) {
+    keepWrongHeader(decoder);
+    decoder.records.load.cutShort = cutShort;
+    decoder.loads.push_back(std::move(decoder.records.load));
+    decoder.records.load = LoadRecord{};
+    startSearch(decoder);
+}
+
+// In search: a header tone on either edge teaches the decision.
+void searchTone(AudioDecoder& decoder, bool rising, double length) {
+    AudioDecoder::Edge& edge = decoder.edges[rising];
+    double previous = edge.lengths[(edge.next + toneWindow - 1) % toneWindow];
+    double beforeThat = edge.lengths[(edge.next + toneWindow - 2) % toneWindow];
+    edge.lengths[edge.next] = length;
+    edge.next = (edge.next + 1) % toneWindow;
+    bool steps = std::fabs(length - previous) > toneStep * std::min(length, previous);
+    bool turns = (length > previous) != (previous > beforeThat);
+    edge.alternating = steps && turns ? edge.alternating + 1 : (steps ? 1 : 0);
+    if (edge.alternating + 1 < toneWindow) return;
+    std::array<double, toneWindow> window;
+    for (size_t i = 0; i < toneWindow; ++i) window[i] = edge.lengths[(edge.next + i) % toneWindow];
+    bool lastOne = false;
+    if (auto means = learnFromTone(window.data(), lastOne)) {
+        decoder.state = State::tone;
+        decoder.rising = rising;
+        // Until the search starts again only crossings in this direction matter.
+        decoder.reader.wanted = {!rising, rising};
+        decoder.means = *means;
+        decoder.lastOne = lastOne;
+        decoder.toneCount = 0;
+    }
+}
+
+// In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
+// in a row, or a lost signal, end the tone.
+void followTone(AudioDecoder& decoder, double start, double length) {
+    bool one = isOne(decoder.means, length);
+    decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
+    if (isLost(decoder.means, length) || (one && decoder.lastOne)) {
+        startSearch(decoder);
+        return;
+    }
+    if (!one && !decoder.lastOne && decoder.toneCount >= decoder.toneCycles.size()) {
+        // The sync byte's eight cycles are the last eight: they count with the header record.
+        const Closest& first = decoder.toneCycles[decoder.toneCount % decoder.toneCycles.size()];
+        startLoad(decoder.records, positionOf(decoder, first.time));
+        decoder.records.load.cycles = decoder.means;
+        decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
+        decoder.bits = 0;
+        decoder.headerCycleCount = 0;
+        decoder.state = State::records;
+        return;
+    }
+    decoder.lastOne = one;
+    follow(decoder.means, length);
+}
+
+// A record's margin goes into its page, and the closest of all into the load.
+void closeRecord(AudioDecoder& decoder, int record) {
+    LoadRecord& load = decoder.records.load;
+    Margin margin = marginOf(decoder, decoder.recordClosest);
+    if (record >= 0) {
+        load.pages.back().margin = margin;
+        load.pages.back().at = positionOf(decoder, decoder.recordStart);
+    }
+    if (margin.percent < load.margin.percent) {
+        load.margin = margin;
+        load.worstRecord = record;
+    }
+    decoder.recordClosest = Closest{};
+}
+
+void readRecordBit(AudioDecoder& decoder, double start, double length);
+
+// Reads the cycles of a wrong header record again as header tone, from where the sync byte
+// seemed to end; the load is kept aside meanwhile.
+void readHeaderAsTone(AudioDecoder& decoder) {
+    keepWrongHeader(decoder);
+    decoder.wrongHeader = std::move(decoder.records.load);
+    decoder.records.load = LoadRecord{};
+    auto cycles = decoder.headerCycles;
+    size_t count = decoder.headerCycleCount;
+    decoder.state = State::tone;
+    decoder.lastOne = true;  // the zero that seemed to end the sync byte was a one misread
+    for (size_t i = 0; i < count && decoder.state != State::search; ++i) {
+        if (decoder.state == State::tone) {
+            followTone(decoder, cycles[i][0], cycles[i][1]);
+        } else {
+            readRecordBit(decoder, cycles[i][0], cycles[i][1]);
+        }
+    }
+}
+
+void readRecordBit(AudioDecoder& decoder, double start, double length) {
+    if (isLost(decoder.means, length)) {
+        endLoad(decoder, true);
+        return;
+    }
+    if (!decoder.records.load.headerRight && decoder.headerCycleCount < decoder.headerCycles.size()) {
+        decoder.headerCycles[decoder.headerCycleCount++] = {start, length};
+    }
+    if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordStart = start;
+    Closest cycle = closenessOf(decoder.means, length, start);
+    if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
+    size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
+    ++decoder.histogram[std::min(bucket, decoder.histogram.size() - 1)];
+    decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));
+    follow(decoder.means, length);
+    if (++decoder.bits < 8) return;
+    decoder.bits = 0;
+    switch (addByte(decoder.records, decoder.byte)) {
+    case RecordStep::inRecord:
+        return;
+    case RecordStep::headerDone:
+        closeRecord(decoder, -1);
+        decoder.wrongHeader.reset();  // it came from the same tone: a misread bit
+        return;
+    case RecordStep::headerWrong:
+        closeRecord(decoder, -1);
+        readHeaderAsTone(decoder);
+        return;
+    case RecordStep::pageDone:
+        closeRecord(decoder, static_cast<int>(decoder.records.load.pages.size()) - 1);
+        if (decoder.records.load.complete()) endLoad(decoder, false);
+        return;
+    }
+}
+
+void takeCrossing(AudioDecoder& decoder, const Crossing& crossing) {
+    AudioDecoder::Edge& edge = decoder.edges[crossing.rising];
+    double start = edge.last;
+    edge.last = crossing.time;
+    if (start < 0) return;
+    double length = crossing.time - start;
+    if (decoder.state == State::search) {
+        searchTone(decoder, crossing.rising, length);
+    } else if (crossing.rising == decoder.rising) {
+        if (decoder.state == State::tone) {
+            followTone(decoder, start, length);
+        } else {
+            readRecordBit(decoder, start, length);
+        }
+    }
+}
+
+}  // namespace
+
+AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
+    AudioDecoder decoder;
+    decoder.sampleRate = sampleRate;
+    decoder.reader = makeCycleReader(sampleRate);
+    decoder.records.keepData = keepData;
+    return decoder;
+}
+
+void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
+    decoder.crossings.clear();
+    readCrossings(decoder.reader, samples, count, decoder.crossings);
+    for (const Crossing& crossing : decoder.crossings) takeCrossing(decoder, crossing);
+}
+
+void finishDecoding(AudioDecoder& decoder) {
+    if (decoder.state == State::records) endLoad(decoder, true);
+    keepWrongHeader(decoder);
+}

@@ -1,0 +1,60 @@
+// The decoding core: blocks of samples of one channel, at any rate, in; the loads they
+// carry out. It sees only samples, never a file, so any source can feed it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "verify/bitDecider.h"
+#include "verify/cycleReader.h"
+#include "verify/recordReader.h"
+#include "verify/report.h"
+
+struct AudioDecoder {
+    enum class State { search, tone, records };
+    double sampleRate = 0;
+    CycleReader reader;
+    std::vector<Crossing> crossings;  // one block's crossings
+
+    // A cycle is bounded by crossings of one direction: falling ones in the signal as
+    // written, rising ones when it is inverted. Both are measured until a header tone
+    // shows which one alternates short and long.
+    struct Edge {
+        double last = -1;  // the last crossing in this direction, -1 before the first
+        std::array<double, toneWindow> lengths{};  // the latest cycles, a ring
+        size_t next = 0;
+        size_t alternating = 0;  // how many of the latest cycles alternate short and long
+    };
+    std::array<Edge, 2> edges;  // [rising]
+    State state = State::search;
+    bool rising = false;        // the direction that bounds cycles, once learned
+    CycleMeans means;
+    bool lastOne = false;       // the previous bit of the header tone
+    // The last eight tone cycles: the sync byte's, once it has ended.
+    std::array<Closest, 8> toneCycles{};
+    size_t toneCount = 0;
+
+    RecordReader records;
+    // The cycles of the header record being read (start, length), to read them again as
+    // header tone when its checksum is wrong: a bit misread in the tone shortly before the
+    // sync byte looks like the end of one.
+    std::array<std::array<double, 2>, 8 * headerRecordSize> headerCycles{};
+    size_t headerCycleCount = 0;
+    // A load whose header record was wrong, kept until the tone it came from shows whether
+    // a right one follows; then it was no load but a misread bit.
+    std::optional<LoadRecord> wrongHeader;
+    int bits = 0;
+    uint8_t byte = 0;
+    Closest recordClosest;       // of the record being read
+    double recordStart = 0;      // its first cycle, in samples
+
+    std::vector<LoadRecord> loads;
+    CycleHistogram histogram{};
+};
+
+AudioDecoder makeAudioDecoder(double sampleRate, bool keepData);
+void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count);
+// Ends the input: a load still being read is kept as cut short.
+void finishDecoding(AudioDecoder& decoder);

@@ -1,0 +1,31 @@
+#include "verify/bitDecider.h"
+
+#include <algorithm>
+
+namespace {
+
+// Header tone's two lengths must differ by this share of the short one...
+constexpr double leastContrast = 0.12;
+// ... and the gap between the longest short and the shortest long cycle must be at least
+// this share of the distance between their means.
+constexpr double leastGap = 0.25;
+// A cycle needs two samples at the least.
+constexpr double shortestCycle = 1.5;
+
+}  // namespace
+
+std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne) {
+    double sum[2] = {0, 0}, least[2] = {1e300, 1e300}, most[2] = {0, 0};
+    for (size_t i = 0; i < toneWindow; ++i) {
+        size_t set = i & 1;
+        sum[set] += lengths[i];
+        least[set] = std::min(least[set], lengths[i]);
+        most[set] = std::max(most[set], lengths[i]);
+    }
+    size_t shortSet = sum[0] < sum[1] ? 0 : 1, longSet = 1 - shortSet;
+    CycleMeans means{sum[shortSet] / (toneWindow / 2), sum[longSet] / (toneWindow / 2)};
+    if (means.zero < shortestCycle || means.one < means.zero * (1 + leastContrast)) return std::nullopt;
+    if (least[longSet] - most[shortSet] < leastGap * (means.one - means.zero)) return std::nullopt;
+    lastIsOne = longSet == ((toneWindow - 1) & 1);
+    return means;
+}

@@ -1,0 +1,53 @@
+// The 0/1 decision on cycle lengths: learned from a header tone, whose 0x55 bytes send
+// short and long cycles by turns, then followed through the load.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "verify/report.h"
+
+// Cycles of header tone needed to learn the decision: four bytes of it.
+constexpr size_t toneWindow = 32;
+
+// The means of the two cycle lengths when `lengths` (oldest first) alternate short and long
+// cleanly enough to be header tone, with the last one's bit value in `lastIsOne`.
+std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne);
+inline bool isOne(const CycleMeans& means, double length) { return length > means.decision(); }
+
+// How close the cycles of a record came to the decision. A cycle's margin is how far it lay
+// from the decision, as a share of the distance from the decision to the mean of the bit
+// value it was read as: 100 % at that mean, 0 % on the decision. A cycle as far beyond its
+// mean also has 0 %: two cycles taken for one, or one split in two, are as doubtful as a
+// cycle on the decision. Kept as a fraction, without a division per cycle.
+struct Closest {
+    double closeness = 1;  // the span less the distance from the mean, in samples
+    double span = 0;       // from the decision to either mean; 0 before the first cycle
+    double time = 0;       // where the cycle starts, in samples
+};
+inline bool isCloser(const Closest& cycle, const Closest& than) {
+    return cycle.closeness * than.span < than.closeness * cycle.span;
+}
+inline Closest closenessOf(const CycleMeans& means, double length, double time) {
+    double span = (means.one - means.zero) / 2;
+    return {span - std::fabs(length - (isOne(means, length) ? means.one : means.zero)), span, time};
+}
+inline double percentOf(const Closest& cycle) { return 100 * std::max(0.0, cycle.closeness) / cycle.span; }
+
+// Moves the mean of the cycle's bit value a little toward it, so that the decision follows
+// a slow change of speed through the load. A cycle beyond the far side of its mean moves
+// it no more than one as far on the near side.
+inline void follow(CycleMeans& means, double length) {
+    constexpr double weight = 1.0 / 32;
+    double span = means.decision() - means.zero;
+    // Chosen without a branch: bits of data are as good as random to a branch predictor.
+    bool one = isOne(means, length);
+    double* mean = one ? &means.one : &means.zero;
+    double bounded = one ? std::min(length, *mean + span) : std::max(length, *mean - span);
+    *mean += (bounded - *mean) * weight;
+}
+
+// Whether a cycle is far longer than two bits together: the signal was lost.
+inline bool isLost(const CycleMeans& means, double length) { return length > 2 * means.one + means.zero; }

@@ -1,0 +1,33 @@
+// Finds where the signal crosses its running mid level, with hysteresis, so that a DC
+// offset, a quiet or a drifting level and small noise do not change where cycles begin.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct Crossing {
+    double time;  // in samples from the start, interpolated between the two samples around it
+    bool rising;
+};
+
+struct CycleReader {
+    double samplesFollowed = 0;  // the time constant of the mid level and the level, in samples
+    double follow = 0;       // weight of each run of samples in them
+    double mid = 0;          // the running mid level
+    double level = 0;        // ... and mean distance from it
+    float previous = 0;      // the last sample's distance from the mid level
+    double lastUp = 0;       // the last upward and downward passes of the mid level
+    double lastDown = 0;
+    bool high = false;
+    bool started = false;
+    std::array<bool, 2> wanted{true, true};  // [rising]: the crossings handed out
+    uint64_t count = 0;      // samples read so far
+};
+
+CycleReader makeCycleReader(double sampleRate);
+// Appends the crossings confirmed in this block to `out`. A crossing counts once the signal
+// has moved past the mid level by a share of its running level; its time is where it
+// passed the mid level itself.
+void readCrossings(CycleReader& reader, const float* samples, size_t count, std::vector<Crossing>& out);

@@ -1,0 +1,84 @@
+// What verifying one recording finds: its loads, their records and checksums, and how
+// close the bit cycles came to the 0/1 decision. Plain values, filled by the decoders and
+// read by the text, JSON and SVG writers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "signal/streamFormat.h"
+
+// Where in the recording something lies: seconds in audio, a byte offset in a raw stream.
+struct Position {
+    double seconds = 0;
+    uint64_t byte = 0;
+};
+
+// The closest a bit cycle came to the decision, in percent (see Closest in bitDecider.h),
+// and where that cycle lies. Records of a raw stream carry no margin.
+struct Margin {
+    double percent = 1000;  // above any real margin until a cycle is measured
+    Position at;
+    bool measured = false;
+};
+
+struct PageRecord {
+    uint8_t pageAndBank = 0;
+    bool checksumRight = false;
+    Margin margin;
+    Position at;
+};
+
+// The bit cycles of a load as learned from its header tone, in samples.
+struct CycleMeans {
+    double zero = 0;
+    double one = 0;
+    double decision() const { return (zero + one) / 2; }
+};
+
+struct LoadRecord {
+    Position at;                                  // the sync byte
+    std::array<uint8_t, headerRecordSize> header{};
+    bool headerRight = false;
+    int pagesExpected = 0;                        // from the header record; 0 when it is wrong
+    std::vector<PageRecord> pages;                // in the order received
+    std::vector<std::array<uint8_t, pageSize>> data;  // their bytes, kept only when decoding
+    CycleMeans cycles;
+    Margin margin;                                // the closest of the whole load
+    int worstRecord = -1;                         // page index of that cycle, -1 for sync and header
+    bool cutShort = false;                        // the signal ended or was lost before the load did
+
+    uint16_t startAddress() const { return static_cast<uint16_t>(header[startHighAt] << 8 | header[startLowAt]); }
+    bool complete() const { return headerRight && static_cast<int>(pages.size()) == pagesExpected; }
+};
+
+// Bit cycles counted by their length in whole samples, for the plot.
+constexpr int histogramBuckets = 1024;  // longer cycles count in the last bucket
+using CycleHistogram = std::array<uint64_t, histogramBuckets>;
+
+struct RecordingReport {
+    std::string name;
+    std::string error;         // why the file could not be read; nothing else is filled then
+    bool raw = false;          // the program's own raw stream, not audio
+    double sampleRate = 0;
+    int channels = 0;
+    std::string channel;       // the channel that was decoded: left, right or mix
+    double seconds = 0;        // audio length; bytes for a raw stream
+    uint64_t bytes = 0;
+    std::vector<LoadRecord> loads;
+    CycleHistogram histogram{};
+};
+
+// Every load complete with all checksums right, and at least one load.
+bool verified(const RecordingReport& report);
+// The load and page whose cycle came closest to the decision, over the whole recording.
+struct WorstCycle {
+    int load = -1;  // -1 when no cycle was measured
+    int record = -1;
+    Margin margin;
+};
+WorstCycle worstCycleOf(const RecordingReport& report);
+// Below this margin a recording is called marginal.
+constexpr double marginalPercent = 25;

@@ -1,0 +1,104 @@
+#include "verify/svgPlot.h"
+
+#include <algorithm>
+
+#include "verify/formatted.h"
+
+namespace {
+
+// Layout: two panels one above the other, in SVG user units.
+constexpr double width = 800, panelHeight = 220, left = 60, right = 20, top = 30, gap = 70;
+constexpr double plotWidth = width - left - right;
+constexpr double plotHeight = panelHeight - 40;
+
+// Both means and the decision, over the loads, weighted by their pages.
+CycleMeans meanCycles(const RecordingReport& report) {
+    CycleMeans sum;
+    double weight = 0;
+    for (const LoadRecord& load : report.loads) {
+        double pages = static_cast<double>(load.pages.size()) + 1;
+        sum.zero += load.cycles.zero * pages;
+        sum.one += load.cycles.one * pages;
+        weight += pages;
+    }
+    if (weight > 0) {
+        sum.zero /= weight;
+        sum.one /= weight;
+    }
+    return sum;
+}
+
+std::string verticalMark(const char* id, double x, double y, const char* colour, const char* label) {
+    return formatted("<line id=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n"
+                     "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"%s\" text-anchor=\"middle\">%s</text>\n",
+                     id, x, y, x, y + plotHeight, colour, x, y - 4, colour, label);
+}
+
+std::string axes(double y, const char* title, const std::string& xLabel, const std::string& xEnd) {
+    return formatted("<text x=\"%.1f\" y=\"%.1f\" font-size=\"13\">%s</text>\n"
+                     "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n"
+                     "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">0</text>\n"
+                     "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%s</text>\n"
+                     "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%s</text>\n",
+                     left, y - 16, title, left, y, plotWidth, plotHeight, left, y + plotHeight + 14, left + plotWidth,
+                     y + plotHeight + 14, xEnd.c_str(), left + plotWidth / 2, y + plotHeight + 28, xLabel.c_str());
+}
+
+std::string histogramPanel(const RecordingReport& report, double y) {
+    const CycleHistogram& counts = report.histogram;
+    size_t last = 0;
+    uint64_t most = 1;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i]) last = i;
+        most = std::max(most, counts[i]);
+    }
+    CycleMeans means = meanCycles(report);
+    double span = static_cast<double>(std::max<size_t>(last + 2, static_cast<size_t>(means.one) + 2));
+    double usPerSample = report.raw ? 0 : 1e6 / report.sampleRate;  // a raw stream has no cycles
+    auto xOf = [&](double samples) { return left + samples / span * plotWidth; };
+    std::string svg = axes(y, "Bit cycle lengths", "cycle length (microseconds)", formatted("%.0f", span * usPerSample));
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (!counts[i]) continue;
+        double height = static_cast<double>(counts[i]) / static_cast<double>(most) * plotHeight;
+        svg += formatted("<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#4a7\">"
+                         "<title>%.1f us: %llu cycles</title></rect>\n",
+                         xOf(static_cast<double>(i) - 0.5), y + plotHeight - height, plotWidth / span, height,
+                         static_cast<double>(i) * usPerSample, static_cast<unsigned long long>(counts[i]));
+    }
+    svg += verticalMark("zero-mean", xOf(means.zero), y, "#26c", formatted("0: %.1f us", means.zero * usPerSample).c_str());
+    svg += verticalMark("one-mean", xOf(means.one), y, "#26c", formatted("1: %.1f us", means.one * usPerSample).c_str());
+    svg += verticalMark("decision", xOf(means.decision()), y, "#c22",
+                        formatted("decision %.1f us", means.decision() * usPerSample).c_str());
+    return svg;
+}
+
+std::string marginPanel(const RecordingReport& report, double y) {
+    double end = std::max(report.seconds, 1e-3);
+    auto xOf = [&](double seconds) { return left + seconds / end * plotWidth; };
+    auto yOf = [&](double percent) { return y + plotHeight - std::clamp(percent, 0.0, 100.0) / 100 * plotHeight; };
+    std::string svg = axes(y, "Margin of each page (0 to 100 %)", "time (seconds)", formatted("%.1f", end));
+    svg += formatted("<line id=\"marginal\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#c22\" "
+                     "stroke-dasharray=\"4 3\"/>\n",
+                     left, yOf(marginalPercent), left + plotWidth, yOf(marginalPercent));
+    std::string points;
+    for (const LoadRecord& load : report.loads) {
+        for (const PageRecord& page : load.pages) {
+            if (page.margin.measured) points += formatted("%.1f,%.1f ", xOf(page.at.seconds), yOf(page.margin.percent));
+        }
+    }
+    svg += "<polyline id=\"margin\" fill=\"none\" stroke=\"#26c\" points=\"" + points + "\"/>\n";
+    return svg;
+}
+
+}  // namespace
+
+std::string svgPlot(const RecordingReport& report) {
+    double height = top + 2 * panelHeight + gap;
+    std::string svg = formatted("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+                                "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\">\n",
+                                width, height, width, height);
+    svg += histogramPanel(report, top + 10);
+    svg += marginPanel(report, top + panelHeight + gap);
+    return svg + "</svg>\n";
+}

@@ -1,0 +1,235 @@
+// romsong --verify and --decode from the outside: what they print, what they write, and
+// which recordings they accept.
+#include <bitset>
+#include <functional>
+
+#include "../testSupport.h"
+#include "signal/streamFormat.h"
+#include "wavMaker.h"
+
+namespace {
+
+class Verify : public ScratchTest {
+protected:
+    // Converts a 4096-byte image (16 pages) to a.wav with the options.
+    void convert(std::vector<std::string> options, const std::string& output = "a.wav") {
+        writeFile("a.bin", startingImage(4096, 21));
+        options.insert(options.end(), {"-d0", "-o" + output, "a.bin"});
+        ASSERT_EQ(run(options).status, 0);
+    }
+    // Runs python3 on a script with the scratch folder as its working folder.
+    int python(const std::string& script) {
+        writeFile("check.py", Bytes(script.begin(), script.end()));
+        return std::system(("cd '" + dir.string() + "' && python3 check.py").c_str());
+    }
+};
+
+TEST_F(Verify, RawStreamReportIsExact) {
+    writeFile("a.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-r", "-d0", "a.bin"}).status, 0);
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "a.wav: raw load stream, 7490 bytes\n"
+              "load 1, sync byte at offset 5074: start F000, control CA, 8 pages, multiload 00, pacing 61 01, header checksum right\n"
+              "  page 1/8: 00 = bank 0 page 0, checksum right\n"
+              "  page 2/8: 04 = bank 0 page 1, checksum right\n"
+              "  page 3/8: 08 = bank 0 page 2, checksum right\n"
+              "  page 4/8: 0C = bank 0 page 3, checksum right\n"
+              "  page 5/8: 10 = bank 0 page 4, checksum right\n"
+              "  page 6/8: 14 = bank 0 page 5, checksum right\n"
+              "  page 7/8: 18 = bank 0 page 6, checksum right\n"
+              "  page 8/8: 1C = bank 0 page 7, checksum right\n"
+              "a.wav: verified (1 load, 8 pages)\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Verify, AudioReportGivesCyclesAndMargins) {
+    convert({"-k", "-f4"});
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    // zero 3 and one 5 samples at 22050 Hz
+    EXPECT_NE(result.out.find("\n  cycles: zero 136.1 us, one 226.8 us, decision 181.4 us\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n  page 16/16: 1D = bank 1 page 7, checksum right, margin 100 %\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\na.wav: verified (1 load, 16 pages, margin 100 %)\n"), std::string::npos);
+}
+
+struct Damage {
+    std::vector<std::string> options;
+    size_t clearing;  // samples of clearing tone
+    int zero, one;    // bit cycle lengths
+    int page;         // the page record whose bits are changed
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    for (const std::string& option : damage.options) *out << option << " ";
+    *out << "page " << damage.page;
+}
+
+class Damages : public Verify, public ::testing::WithParamInterface<Damage> {};
+
+// Two neighbouring bits of a data byte trade places: a handful of samples change, the
+// cycles stay as many and as long, and only that page's checksum breaks.
+TEST_P(Damages, ChangedSamplesInOnePageNameThatPage) {
+    const Damage& damage = GetParam();
+    std::vector<std::string> raw = damage.options;
+    raw.push_back("-r");
+    convert(raw, "a.raw");
+    convert(damage.options);
+    Bytes stream = streamOf(readFile("a.raw"), damage.clearing);
+    Bytes wav = readFile("a.wav");
+    auto length = [&](uint8_t byte) { return static_cast<size_t>(std::bitset<8>(byte).count() * damage.one + (8 - std::bitset<8>(byte).count()) * damage.zero); };
+    size_t tone = 0;
+    while (stream[tone] == toneByte) ++tone;
+    size_t target = tone + 1 + 8 + static_cast<size_t>(damage.page) * 258 + 2 + 100;
+    while (stream[target] == 0x00 || stream[target] == 0xFF) ++target;
+    size_t at = 44 + damage.clearing;
+    for (size_t i = 0; i < target; ++i) at += length(stream[i]);
+    int bit = 7;
+    while (((stream[target] >> bit) & 1) == ((stream[target] >> (bit - 1)) & 1)) --bit;
+    for (int b = 7; b > bit; --b) at += static_cast<size_t>((stream[target] >> b) & 1 ? damage.one : damage.zero);
+    size_t first = static_cast<size_t>((stream[target] >> bit) & 1 ? damage.one : damage.zero);
+    size_t second = static_cast<size_t>((stream[target] >> (bit - 1)) & 1 ? damage.one : damage.zero);
+    std::rotate(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at + first),
+                wav.begin() + static_cast<long>(at + first + second));
+    writeFile("a.wav", wav);
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("a.wav: NOT verified (load 1: checksum wrong in 1 page (" + std::to_string(damage.page + 1) + ")"),
+              std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, Damages, ::testing::Values(
+    Damage{{}, 4386, 6, 10, 0},
+    Damage{{"-f0"}, 4386, 15, 21, 7},   // sampled sine cycles
+    Damage{{"-k", "-f1"}, 2184, 3, 7, 15}
+));
+
+struct Transform {
+    const char* name;
+    int channels;
+    std::function<std::vector<float>(float)> frame;  // one frame from the original sample
+    std::vector<std::string> options;
+    int status;
+    const char* verdict;
+};
+
+void PrintTo(const Transform& transform, std::ostream* out) { *out << transform.name; }
+
+class Transforms : public Verify, public ::testing::WithParamInterface<Transform> {};
+
+// The decoder goes by cycle lengths only, not by the sample values romsong writes.
+TEST_P(Transforms, RecordingsOfOtherLevelsAndChannelsVerify) {
+    const Transform& transform = GetParam();
+    convert({});
+    std::vector<float> samples;
+    for (float sample : floatsOf(readFile("a.wav"))) {
+        std::vector<float> frame = transform.frame(sample);
+        samples.insert(samples.end(), frame.begin(), frame.end());
+    }
+    writeFile("b.wav", riffWave({chunk("fmt ", floatFormat(44100, transform.channels)), chunk("data", floatData(samples))}));
+    std::vector<std::string> args = {"--verify", "b.wav"};
+    args.insert(args.end(), transform.options.begin(), transform.options.end());
+    RunResult result = run(args);
+    EXPECT_EQ(result.status, transform.status);
+    EXPECT_NE(result.out.find(transform.verdict), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, Transforms, ::testing::Values(
+    Transform{"inverted", 1, [](float s) { return std::vector<float>{-s}; }, {}, 0, "b.wav: verified"},
+    Transform{"quietWithOffset", 1, [](float s) { return std::vector<float>{0.02f * s + 0.3f}; }, {}, 0, "b.wav: verified"},
+    Transform{"rightChannel", 2, [](float s) { return std::vector<float>{0, s}; }, {}, 0, "2 channels, decoded from right"},
+    Transform{"leftChosen", 2, [](float s) { return std::vector<float>{0, s}; }, {"--channel", "left"}, 1, "NOT verified (no load found)"},
+    Transform{"mixOfOpposites", 2, [](float s) { return std::vector<float>{s, 0.5f * s}; }, {"--channel", "mix"}, 0, "decoded from mix"}
+));
+
+TEST_F(Verify, JsonDocumentHoldsEveryFileAndPage) {
+    convert({"-f2"});
+    writeFile("noise.wav", randomImage(5000, 3));
+    RunResult result = run({"--verify", "--json", "a.wav", "noise.wav"});
+    EXPECT_EQ(result.status, 1);
+    writeFile("out.json", Bytes(result.out.begin(), result.out.end()));
+    EXPECT_EQ(python("import json\n"
+                     "d = json.load(open('out.json'))\n"
+                     "a, n = d['files']\n"
+                     "load = a['loads'][0]\n"
+                     "assert d['verified'] is False and a['verified'] and not n['verified'], d\n"
+                     "assert n['format'] == 'raw' and n['loads'] == [], n\n"
+                     "assert a['sample_rate'] == 44100 and a['channel'] == 'mono'\n"
+                     "assert load['start_address'] == 0xF000 and load['control'] == 0xC8 and load['page_count'] == 16\n"
+                     "assert load['pacing'] == [0xC3, 1] and load['header_checksum_right']\n"
+                     "assert [p['page_and_bank'] for p in load['pages']] == [p % 8 * 4 + p // 8 for p in range(16)]\n"
+                     "assert all(p['checksum_right'] and 90 < p['margin'] <= 100 for p in load['pages'])\n"),
+              0) << result.out;
+}
+
+TEST_F(Verify, PlotMarksTheDecisionBetweenBothMeans) {
+    convert({"-k"});
+    RunResult result = run({"--verify", "--plot", "a.svg", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(python("import xml.etree.ElementTree as E\n"
+                     "root = E.parse('a.svg').getroot()\n"
+                     "marks = {e.get('id'): e for e in root.iter() if e.get('id')}\n"
+                     "x = {k: float(marks[k].get('x1')) for k in ('zero-mean', 'decision', 'one-mean')}\n"
+                     "assert x['zero-mean'] < x['decision'] < x['one-mean'], x\n"
+                     "assert len(marks['margin'].get('points').split()) == 16\n"
+                     "assert 'marginal' in marks\n"
+                     "assert len([e for e in root.iter() if e.get('class') == 'bar']) == 2\n"),
+              0);
+}
+
+TEST_F(Verify, DecodedLoadsTakeNumberedNamesAndReplaceNothing) {
+    writeFile("a.bin", startingImage(2048, 1));
+    writeFile("b.bin", startingImage(4096, 2));
+    ASSERT_EQ(run({"-d0", "-otape.wav", "a.bin+b.bin"}).status, 0);
+    RunResult result = run({"--decode", "tape.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("load 1 -> tape-1.bin: 8448-byte load image\nload 2 -> tape-2.bin: 8448-byte load image\n"),
+              std::string::npos) << result.out;
+    writeFile("tape-2.bin", {1, 2, 3});
+    std::filesystem::remove(path("tape-1.bin"));
+    result = run({"--decode", "tape.wav"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "romsong: cannot write tape-2.bin: exists; not replaced (name the output with -o)\n");
+    EXPECT_EQ(readFile("tape-2.bin"), Bytes({1, 2, 3}));
+    EXPECT_EQ(readFile("tape-1.bin").size(), 8448u);
+    EXPECT_EQ(run({"--decode", "-otape.bin", "tape.wav"}).status, 0) << "-o names files it may replace";
+    EXPECT_EQ(readFile("tape-2.bin").size(), 8448u);
+}
+
+TEST_F(Verify, PagesNotSentAreListedAndFilled) {
+    Bytes image = startingImage(8192, 4);
+    std::fill(image.begin() + 3 * 256, image.begin() + 4 * 256, 0xEA);  // blank: left out of the load
+    std::fill(image.begin() + 9 * 256, image.begin() + 10 * 256, 0x00);
+    writeFile("a.bin", image);
+    ASSERT_EQ(run({"-d0", "-f3", "-otape.wav", "a.bin"}).status, 0);
+    RunResult result = run({"--decode", "tape.wav", "-ogame.rom"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("load 1 -> game.rom: 8192-byte cartridge image\n"
+                              "  pages not sent, filled with 00: 0C (bank 0 page 3), 05 (bank 1 page 1)\n"),
+              std::string::npos) << result.out;
+    std::fill(image.begin() + 3 * 256, image.begin() + 4 * 256, 0x00);
+    EXPECT_TRUE(readFile("game.rom") == image);
+}
+
+class ToneGlitches : public Verify, public ::testing::WithParamInterface<int> {};
+
+// A one in the header tone shortened to a zero looks like the end of a sync byte; the wrong
+// header record after it is read again as tone, and the real load is found.
+TEST_P(ToneGlitches, AMisreadToneBitIsNoLoad) {
+    convert({});
+    Bytes wav = readFile("a.wav");
+    // 688 tone bytes of 64 samples; the second bit of a tone byte is a one: five low, five high
+    size_t at = 44 + 4386 + static_cast<size_t>(688 - GetParam()) * 64 + 6;
+    ASSERT_EQ(slice(wav, at, 10), hexBytes("06 06 06 06 06 FC FC FC FC FC"));
+    wav.erase(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at + 4));
+    std::fill(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at + 3), 6);
+    writeFile("a.wav", wav);
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("a.wav: verified (1 load, 16 pages"), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, ToneGlitches, ::testing::Values(3, 100));  // tone bytes before the sync byte
+
+}  // namespace
