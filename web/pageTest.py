@@ -112,6 +112,22 @@ cases = [
 ]
 
 
+def wavOf(samples, rate):
+    """An 8-bit mono WAV file of the samples."""
+    fmt = (1).to_bytes(2, "little") * 2 + rate.to_bytes(4, "little") * 2 + (1).to_bytes(2, "little") + (8).to_bytes(2, "little")
+    body = b"WAVEfmt " + len(fmt).to_bytes(4, "little") + fmt + b"data" + len(samples).to_bytes(4, "little") + samples
+    return b"RIFF" + len(body).to_bytes(4, "little") + body
+
+
+# Recordings to check: name, the image and the options of a WAV the program writes (or the
+# recording's bytes themselves), whether it verifies.
+checks = [
+    ("r4k.wav", ("r4k.bin", {}), True),
+    ("fast.wav", ("r2k.bin", {"speed": "4", "rate": "22050"}), True),
+    ("noise.wav", wavOf(seeded(9, 44100), 44100), False),
+]
+
+
 def commandLine(chosen, moves, options):
     """The images' names in the group, in load order, and the command line the page runs.
     A group joins its names by '+', so the page makes a '+' in a name '_'."""
@@ -256,6 +272,25 @@ def checkCase(browser, case):
     return [f"{name}: {fault}" for fault in faults]
 
 
+def checkRecording(browser, check):
+    """The differences between the page's check of a recording and romsong --verify's."""
+    name, made, verifies = check
+    if isinstance(made, tuple):
+        image, options = made
+        order, names, args = commandLine([image], [], options)
+        made = runProgram(order, names, args)[2][image.replace(".bin", ".wav")]
+    page = browser.evaluate(f"runCheck({json.dumps({'name': name, 'base64': base64.b64encode(made).decode()})})")
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, name).write_bytes(made)
+        run = subprocess.run([str(program), "--verify", name], cwd=folder, capture_output=True, text=True)
+    faults = []
+    if page["report"] != run.stdout.rstrip("\n"):
+        faults.append(f"report:\n{page['report']}\nromsong --verify:\n{run.stdout}")
+    if (run.returncode == 0) != verifies or page["state"] != ("verified" if verifies else "failed"):
+        faults.append(f"verdict: page {page['state']} ({page['status']}), program status {run.returncode}")
+    return [f"check {name}: {fault}" for fault in faults]
+
+
 def main():
     screenshots.mkdir(parents=True, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
@@ -273,6 +308,12 @@ def main():
             print(("FAIL " if found else "ok   ") + case[0])
             faults += found
             failed += bool(found)
+        for check in checks:
+            found = checkRecording(browser, check)
+            print(("FAIL " if found else "ok   ") + "check " + check[0])
+            faults += found
+            failed += bool(found)
+        browser.evaluate("scrollTo(0, 0)")
         browser.screenshot(screenshots / "page.png")
         size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
         browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
@@ -282,7 +323,7 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
     for fault in faults:
         print("FAIL:", fault)
-    print(f"{len(cases) - failed} of {len(cases)} page cases passed;"
+    print(f"{len(cases) + len(checks) - failed} of {len(cases) + len(checks)} page cases passed;"
           f" screenshot in {screenshots / 'page.png'}")
     sys.exit(1 if faults else 0)
 

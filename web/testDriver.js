@@ -1,10 +1,9 @@
 // Evaluated in the real page by web/pageTest.py: works its controls as a user would and
 // reads back what it shows and offers for download.
 
-function waitUntilSettled() {
+function waitUntilSettled(section = document.getElementById("signal")) {
   return new Promise((resolve) => {
-    const look = () => (document.getElementById("signal").dataset.state === "busy"
-      ? setTimeout(look, 10) : resolve());
+    const look = () => (section.dataset.state === "busy" ? setTimeout(look, 10) : resolve());
     look();
   });
 }
@@ -80,5 +79,21 @@ async function runCase(testCase) {
     problem: shown("problem")
       ? { message: text("#problem .message"), explanation: text("#problem .explanation") }
       : null,
+  };
+}
+
+// Chooses {name, base64} as the recording to check; returns what the section shows.
+async function runCheck(recording) {
+  const section = document.getElementById("check");
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([Uint8Array.from(atob(recording.base64), (c) => c.charCodeAt(0))], recording.name));
+  const pick = document.getElementById("recording");
+  pick.files = transfer.files;
+  pick.dispatchEvent(new Event("change"));
+  await waitUntilSettled(section);
+  return {
+    state: section.dataset.state,
+    status: document.getElementById("checkStatus").textContent,
+    report: document.getElementById("checkReport").textContent,
   };
 }
