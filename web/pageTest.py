@@ -1,6 +1,7 @@
 """Drives the built page (build-web/index.html) in headless Chromium through its debugging
 pipe, and checks that every WAV it offers is byte for byte the one the command-line program
-writes with the same options, and that what it shows matches. Run by web/test."""
+writes with the same options, that what it shows matches, and that its check of a recording
+reports what romsong --verify reports. Run by web/test."""
 
 import base64
 import fcntl
