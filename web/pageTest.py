@@ -4,16 +4,15 @@ writes with the same options, that what it shows matches, and that its check of 
 reports what romsong --verify reports. Run by web/test."""
 
 import base64
-import fcntl
 import json
-import os
 import random
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from chromium import Browser
 
 root = Path(__file__).resolve().parent.parent
 program = root / "build" / "romsong"
@@ -155,77 +154,6 @@ def runProgram(order, names, args):
         run = subprocess.run([str(program), *args], cwd=folder, capture_output=True, text=True)
         written = {p.name: p.read_bytes() for p in Path(folder).iterdir() if p.name not in names}
     return run.returncode, run.stdout + run.stderr, written
-
-
-class Browser:
-    """Headless Chromium spoken to over its debugging pipe: JSON messages ended by NUL."""
-
-    def __init__(self, url, profile):
-        commands, self.toBrowser = os.pipe()
-        self.fromBrowser, replies = os.pipe()
-        # Above 4, so that placing them on the browser's fds 3 and 4 overwrites neither.
-        commands, replies = (fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (commands, replies))
-        flags = ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
-                 "--remote-debugging-pipe", "--hide-scrollbars"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-
-        def placePipes():
-            os.dup2(commands, 3)
-            os.dup2(replies, 4)
-
-        self.process = subprocess.Popen(["chromium", *flags, url], preexec_fn=placePipes, pass_fds=(3, 4),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(commands)
-        os.close(replies)
-        self.lastId = 0
-        self.pending = b""
-        target = next(t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget", targetId=target["targetId"], flatten=True)["sessionId"]
-
-    def call(self, method, session=None, **params):
-        self.lastId += 1
-        message = {"id": self.lastId, "method": method, "params": params}
-        if session:
-            message["sessionId"] = session
-        os.write(self.toBrowser, json.dumps(message).encode() + b"\0")
-        while True:
-            while b"\0" not in self.pending:
-                # A guard against a browser that hangs, not a measure of speed.
-                if not select.select([self.fromBrowser], [], [], 300)[0]:
-                    sys.exit(f"FAIL: no answer from chromium to {method}")
-                chunk = os.read(self.fromBrowser, 1 << 20)
-                if not chunk:
-                    sys.exit(f"FAIL: chromium ended during {method}")
-                self.pending += chunk
-            text, self.pending = self.pending.split(b"\0", 1)
-            reply = json.loads(text)
-            if reply.get("id") == self.lastId:
-                if "error" in reply:
-                    sys.exit(f"FAIL: {method}: {reply['error']}")
-                return reply["result"]
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", self.session, expression=expression, awaitPromise=True,
-                           returnByValue=True)
-        if "exceptionDetails" in result:
-            sys.exit(f"FAIL: in the page: {result['exceptionDetails']}")
-        return result["result"].get("value")
-
-    def screenshot(self, path, **options):
-        shot = self.call("Page.captureScreenshot", self.session, format="png", **options)
-        path.write_bytes(base64.b64decode(shot["data"]))
-
-    def close(self):
-        """Ends the browser with its helper processes, so that none writes to the profile
-        folder after it is removed."""
-        os.write(self.toBrowser, json.dumps({"id": self.lastId + 1, "method": "Browser.close"}).encode() + b"\0")
-        try:
-            self.process.wait(60)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
 
 
 def checkCase(browser, case):
