@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,6 +13,7 @@ std::FILE* errorOut = stderr;
 void (*exitProcess)(int status) = std::exit;
 
 void (*failureCleanUp)() = nullptr;
+void (*failureHandler)(const char* message) = nullptr;
 
 // A console that cannot be written ends the run as a failed write would: the unfinished
 // output is dropped, so nothing half done is left behind.
@@ -65,10 +67,15 @@ void endProcess(int status) {
 
 namespace {
 
-[[noreturn]] void failWith(const char* file, int error, Stream stream, const char* format, va_list args) {
+// The message is formatted before the clean-up runs and the variable arguments are done
+// with before a handler may throw past them.
+[[noreturn]] void failWith(const char* file, int error, Stream stream, const std::string& message) {
     if (failureCleanUp) failureCleanUp();
-    std::vfprintf(stream == Stream::err ? errorOut : consoleOut, format, args);
-    if (file) std::fprintf(errorOut, "romsong: %s: %s\n", file, std::strerror(error));
+    // Written whole: a message may hold a NUL (the letter of a lone "-").
+    std::fwrite(message.data(), 1, message.size(), stream == Stream::err ? errorOut : consoleOut);
+    std::string reason = file ? std::string("romsong: ") + file + ": " + std::strerror(error) + "\n" : "";
+    std::fputs(reason.c_str(), errorOut);
+    if (failureHandler) failureHandler((message + reason).c_str());
     endProcess(1);
 }
 
@@ -77,11 +84,27 @@ namespace {
 void fail(Stream stream, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    failWith(nullptr, 0, stream, format, args);
+    std::string message = formattedList(format, args);
+    va_end(args);
+    failWith(nullptr, 0, stream, message);
 }
 
 void failWithReason(const char* file, int error, Stream stream, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    failWith(file, error, stream, format, args);
+    std::string message = formattedList(format, args);
+    va_end(args);
+    failWith(file, error, stream, message);
 }
+
+std::string formattedList(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+void setFailureHandler(void (*handler)(const char* message)) { failureHandler = handler; }

@@ -3,7 +3,9 @@
 // another part of the program.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #define ROMSONG_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
@@ -25,6 +27,10 @@ enum class Stream { out, err };
     ROMSONG_PRINTF(4, 5);
 // Registers what fail runs before it prints; one clean-up at a time.
 void onFailure(void (*cleanUp)());
+// What fail does in place of ending the process once it has cleaned up and printed: a run
+// that goes on past a failed part sets a handler that throws, and gets the printed text
+// (every line of it). The handler must not return; nullptr ends the process again.
+void setFailureHandler(void (*handler)(const char* message));
 
 // Ends the process with the given status after flushing the console. A console that could
 // not be written (a full disk, a closed pipe) turns a status of 0 into 1: what the user
@@ -38,3 +44,6 @@ void moveConsoleToErrorStream();
 void setConsoleStreams(std::FILE* console, std::FILE* errors);
 // How the process ends (std::exit unless a harness replaces it with one that throws).
 void setProcessEnd(void (*end)(int status));
+
+// printf into a string, for messages and reports that are built before they are printed.
+std::string formattedList(const char* format, va_list args);

@@ -20,12 +20,16 @@ constexpr uint32_t foldByteBitwise(uint8_t byte, uint32_t polynomial, uint32_t r
     return remainder;
 }
 
-constexpr std::array<uint32_t, 256> makeCrcTable() {
+constexpr std::array<uint32_t, 256> makeCrcTable(uint32_t polynomial = crcPolynomial) {
     std::array<uint32_t, 256> table{};
-    for (int i = 0; i < 256; ++i) table[i] = foldByteBitwise(static_cast<uint8_t>(i), crcPolynomial, 0);
+    for (int i = 0; i < 256; ++i) table[i] = foldByteBitwise(static_cast<uint8_t>(i), polynomial, 0);
     return table;
 }
 
 inline constexpr std::array<uint32_t, 256> crcTable = makeCrcTable();
 
 uint32_t imageCrc(const uint8_t* data, size_t size);
+
+// The common CRC-32 that file lists and checksum tools give (reflected polynomial
+// 0xEDB88320, initial value and final inversion all ones): how a report names a file.
+uint32_t fileCrc32(const uint8_t* data, size_t size);

@@ -56,3 +56,7 @@ static_assert(rowIs(scheme2K, "2K") && rowIs(schemeCV, "CV") && rowIs(scheme4K, 
 
 // The scheme named (letter case ignored), if the table has it.
 std::optional<int> schemeByName(const char* name);
+
+// The name of an image's scheme: a table row, or, for a native load image (-1) with or
+// without a load header page, "Supercharger".
+constexpr std::string_view schemeNameOf(int scheme) { return scheme < 0 ? "Supercharger" : schemeTable[scheme].name; }

@@ -1,6 +1,8 @@
 #include "options/longOptions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -22,6 +24,21 @@ void showVersion(const char*, Options&) {
 
 void assumeYes(const char*, Options& options) { options.assumeYes = true; }
 
+void keepGoing(const char*, Options& options) { options.keepGoing = true; }
+
+// A file name the run writes at its end; only the report may go to standard output.
+std::string nameOfFile(const char* option, const char* value, bool standardOutputAllowed) {
+    std::string name = value;
+    if (name.empty()) fail(Stream::out, "ERROR: --%s needs a value\n", option);
+    if (name == "-" && !standardOutputAllowed) fail(Stream::out, "ERROR: --%s needs a file name, not -\n", option);
+    if (name.size() > maxOutName) fail(Stream::out, "ERROR: --%s names a file longer than %zu characters\n", option, maxOutName);
+    return name;
+}
+
+void playlist(const char* value, Options& options) { options.playlistName = nameOfFile("playlist", value, false); }
+
+void report(const char* value, Options& options) { options.reportName = nameOfFile("report", value, true); }
+
 // What follows an option's name.
 enum class Value {
     none,      // "--name" alone
@@ -37,14 +54,17 @@ struct LongOption {
 };
 
 constexpr LongOption longOptions[] = {
-    {"help",    Value::none,     showHelp},
-    {"version", Value::none,     showVersion},
-    {"yes",     Value::none,     assumeYes},
-    {"stereo",  Value::joined,   setStereo},
-    {"invert",  Value::none,     setInvert},
-    {"rate",    Value::required, setRate},
-    {"format",  Value::required, setFormat},
-    {"times",   Value::none,     setTimes},
+    {"help",       Value::none,     showHelp},
+    {"version",    Value::none,     showVersion},
+    {"yes",        Value::none,     assumeYes},
+    {"keep-going", Value::none,     keepGoing},
+    {"playlist",   Value::required, playlist},
+    {"report",     Value::required, report},
+    {"stereo",     Value::joined,   setStereo},
+    {"invert",     Value::none,     setInvert},
+    {"rate",       Value::required, setRate},
+    {"format",     Value::required, setFormat},
+    {"times",      Value::none,     setTimes},
 };
 
 }  // namespace
@@ -77,6 +97,14 @@ Found findLongOption(int argc, char** argv, int at) {
 }  // namespace
 
 int longOptionArguments(int argc, char** argv, int at) { return findLongOption(argc, argv, at).arguments; }
+
+bool reportGoesToStandardOutput(int argc, char** argv) {
+    for (int at = 1; at < argc && argv[at][0] == '-'; at += std::max(1, longOptionArguments(argc, argv, at))) {
+        Found found = findLongOption(argc, argv, at);
+        if (found.option && found.option->name == "report" && found.value && std::strcmp(found.value, "-") == 0) return true;
+    }
+    return false;
+}
 
 int handleLongOption(int argc, char** argv, int at, Options& options) {
     Found found = findLongOption(argc, argv, at);

@@ -7,6 +7,9 @@
 // How many arguments the long option argv[at] takes (itself and a value standing apart),
 // 0 when argv[at] is no long option.
 int longOptionArguments(int argc, char** argv, int at);
+// Whether the long options before the first load group send the report to standard output
+// ("--report -"), so that console text moves to standard error from the first message on.
+bool reportGoesToStandardOutput(int argc, char** argv);
 // Handles argv[at] when it is a long option, with the value it takes (the rest after '='
 // or the next argument). Returns how many arguments it used: 0 when argv[at] is no long option.
 int handleLongOption(int argc, char** argv, int at, Options& options);

@@ -31,6 +31,9 @@ struct Options : ImageChoices {
     std::string outPrefix;       // prefix of every output name when several groups are queued
     int32_t volume = 10;         // volume 1 to 10, read only when volumeSet is 1
     bool assumeYes = false;      // --yes: answer the many-files question in advance
+    bool keepGoing = false;      // --keep-going: a failed group is abandoned and the run goes on
+    std::string playlistName;    // --playlist: the M3U playlist of the files written ("" none)
+    std::string reportName;      // --report: the JSON report of the run ("" none, "-" standard output)
     bool toStdout = false;       // -o- or -o naming the file standard output is: the data goes there
     std::vector<std::string> groups;  // the load groups, each distinct text once, in order
     Stereo stereo = Stereo::off;  // --stereo: two channels, the signal on the left

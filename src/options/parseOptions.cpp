@@ -48,7 +48,7 @@ bool dataTakesStandardOutput(int argc, char** argv) {
 Options parseOptions(int argc, char** argv) {
     Options options;
     bool dataOnStandardOutput = dataTakesStandardOutput(argc, argv);
-    if (dataOnStandardOutput) moveConsoleToErrorStream();
+    if (dataOnStandardOutput || reportGoesToStandardOutput(argc, argv)) moveConsoleToErrorStream();
     int arg = 1;
     while (arg < argc && argv[arg][0] == '-') {
         if (int used = handleLongOption(argc, argv, arg, options)) {

@@ -131,16 +131,16 @@ bool nameWrittenFile(int descriptor, const std::string& path, bool replace) {
 
 }  // namespace
 
-bool writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace) {
+WholeFile writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace) {
     if (!replace && access(path.c_str(), F_OK) == 0) {
         errno = EEXIST;
-        return false;
+        return WholeFile::notCreated;
     }
     int descriptor = openUnnamedFile(folderOf(path));
     std::string temporary;
     if (descriptor < 0) {
         auto create = [&](const std::string& name) { return (descriptor = createNewFile(name)) >= 0; };
-        if (!makeUnderTemporaryName(path, create, temporary)) return false;
+        if (!makeUnderTemporaryName(path, create, temporary)) return WholeFile::notCreated;
     }
     if (replace) takeModeAndOwner(descriptor, path);
     bool written = writeAll(descriptor, data, count);
@@ -149,7 +149,7 @@ bool writeWholeFile(const std::string& path, const uint8_t* data, size_t count, 
     closeDescriptor(descriptor);
     if (!written && !temporary.empty()) removeFile(temporary);
     errno = error;
-    return written;
+    return written ? WholeFile::written : WholeFile::notWritten;
 }
 
 namespace {

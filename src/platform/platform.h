@@ -48,8 +48,9 @@ void removeFile(const std::string& path);
 // Writes a small file whole, so that it appears complete or not at all: an unnamed file
 // given its name when written (or a hidden temporary renamed into place). An existing
 // file is replaced only when `replace` is set; otherwise that is an error (EEXIST).
-// Returns false with errno set.
-bool writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace);
+// Anything but `written` comes with errno set.
+enum class WholeFile { written, notCreated, notWritten };
+WholeFile writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace);
 
 // The temporary file that a signal ending the run removes first (empty: none).
 void removeOnSignal(const std::string& path);

@@ -16,8 +16,7 @@ void printSummary(const Options& options, const Waveforms& waves) {
 }
 
 void printDiagnostics(const ImageInfo& info) {
-    // Native load images, with or without a load header page, are Supercharger loads.
-    std::string_view scheme = info.scheme < 0 ? "Supercharger" : schemeTable[info.scheme].name;
+    std::string_view scheme = schemeNameOf(info.scheme);
     say("  Bankswitch type   = %.*s\n", static_cast<int>(scheme.size()), scheme.data());
     say("  File size         = %-5.0d", info.size);
     say("  Start address     = $%.2x%.2x\n", info.startAddress >> 8, info.startAddress & 0xFF);
@@ -61,7 +60,6 @@ std::string playTimeText(uint64_t frames, int32_t sampleRate) {
     return text;
 }
 
-void printPlayTime(const std::string& name, uint64_t dataBytes, const OutputFormat& format) {
-    uint64_t frameBytes = static_cast<uint64_t>(format.channels * format.bitsPerSample / 8);
-    say("Play time of %s: %s\n", name.c_str(), playTimeText(dataBytes / frameBytes, format.sampleRate).c_str());
+void printPlayTime(const std::string& name, uint64_t frames, int32_t sampleRate) {
+    say("Play time of %s: %s\n", name.c_str(), playTimeText(frames, sampleRate).c_str());
 }

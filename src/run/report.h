@@ -11,7 +11,6 @@
 
 #include "image/imageInfo.h"
 #include "options/options.h"
-#include "signal/container.h"
 #include "signal/waveforms.h"
 
 constexpr int meterWidth = 32;
@@ -27,5 +26,5 @@ void drawMeter(int page, int pages, int width);
 void clearMeter(int width);
 // A play time as m:ss.s, rounded to the nearest tenth of a second.
 std::string playTimeText(uint64_t frames, int32_t sampleRate);
-// The play time of a finished output of `dataBytes` bytes of samples.
-void printPlayTime(const std::string& name, uint64_t dataBytes, const OutputFormat& format);
+// The play time line of a finished output of `frames` samples (of each channel).
+void printPlayTime(const std::string& name, uint64_t frames, int32_t sampleRate);

@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 #include "console/console.h"
 #include "image/analysis.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "run/collection.h"
 #include "run/outputGuards.h"
 #include "run/outputNames.h"
 #include "run/report.h"
+#include "run/runFiles.h"
 #include "signal/container.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
@@ -41,6 +42,7 @@ struct GroupPass {
     bool measuring = false;
     uint64_t announcedDataBytes = 0;  // the measured length an output written in place carries
     bool blankPagesForced = false;    // -p, or an MB image came: blank pages are sent from here on
+    GroupRecord* record = nullptr;    // where the real pass notes the loads it sends
 };
 
 // Reads the whole image (at most its first 65536 bytes); its length is the file's.
@@ -92,6 +94,7 @@ void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bo
 }
 
 void createOutput(const std::string& groupText, const RunSetup& setup, const GroupPass& pass) {
+    resetSamplesDrawn();
     if (pass.measuring) {
         openMeasure(setup.format);
         return;
@@ -114,6 +117,7 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(*setup.encoder, options.clearSecs);
+        if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn()));
         sendLoad(analysis.info, image, setup, !pass.measuring);
         pass.blankPagesForced = analysis.info.blankPagesSent;
         putTone(*setup.encoder, i + 1 < names.size() ? setup.tones.gapTone : setup.tones.trailerTone);
@@ -148,27 +152,27 @@ bool superchargerTakesGroup(const std::string& groupText) {
     return true;
 }
 
-// What converting a group leaves for the next one and for the console.
-struct GroupOutcome {
-    bool blankPagesForced = false;
-    std::optional<uint64_t> dataBytes;  // the size of its output, when it made one
-};
-
-GroupOutcome convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
+// Converts one group into `record`; returns whether blank pages are forced after it.
+bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced, GroupRecord& record) {
     const Options& options = setup.options;
+    record.text = groupText;
+    record.output = shownOutputName(groupText, options);
+    record.writesFile = !options.toStdout;
     if (options.detail > 0) say("%s -> ", groupText.c_str());
     if (options.cartType == 's' && !superchargerTakesGroup(groupText)) {
-        say("Invalid file size for Supercharger, skipping\n");
-        return {blankPagesForced, std::nullopt};
+        record.status = GroupStatus::skipped;
+        record.message = "Invalid file size for Supercharger, skipping";
+        say("%s\n", record.message.c_str());
+        return blankPagesForced;
     }
-    GroupPass pass{false, 0, blankPagesForced};
+    GroupPass pass{false, 0, blankPagesForced, &record};
     if (writesInPlace(outputNameOf(groupText, options), options.toStdout)) {
         pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
     }
     sendGroup(groupText, setup, pass);
-    uint64_t dataBytes = outputDataBytes();
+    record.samples = samplesDrawn();
     finishOutput();
-    return {pass.blankPagesForced, dataBytes};
+    return pass.blankPagesForced;
 }
 
 }  // namespace
@@ -182,18 +186,23 @@ int convertGroups(const Options& options) {
     refuseGroupsWithoutImages(options);
     refuseOverwritingImages(options);
     refuseSharedOutputs(options);
+    refuseClashingRunFiles(options);
     confirmManyFiles(options);
     if (options.detail > 0) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
+    std::vector<GroupRecord> records;
     for (const std::string& group : options.groups) {
-        GroupOutcome outcome = convertGroup(group, setup, blankPagesForced);
-        blankPagesForced = outcome.blankPagesForced;
+        GroupRecord& record = records.emplace_back();
+        convertRecoverably(options.keepGoing, record,
+                           [&] { blankPagesForced = convertGroup(group, setup, blankPagesForced, record); });
         if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
         // after the meter is cleared, so that the line stands where the meter was
-        if (options.showTimes && outcome.dataBytes) {
-            printPlayTime(shownOutputName(group, options), *outcome.dataBytes, setup.format);
+        if (options.showTimes && record.status == GroupStatus::converted) {
+            printPlayTime(record.output, record.samples, options.outputRate);
         }
     }
+    writeRunFiles(options, records);
+    if (options.keepGoing) say("%s", summaryLine(records).c_str());
     flushConsole();
-    return 0;
+    return options.keepGoing ? collectionStatus(records) : 0;
 }

@@ -16,6 +16,14 @@ constexpr size_t fixedFrames = 80;
 // Stream bytes drawn per reserved block of the output buffer.
 constexpr size_t bytesPerBlock = 64;
 
+uint64_t drawn = 0;  // frames since the last resetSamplesDrawn
+
+// Counts the frames of `count` bytes put into the reserved room, then commits them.
+void commitFrames(const Encoder& encoder, size_t count) {
+    drawn += count / encoder.frames.size;
+    commitSamples(count);
+}
+
 const Waveform& bitWave(const Encoder& encoder, int value, int bit) {
     return (value >> bit) & 1 ? encoder.waves.oneBit : encoder.waves.zeroBit;
 }
@@ -59,7 +67,7 @@ size_t drawBlock(const Encoder& encoder, const uint8_t* bytes, size_t count, uin
 // One waveform drawn at its place on the timeline, into room for at most `most` bytes.
 void sendRetimed(Encoder& encoder, const Waveform& wave, size_t most) {
     uint8_t* out = reserveSamples(most);
-    commitSamples(static_cast<size_t>(drawRetimed(encoder.timeline, wave, encoder.frames, out) - out));
+    commitFrames(encoder, static_cast<size_t>(drawRetimed(encoder.timeline, wave, encoder.frames, out) - out));
 }
 
 }  // namespace
@@ -83,6 +91,8 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& opt
 
 void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
     if (encoder.raw) {
+        // Raw output takes no output form: a pattern's bytes are the frames its audio would hold.
+        for (size_t i = 0; i < count; ++i) drawn += encoder.lengths[bytes[i]];
         putSamples(bytes, count);
     } else if (encoder.timed) {
         for (size_t i = 0; i < count; ++i) {
@@ -92,7 +102,8 @@ void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
         size_t copy = fixedFrames * encoder.frames.size;
         for (size_t done = 0; done < count; done += bytesPerBlock) {
             size_t part = std::min(bytesPerBlock, count - done);
-            commitSamples(drawBlock(encoder, bytes + done, part, reserveSamples(part * encoder.longest + copy)));
+            uint8_t* out = reserveSamples(part * encoder.longest + copy);
+            commitFrames(encoder, drawBlock(encoder, bytes + done, part, out));
         }
     }
 }
@@ -110,6 +121,11 @@ void sendClearingTone(Encoder& encoder, float seconds) {
             sendRetimed(encoder, cycle, most);
         } else {
             putSamples(encoder.clearingCycle.data(), encoder.clearingCycle.size());
+            drawn += static_cast<uint64_t>(cycle.length);
         }
     }
 }
+
+uint64_t samplesDrawn() { return drawn; }
+
+void resetSamplesDrawn() { drawn = 0; }

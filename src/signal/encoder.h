@@ -30,6 +30,11 @@ struct Encoder {
 
 void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& options);
 void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count);
+// The frames (samples of each channel) drawn since the last reset: what a WAV output holds
+// behind its header, and for raw output what the WAV of the same options would hold, so
+// that the loads of a raw file are timed as its audio would be.
+uint64_t samplesDrawn();
+void resetSamplesDrawn();
 // The clearing tone that opens every output file, raw output included: whole cycles for
 // `seconds` (the product with the cycles per second floored; not a number gives none).
 // The file's timeline starts with it.

@@ -1,17 +1,13 @@
 #include "verify/formatted.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "console/console.h"
 
 std::string formatted(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text = formattedList(format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     return text;
 }

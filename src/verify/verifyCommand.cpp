@@ -151,7 +151,7 @@ std::string outputName(const std::string& base, size_t index, size_t count) {
 
 // Writes the bytes whole; a file already there is replaced only when -o named it.
 bool writeImage(const std::string& name, const std::vector<uint8_t>& bytes, bool replace, std::string& problem) {
-    if (writeWholeFile(name, bytes.data(), bytes.size(), replace)) return true;
+    if (writeWholeFile(name, bytes.data(), bytes.size(), replace) == WholeFile::written) return true;
     problem = errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
     return false;
 }

@@ -266,10 +266,26 @@ TEST_F(OutputForms, TimesLineFollowsEachFinishedOutput) {
     }
     RunResult result = runWords("--times -d0 -ts a.bin b.bin");
     EXPECT_EQ(result.out, "Fname: a Ext: \nPlay time of a.wav: 0:07.6\nInvalid file size for Supercharger, skipping\n");
+    // a group that fails has no line either
+    result = runWords("--times --keep-going -d0 a.bin missing.bin");
+    EXPECT_EQ(result.out, "Fname: a Ext: \nPlay time of a.wav: 0:07.6\nERROR: unable to open .bin file missing.bin\n"
+                          "1 converted, 0 skipped, 1 failed\n");
     result = runWords("--times -d0 -o- a.bin");
     EXPECT_EQ(result.err, "Play time of (standard output): 0:07.6\n");
     // at detail 1 the line stands where the cleared meter was, and the rest is as without it
     EXPECT_EQ(runWords("--times a.bin").out, runWords("a.bin").out + "Play time of a.wav: 0:07.6\n");
+}
+
+TEST_F(OutputForms, ReportCountsTheOutputsFrames) {
+    ASSERT_EQ(runWords("--rate 48000 --stereo --format s16 --report r.json -d0 a.bin").status, 0);
+    Bytes bytes = readFile("r.json");
+    std::string report(bytes.begin(), bytes.end());
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", static_cast<double>(readWav(readFile("a.wav")).frames()) / 48000);
+    EXPECT_NE(report.find("\"sampleRate\": 48000,"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"seconds\": " + std::string(seconds) + ","), std::string::npos) << report;
+    // the load starts behind the clearing tone: 4386 samples at 44100 Hz, 4774 at 48000 Hz
+    EXPECT_NE(report.find("\"loadStartSeconds\": 0.099458\n"), std::string::npos) << report;
 }
 
 TEST(PlayTime, MinutesSecondsAndTenths) {

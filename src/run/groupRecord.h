@@ -1,0 +1,35 @@
+// What a run learns of each group as it converts it: the values its playlist and its
+// report are written from, gathered while the console lines are printed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/imageInfo.h"
+
+struct ImageRecord {
+    std::string name;                // the image's path as given
+    ImageInfo info;                  // what its analysis found
+    uint32_t fileCrc = 0;            // the common CRC-32 of the file's bytes
+    uint32_t identificationCrc = 0;  // the image CRC known images are looked up by
+    uint64_t loadStart = 0;          // the sample that begins its load's header tone
+};
+
+// The image as its load sends it; `loadStart` counts the samples before its header tone.
+ImageRecord recordOf(const std::string& name, ImageBytes image, const ImageInfo& info, uint64_t loadStart);
+
+enum class GroupStatus { converted, skipped, failed };
+
+struct GroupRecord {
+    std::string text;          // the group as given on the command line
+    std::string output;        // its output's name as the console shows it
+    bool writesFile = true;    // false when the output is standard output
+    GroupStatus status = GroupStatus::converted;
+    std::string message;       // why it was skipped or failed, as printed, without the last newline
+    uint64_t samples = 0;      // the samples of its output (for raw output, of the same audio)
+    std::vector<ImageRecord> images;  // the loads it sent, in order; none unless converted
+};
+
+// How many of the groups ended with this status.
+size_t countOf(const std::vector<GroupRecord>& records, GroupStatus status);
