@@ -79,7 +79,8 @@ images = {
     "-a+b.bin": seeded(7, 2048),
 }
 
-defaults = {"device": "c", "speed": "1", "rate": "44100", "volume": "10", "scheme": ""}
+defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10",
+            "scheme": ""}
 
 # name, images in the order chosen, moves [index, direction], options, the loads shown
 # [scheme, pages, title] (none: no WAV), the problem shown (part of the program's message,
@@ -91,6 +92,10 @@ cases = [
     ("speed 0", ["r2k.bin"], [], {"speed": "0"}, [["2K", 8, ""]], None),
     ("speed 4", ["r2k.bin"], [], {"speed": "4"}, [["2K", 8, ""]], None),
     ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]], None),
+    ("stereo left, inverted, 48000 Hz", ["r2k.bin"], [], {"channels": "left", "invert": "inverted", "rate": "48000"},
+     [["2K", 8, ""]], None),
+    ("balanced stereo, 96000 Hz, speed 0", ["r2k.bin"], [], {"channels": "opposite", "rate": "96000", "speed": "0"},
+     [["2K", 8, ""]], None),
     ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]], None),
     # 256 pages, which the program's header block counts modulo 256.
     ("64K, every page sent", ["r64k.bin"], [], {}, [["MB", 256, ""]], None),
@@ -137,7 +142,10 @@ def commandLine(chosen, moves, options):
     names = [image.replace("+", "_") for image in order]
     values = {**defaults, **options}
     args = ["-d3", "-t" + values["device"], "-f" + values["speed"]]
-    args += ["-k"] if values["rate"] == "22050" else []
+    rate = values["rate"]
+    args += ["-k"] if rate == "22050" else [] if rate == "44100" else ["--rate=" + rate]
+    args += [] if values["channels"] == "mono" else ["--stereo=" + values["channels"]]
+    args += ["--invert"] if values["invert"] == "inverted" else []
     args += [] if values["volume"] == "10" else ["-v" + values["volume"]]
     args += ["-b" + values["scheme"]] if values["scheme"] else []
     group = "+".join(names)
@@ -179,7 +187,7 @@ def checkCase(browser, case):
         if made != wanted:
             at = next((i for i, (a, b) in enumerate(zip(made, wanted)) if a != b), min(len(made), len(wanted)))
             faults.append(f"WAV bytes differ from offset {at} ({len(made)} bytes, program {len(wanted)})")
-        seconds = (len(wanted) - 44) / int.from_bytes(wanted[24:28], "little")
+        seconds = (len(wanted) - 44) / int.from_bytes(wanted[28:32], "little")  # data bytes over bytes per second
         expect("load time", page["loadTime"], f"{seconds:.1f} seconds")
         if abs((page["playerSeconds"] or 0) - seconds) > 0.01:
             faults.append(f"the player reads {page['playerSeconds']} seconds of {seconds}")

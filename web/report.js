@@ -31,10 +31,10 @@ function readLoads(lines, groupText, outputName) {
   return loads;
 }
 
-// A WAV's playing time in seconds, from its sample rate and data length fields.
+// A WAV's playing time in seconds, from its byte rate and data length fields.
 function wavSeconds(bytes) {
   const fields = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  return fields.getUint32(40, true) / fields.getUint32(24, true);
+  return fields.getUint32(40, true) / fields.getUint32(28, true);  // data bytes over bytes per second
 }
 
 const cuttleCartSizes = [2048, 4096, 6144, 8192, 8448, 12288, 16384, 32767, 32768, 65536];
