@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 void openClosedStandardDescriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -103,53 +104,83 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A hidden name in the folder of `path` that no file has yet, made by `make`.
+// A short hidden name in the folder of `path` that no file has yet, made by `make`. Its
+// length does not depend on the final name's, so a name the folder allows always works.
 template <typename Make>
 bool makeUnderTemporaryName(const std::string& path, Make make, std::string& temporary) {
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        char name[48];
-        std::snprintf(name, sizeof name, "/.romsong-%08x.part", static_cast<unsigned>(getpid()) * 7919u + attempt * 104729u);
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/.romsong-%08x.part", static_cast<unsigned>(pick()));
         temporary = folderOf(path) + name;
+        removeOnSignal(temporary);
         if (make(temporary)) return true;
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) break;  // the folder is missing or not writable: no name will do
     }
-    return false;
-}
-
-// Gives the written file behind `descriptor` its final name.
-bool nameWrittenFile(int descriptor, const std::string& path, bool replace) {
-    if (!replace) return nameUnnamedFile(descriptor, path);
-    std::string temporary;
-    auto link = [&](const std::string& name) { return nameUnnamedFile(descriptor, name); };
-    if (!makeUnderTemporaryName(path, link, temporary)) return false;
-    if (renameFile(temporary, path)) return true;
     int error = errno;
-    removeFile(temporary);
+    removeOnSignal("");
+    temporary.clear();
     errno = error;
     return false;
 }
 
+// Drops a temporary file that will not be moved into place.
+void dropTemporary(std::string& temporary) {
+    int error = errno;
+    if (!temporary.empty()) removeFile(temporary);
+    removeOnSignal("");
+    temporary.clear();
+    errno = error;
+}
+
 }  // namespace
+
+int openTemporaryFile(const std::string& path, std::string& temporary) {
+    temporary.clear();
+    int descriptor = openUnnamedFile(folderOf(path));
+    if (descriptor < 0) {
+        makeUnderTemporaryName(path, [&](const std::string& name) { return (descriptor = createNewFile(name)) >= 0; },
+                               temporary);
+    }
+    return descriptor;
+}
+
+bool replaceWithTemporary(int descriptor, std::string& temporary, const std::string& path) {
+    bool named = !temporary.empty() ||
+                 makeUnderTemporaryName(path, [&](const std::string& name) { return nameUnnamedFile(descriptor, name); },
+                                        temporary);
+    bool closed = closeDescriptor(descriptor);
+    if (!named || !closed || !renameFile(temporary, path)) {
+        dropTemporary(temporary);
+        return false;
+    }
+    removeOnSignal("");
+    temporary.clear();
+    return true;
+}
 
 WholeFile writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace) {
     if (!replace && access(path.c_str(), F_OK) == 0) {
         errno = EEXIST;
         return WholeFile::notCreated;
     }
-    int descriptor = openUnnamedFile(folderOf(path));
     std::string temporary;
-    if (descriptor < 0) {
-        auto create = [&](const std::string& name) { return (descriptor = createNewFile(name)) >= 0; };
-        if (!makeUnderTemporaryName(path, create, temporary)) return WholeFile::notCreated;
-    }
+    int descriptor = openTemporaryFile(path, temporary);
+    if (descriptor < 0) return WholeFile::notCreated;
     if (replace) takeModeAndOwner(descriptor, path);
-    bool written = writeAll(descriptor, data, count);
-    if (written) written = temporary.empty() ? nameWrittenFile(descriptor, path, replace) : renameFile(temporary, path);
-    int error = errno;
+    if (!writeAll(descriptor, data, count)) {
+        closeDescriptor(descriptor);
+        dropTemporary(temporary);
+        return WholeFile::notWritten;
+    }
+    if (replace) return replaceWithTemporary(descriptor, temporary, path) ? WholeFile::written : WholeFile::notWritten;
+    // Not replacing: an unnamed file takes the name only if nobody has it.
+    bool placed = temporary.empty() ? nameUnnamedFile(descriptor, path) : renameFile(temporary, path);
     closeDescriptor(descriptor);
-    if (!written && !temporary.empty()) removeFile(temporary);
-    errno = error;
-    return written ? WholeFile::written : WholeFile::notWritten;
+    if (!placed) dropTemporary(temporary);
+    removeOnSignal("");
+    return placed ? WholeFile::written : WholeFile::notWritten;
 }
 
 namespace {

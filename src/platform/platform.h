@@ -45,6 +45,14 @@ void takeModeAndOwner(int descriptor, const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);
 
+// A file to write `path` through: unnamed in its folder where the system allows (nothing
+// is left of it even after a power cut), else under a short hidden temporary name, kept in
+// `temporary`, that a signal ending the run removes. -1 with errno set when neither works.
+int openTemporaryFile(const std::string& path, std::string& temporary);
+// Closes a written temporary file and moves it over `path` in one step (an unnamed one is
+// given a temporary name first). On failure it is removed, and errno says why.
+bool replaceWithTemporary(int descriptor, std::string& temporary, const std::string& path);
+
 // Writes a small file whole, so that it appears complete or not at all: an unnamed file
 // given its name when written (or a hidden temporary renamed into place). An existing
 // file is replaced only when `replace` is set; otherwise that is an error (EEXIST).

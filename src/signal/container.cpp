@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include "console/console.h"
 #include "platform/platform.h"
@@ -55,43 +53,6 @@ void flushBuffer() {
     output.buffered = 0;
 }
 
-std::string folderOf(const std::string& path) {
-    fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
-}
-
-// A short temporary name in the final file's folder that no other file has yet. Its
-// length does not depend on the final name's, so a name the folder allows always works.
-template <typename Make>
-bool withTemporaryName(Make make) {
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".romsong-%08x.part", static_cast<unsigned>(pick()));
-        output.partPath = (fs::path(folderOf(output.finalPath)) / name).string();
-        removeOnSignal(output.partPath);
-        if (make(output.partPath)) return true;
-        if (errno != EEXIST) break;  // the folder is missing or not writable: no name will do
-    }
-    removeOnSignal("");
-    output.partPath.clear();
-    return false;
-}
-
-// The file is written unnamed where the system allows it, so that nothing is left even
-// after a power cut; otherwise under its temporary name.
-void createTemporary() {
-    output.descriptor = openUnnamedFile(folderOf(output.finalPath));
-    if (output.descriptor < 0) {
-        withTemporaryName([](const std::string& path) {
-            output.descriptor = createNewFile(path);
-            return output.descriptor >= 0;
-        });
-    }
-    if (output.descriptor >= 0) takeModeAndOwner(output.descriptor, output.finalPath);
-}
-
 // Through a symbolic link the file it names is replaced, not the link, even when that
 // file does not exist yet.
 std::string linkTarget(const std::string& name) {
@@ -130,15 +91,11 @@ void closeOutput() {
     if (descriptor != 1 && !closeDescriptor(descriptor)) writeFailed();
 }
 
-// A finished regular file: named, then moved over the final name in one step.
+// A finished regular file: moved over the final name in one step.
 void moveIntoPlace() {
-    if (output.partPath.empty()) {
-        int descriptor = output.descriptor;
-        if (!withTemporaryName([&](const std::string& path) { return nameUnnamedFile(descriptor, path); })) writeFailed();
-    }
-    closeOutput();
-    if (!renameFile(output.partPath, output.finalPath)) writeFailed();
-    removeOnSignal("");
+    int descriptor = output.descriptor;
+    output.descriptor = -1;
+    if (!replaceWithTemporary(descriptor, output.partPath, output.finalPath)) writeFailed();
 }
 
 }  // namespace
@@ -157,7 +114,8 @@ void openOutput(const std::string& name, bool toStdout, OutputFormat format, uin
         output.descriptor = openInPlace(name);
     } else {
         output.finalPath = linkTarget(name);
-        createTemporary();
+        output.descriptor = openTemporaryFile(output.finalPath, output.partPath);
+        if (output.descriptor >= 0) takeModeAndOwner(output.descriptor, output.finalPath);
     }
     if (output.descriptor < 0) {
         int error = errno;
