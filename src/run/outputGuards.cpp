@@ -15,14 +15,16 @@ namespace fs = std::filesystem;
 
 std::string keyOf(FileId id) { return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode); }
 
-// A file's identity for comparison: the file itself when it exists, whatever path leads
-// to it (a hard link, a bind mount, a symbolic link), else its path made absolute.
+}  // namespace
+
 std::string fileKey(const std::string& path) {
     if (std::optional<FileId> id = fileIdOf(path)) return keyOf(*id);
     std::error_code error;
     fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
     return "path " + (error ? path : key.string());
 }
+
+namespace {
 
 [[noreturn]] void refuseImageAsOutput(const std::string& output) {
     fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", output.c_str());

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "run/outputGuards.h"
 #include "run/outputNames.h"
 #include "run/playlist.h"
 #include "run/runReport.h"
@@ -14,18 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A path's identity for comparison, whether the file exists yet or not.
-std::string pathKey(const std::string& path) {
-    std::error_code error;
-    fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
-    return error ? path : key.string();
-}
-
 void refuseFileOfRun(const std::string& option, const std::string& name, const Options& options) {
-    std::string key = pathKey(name);
+    std::string key = fileKey(name);
     for (const std::string& group : options.groups) {
-        bool clash = !options.toStdout && pathKey(outputNameOf(group, options)) == key;
-        for (const std::string& image : imageNames(group)) clash = clash || pathKey(image) == key;
+        bool clash = !options.toStdout && fileKey(outputNameOf(group, options)) == key;
+        for (const std::string& image : imageNames(group)) clash = clash || fileKey(image) == key;
         if (clash) fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", option.c_str(), name.c_str());
     }
 }
@@ -69,7 +63,7 @@ void refuseClashingRunFiles(const Options& options) {
     if (!options.playlistName.empty()) refuseFileOfRun("playlist", options.playlistName, options);
     if (!options.reportName.empty() && options.reportName != "-") {
         refuseFileOfRun("report", options.reportName, options);
-        if (pathKey(options.reportName) == pathKey(options.playlistName)) {
+        if (fileKey(options.reportName) == fileKey(options.playlistName)) {
             fail(Stream::out, "ERROR: --report and --playlist both name %s; nothing written\n", options.reportName.c_str());
         }
     }
