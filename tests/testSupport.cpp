@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <stdlib.h>
 
 #include "image/crc.h"
 
@@ -82,9 +84,10 @@ void ScratchTest::SetUp() {
     for (char& c : name) {
         if (c == '/') c = '_';  // parameterised tests have slashes in their names
     }
-    dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // mkdtemp gives every run a folder of its own, so two test runs at once never share one.
+    std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder " + pattern);
+    dir = pattern;
 }
 
 void ScratchTest::TearDown() {
