@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += part * static_cast<size_t>(channels);
         return part;
     }};
-    RecordingReport report = decodeSource(source, Channel::automatic, true);
+    RecordingReport report;
+    decodeSource(source, Channel::automatic, true, report);
     writeEverything(report);
 
     RawDecoder raw = makeRawDecoder(true);

@@ -97,6 +97,14 @@ void failWithReason(const char* file, int error, Stream stream, const char* form
     failWith(file, error, stream, message);
 }
 
+std::string formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formattedList(format, args);
+    va_end(args);
+    return text;
+}
+
 std::string formattedList(const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);

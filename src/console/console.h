@@ -46,4 +46,5 @@ void setConsoleStreams(std::FILE* console, std::FILE* errors);
 void setProcessEnd(void (*end)(int status));
 
 // printf into a string, for messages and reports that are built before they are printed.
+std::string formatted(const char* format, ...) ROMSONG_PRINTF(1, 2);
 std::string formattedList(const char* format, va_list args);

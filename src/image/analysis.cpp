@@ -12,12 +12,6 @@ namespace {
 
 constexpr int nativePages = 24;
 
-std::string formatted(const char* format, const char* text, int a, int b) {
-    char message[512];
-    std::snprintf(message, sizeof message, format, text, a, b);
-    return message;
-}
-
 // A native load image: 24 pages, or the header values and page list of its load header page.
 std::optional<AnalysisError> takeNativeLayout(ImageInfo& info, ImageBytes image, const std::string& name) {
     info.totalPages = nativePages;
@@ -25,7 +19,7 @@ std::optional<AnalysisError> takeNativeLayout(ImageInfo& info, ImageBytes image,
     const uint8_t* header = pageAt(image, loadHeaderPage);
     if (header[headerPageCount] > pageListSize) {
         return AnalysisError{Stream::out, formatted("ERROR: the load header page of %s names %d pages, more than the "
-                                                    "%d it can place\n", name.c_str(), header[headerPageCount],
+                                                    "%d it can place\n", name.c_str(), int{header[headerPageCount]},
                                                     pageListSize)};
     }
     info.hasHeaderPage = true;
@@ -48,7 +42,7 @@ std::optional<AnalysisError> takeScheme(ImageInfo& info, int bankSwitch) {
         if (schemeTable[bankSwitch].fileSize != info.size) {
             std::string name(schemeTable[bankSwitch].name);
             return AnalysisError{Stream::err, formatted("Bankswitch scheme %s is not legal for a %dK ROM\n",
-                                                        name.c_str(), info.size / 1024, 0)};
+                                                        name.c_str(), info.size / 1024)};
         }
         scheme = bankSwitch;
     }

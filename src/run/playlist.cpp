@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "console/utf8.h"
 #include "run/outputNames.h"
-#include "run/utf8.h"
 
 namespace {
 

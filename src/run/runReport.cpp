@@ -2,94 +2,80 @@
 
 #include <cstdio>
 
+#include "console/json.h"
 #include "image/schemeTable.h"
 #include "options/usage.h"
-#include "run/utf8.h"
 
 namespace {
 
-std::string quoted(std::string_view bytes) {
-    std::string out = "\"";
-    for (char c : asUtf8(bytes)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string quotedOrNull(const char* text) { return text ? quoted(text) : "null"; }
-
 std::string hex32(uint32_t value) {
     char text[16];
-    std::snprintf(text, sizeof text, "\"%08x\"", value);
+    std::snprintf(text, sizeof text, "%08x", value);
     return text;
 }
 
 // Seconds to the microsecond: a sample lasts 23 or 45 of them.
-std::string seconds(uint64_t samples, int sampleRate) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(samples) / sampleRate);
-    return text;
-}
+void seconds(JsonWriter& json, uint64_t samples, int sampleRate) { json.number(static_cast<double>(samples) / sampleRate, 6); }
 
 constexpr const char* statusNames[] = {"converted", "skipped", "failed"};  // by GroupStatus
 
-std::string imageText(const ImageRecord& image, int sampleRate) {
+void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
     const ImageInfo& info = image.info;
-    return "        {\n"
-           "          \"name\": " + quoted(image.name) + ",\n"
-           "          \"size\": " + std::to_string(info.size) + ",\n"
-           "          \"crc32\": " + hex32(image.fileCrc) + ",\n"
-           "          \"identificationCrc\": " + hex32(image.identificationCrc) + ",\n"
-           "          \"scheme\": " + quoted(schemeNameOf(info.scheme)) + ",\n"
-           "          \"title\": " + quotedOrNull(info.title) + ",\n"
-           "          \"control\": " + std::to_string(info.control) + ",\n"
-           "          \"startAddress\": " + std::to_string(info.startAddress) + ",\n"
-           "          \"multiLoad\": " + std::to_string(info.multiLoad) + ",\n"
-           "          \"pagesSent\": " + std::to_string(info.sentPages) + ",\n"
-           "          \"blankPages\": " + std::to_string(info.totalPages - info.sentPages) + ",\n"
-           "          \"loadStartSeconds\": " + seconds(image.loadStart, sampleRate) + "\n"
-           "        }";
+    json.beginObject();
+    json.key("name").string(image.name);
+    json.key("size").integer(info.size);
+    json.key("crc32").string(hex32(image.fileCrc));
+    json.key("identificationCrc").string(hex32(image.identificationCrc));
+    json.key("scheme").string(schemeNameOf(info.scheme));
+    if (info.title) {
+        json.key("title").string(info.title);
+    } else {
+        json.key("title").null();
+    }
+    json.key("control").integer(info.control);
+    json.key("startAddress").integer(info.startAddress);
+    json.key("multiLoad").integer(info.multiLoad);
+    json.key("pagesSent").integer(info.sentPages);
+    json.key("blankPages").integer(info.totalPages - info.sentPages);
+    seconds(json.key("loadStartSeconds"), image.loadStart, sampleRate);
+    json.endObject();
 }
 
-std::string groupText(const GroupRecord& record, int sampleRate) {
+void groupText(JsonWriter& json, const GroupRecord& record, int sampleRate) {
     bool converted = record.status == GroupStatus::converted;
-    std::string images;
-    for (const ImageRecord& image : record.images) images += (images.empty() ? "\n" : ",\n") + imageText(image, sampleRate);
-    return "    {\n"
-           "      \"group\": " + quoted(record.text) + ",\n"
-           "      \"output\": " + quoted(record.output) + ",\n"
-           "      \"status\": " + quoted(statusNames[static_cast<int>(record.status)]) + ",\n"
-           "      \"message\": " + (converted ? "null" : quoted(record.message)) + ",\n"
-           "      \"seconds\": " + (converted ? seconds(record.samples, sampleRate) : "null") + ",\n"
-           "      \"images\": [" + images + (images.empty() ? "]\n" : "\n      ]\n") +
-           "    }";
+    json.beginObject();
+    json.key("group").string(record.text);
+    json.key("output").string(record.output);
+    json.key("status").string(statusNames[static_cast<int>(record.status)]);
+    if (converted) {
+        json.key("message").null();
+        seconds(json.key("seconds"), record.samples, sampleRate);
+    } else {
+        json.key("message").string(record.message);
+        json.key("seconds").null();
+    }
+    json.key("images").beginArray();
+    for (const ImageRecord& image : record.images) imageText(json, image, sampleRate);
+    json.endArray();
+    json.endObject();
 }
 
 }  // namespace
 
 std::string reportText(const Options& options, const std::vector<GroupRecord>& records) {
     int sampleRate = options.outputRate;  // the rate the samples counted are drawn at
-    std::string groups;
-    for (const GroupRecord& record : records) groups += (groups.empty() ? "\n" : ",\n") + groupText(record, sampleRate);
-    return std::string("{\n") +
-           "  \"program\": " + quoted(std::string("romsong ") + programVersion) + ",\n"
-           "  \"device\": " + quoted(options.cartType == 's' ? "Supercharger" : "Cuttle Cart") + ",\n"
-           "  \"sampleRate\": " + std::to_string(sampleRate) + ",\n"
-           "  \"raw\": " + (options.rawOutput ? "true" : "false") + ",\n"
-           "  \"converted\": " + std::to_string(countOf(records, GroupStatus::converted)) + ",\n"
-           "  \"skipped\": " + std::to_string(countOf(records, GroupStatus::skipped)) + ",\n"
-           "  \"failed\": " + std::to_string(countOf(records, GroupStatus::failed)) + ",\n"
-           "  \"groups\": [" + groups + (groups.empty() ? "]\n" : "\n  ]\n") +
-           "}\n";
+    JsonWriter json;
+    json.beginObject();
+    json.key("program").string(std::string("romsong ") + programVersion);
+    json.key("device").string(options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
+    json.key("sampleRate").integer(sampleRate);
+    json.key("raw").boolean(options.rawOutput);
+    json.key("converted").integer(static_cast<long long>(countOf(records, GroupStatus::converted)));
+    json.key("skipped").integer(static_cast<long long>(countOf(records, GroupStatus::skipped)));
+    json.key("failed").integer(static_cast<long long>(countOf(records, GroupStatus::failed)));
+    json.key("groups").beginArray();
+    for (const GroupRecord& record : records) groupText(json, record, sampleRate);
+    json.endArray();
+    json.endObject();
+    return json.text;
 }

@@ -10,7 +10,7 @@
 #include "verify/bitDecider.h"
 #include "verify/cycleReader.h"
 #include "verify/recordReader.h"
-#include "verify/report.h"
+#include "verify/findings.h"
 
 struct AudioDecoder {
     enum class State { search, tone, records };

@@ -1,90 +1,181 @@
 #include "verify/jsonReport.h"
 
-#include "verify/formatted.h"
-#include "verify/textReport.h"
+#include "options/usage.h"
 
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            out += formatted("\\u%04x", u);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-const char* boolean(bool value) { return value ? "true" : "false"; }
-
-std::string position(const RecordingReport& report, Position at) {
-    return report.raw ? formatted("\"byte\": %llu", static_cast<unsigned long long>(at.byte))
-                      : formatted("\"seconds\": %.4f", at.seconds);
-}
-
-std::string marginFields(const RecordingReport& report, const Margin& margin) {
-    if (!margin.measured) return "\"margin\": null";
-    return formatted("\"margin\": %.1f, \"closest\": {%s}", margin.percent, position(report, margin.at).c_str());
-}
-
-std::string page(const RecordingReport& report, const PageRecord& page) {
-    return formatted("{\"page_and_bank\": %u, \"bank\": %d, \"page\": %d, \"checksum_right\": %s, %s}", page.pageAndBank,
-                     bankOf(page.pageAndBank), pageOf(page.pageAndBank), boolean(page.checksumRight),
-                     marginFields(report, page.margin).c_str());
-}
-
-std::string load(const RecordingReport& report, const LoadRecord& load) {
-    const auto& h = load.header;
-    std::string text = formatted(
-        "{\"sync_at\": {%s}, \"start_address\": %u, \"control\": %u, \"page_count\": %d, \"multiload\": %u, "
-        "\"pacing\": [%u, %u], \"header_checksum_right\": %s, \"cut_short\": %s, ",
-        position(report, load.at).c_str(), load.startAddress(), h[controlAt], load.pagesExpected, h[multiLoadAt],
-        h[pacingLowAt], h[pacingHighAt], boolean(load.headerRight), boolean(load.cutShort));
-    if (!report.raw) {
-        text += formatted("\"cycles_us\": {\"zero\": %.2f, \"one\": %.2f, \"decision\": %.2f}, ",
-                          load.cycles.zero * 1e6 / report.sampleRate, load.cycles.one * 1e6 / report.sampleRate,
-                          load.cycles.decision() * 1e6 / report.sampleRate);
-    }
-    text += marginFields(report, load.margin) + ", \"pages\": [";
-    for (size_t i = 0; i < load.pages.size(); ++i) text += (i ? ", " : "") + page(report, load.pages[i]);
-    return text + "]}";
-}
-
-std::string recording(const RecordingReport& report) {
-    std::string text = "{\"file\": " + quoted(report.name);
-    if (!report.error.empty()) return text + ", \"verified\": false, \"error\": " + quoted(report.error) + "}";
+void position(JsonWriter& json, const RecordingReport& report, Position at) {
+    json.beginObject();
     if (report.raw) {
-        text += formatted(", \"format\": \"raw\", \"bytes\": %llu", static_cast<unsigned long long>(report.bytes));
+        json.key("byte").integer(static_cast<long long>(at.byte));
     } else {
-        text += formatted(", \"format\": \"audio\", \"sample_rate\": %.0f, \"channels\": %d, \"channel\": %s, \"seconds\": %.4f",
-                          report.sampleRate, report.channels, quoted(report.channel).c_str(), report.seconds);
+        json.key("seconds").number(at.seconds, 4);
     }
-    WorstCycle worst = worstCycleOf(report);
-    text += formatted(", \"verified\": %s, \"marginal\": %s", boolean(verified(report)),
-                      boolean(worst.load >= 0 && worst.margin.percent < marginalPercent));
-    if (worst.load >= 0) {
-        text += ", " + marginFields(report, worst.margin) + ", \"closest_in\": " +
-                quoted(recordName(report, worst.load, worst.record));
+    json.endObject();
+}
+
+void margin(JsonWriter& json, const RecordingReport& report, const Margin& margin) {
+    if (!margin.measured) {
+        json.key("margin").null();
+        return;
     }
-    text += ", \"summary\": " + quoted(verdictLine(report)) + ", \"loads\": [";
-    for (size_t i = 0; i < report.loads.size(); ++i) text += (i ? ", " : "") + load(report, report.loads[i]);
-    return text + "]}";
+    json.key("margin").number(margin.percent, 1);
+    position(json.key("closest"), report, margin.at);
+}
+
+void page(JsonWriter& json, const RecordingReport& report, const PageRecord& page) {
+    json.beginObject();
+    json.key("pageAndBank").integer(page.pageAndBank);
+    json.key("bank").integer(bankOf(page.pageAndBank));
+    json.key("page").integer(pageOf(page.pageAndBank));
+    json.key("checksumRight").boolean(page.checksumRight);
+    if (!report.raw) position(json.key("at"), report, page.at);
+    margin(json, report, page.margin);
+    json.endObject();
+}
+
+void microseconds(JsonWriter& json, const RecordingReport& report, double samples) {
+    json.number(samples * 1e6 / report.sampleRate, 2);
 }
 
 }  // namespace
 
-std::string jsonReport(const std::vector<RecordingReport>& reports) {
-    bool all = !reports.empty();
-    std::string files;
-    for (size_t i = 0; i < reports.size(); ++i) {
-        files += (i ? ",\n  " : "\n  ") + recording(reports[i]);
-        all = all && verified(reports[i]);
+void jsonDocumentStart(JsonWriter& json) {
+    json.beginObject();
+    json.key("program").string(std::string("romsong ") + programVersion);
+    json.key("files").beginArray();
+}
+
+void jsonFileStart(JsonWriter& json, const RecordingReport& report) {
+    json.beginObject();
+    json.key("file").string(report.name);
+    json.key("format").string(report.raw ? "raw" : "audio");
+    if (!report.raw) {
+        json.key("sampleRate").number(report.sampleRate, 0);
+        json.key("channels").integer(report.channels);
     }
-    return formatted("{\"verified\": %s, \"files\": [", boolean(all)) + files + "\n]}\n";
+    json.key("loads").beginArray();
+}
+
+void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord& load, const Diagnosis& diagnosis,
+              const Comparison* comparison) {
+    const auto& h = load.header;
+    json.beginObject();
+    position(json.key("syncAt"), report, load.at);
+    json.key("startAddress").integer(load.startAddress());
+    json.key("control").integer(h[controlAt]);
+    json.key("pageCount").integer(load.pagesExpected);
+    json.key("multiLoad").integer(h[multiLoadAt]);
+    json.key("pacing").beginArray();
+    json.integer(h[pacingLowAt]);
+    json.integer(h[pacingHighAt]);
+    json.endArray();
+    json.key("cutShort").boolean(load.cutShort);
+    json.key("verified").boolean(diagnosis.failure == Failure::none);
+    if (diagnosis.failure == Failure::none) {
+        json.key("failure").null();
+    } else {
+        json.key("failure").string(failureKind(diagnosis.failure));
+    }
+    if (!report.raw) {
+        json.key("cyclesMicroseconds").beginObject();
+        microseconds(json.key("zero"), report, load.cycles.zero);
+        microseconds(json.key("one"), report, load.cycles.one);
+        microseconds(json.key("decision"), report, load.cycles.decision());
+        json.endObject();
+    }
+    margin(json, report, load.margin);
+    json.key("pages").beginArray();
+    for (const PageRecord& record : load.pages) page(json, report, record);
+    json.endArray();
+    if (comparison) {
+        json.key("image").string(comparison->image);
+        if (comparison->difference.empty()) {
+            json.key("difference").null();
+        } else {
+            json.key("difference").string(comparison->difference);
+        }
+    }
+    json.endObject();
+}
+
+void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict) {
+    json.endArray();
+    if (!report.raw) {
+        json.key("channel").string(report.channel);
+        json.key("seconds").number(report.seconds, 4);
+    } else {
+        json.key("bytes").integer(static_cast<long long>(report.bytes));
+    }
+    Diagnosis failure = fileFailure(report, verdict, strict);
+    json.key("verified").boolean(failure.failure == Failure::none);
+    json.key("marginal").boolean(isMarginal(verdict));
+    if (verdict.worst.load >= 0) {
+        margin(json, report, verdict.worst.margin);
+        json.key("closestIn").string(verdict.closestIn);
+    } else {
+        json.key("margin").null();
+    }
+    json.key("strays").beginObject();
+    json.key("count").integer(static_cast<long long>(report.strays.count));
+    if (report.strays.count > 0) position(json.key("first"), report, report.strays.first);
+    json.endObject();
+    json.key("summary").string(verdictLine(report, verdict, strict));
+    if (failure.failure == Failure::none) {
+        json.key("failure").null();
+    } else {
+        json.key("failure").beginObject();
+        json.key("kind").string(failureKind(failure.failure));
+        json.key("load").integer(failure.load >= 0 ? failure.load + 1 : 0);
+        json.key("page").integer(failure.page >= 0 ? failure.page + 1 : 0);
+        if (failure.placed) {
+            position(json.key("at"), report, failure.at);
+        } else {
+            json.key("at").null();
+        }
+        json.key("cause").string(failureCause(failure.failure));
+        json.key("advice").string(failureAdvice(failure.failure));
+        json.endObject();
+    }
+    json.endObject();
+}
+
+void jsonUnreadable(JsonWriter& json, const std::string& name, const std::string& error) {
+    json.beginObject();
+    json.key("file").string(name);
+    json.key("verified").boolean(false);
+    json.key("error").string(error);
+    json.endObject();
+}
+
+void jsonDocumentEnd(JsonWriter& json, const Totals& totals) {
+    json.endArray();
+    json.key("verified").boolean(totals.files > 0 && totals.verified + totals.marginal == totals.files);
+    json.key("total").beginObject();
+    json.key("files").integer(static_cast<long long>(totals.files));
+    json.key("verified").integer(static_cast<long long>(totals.verified));
+    json.key("marginal").integer(static_cast<long long>(totals.marginal));
+    json.key("notVerified").integer(static_cast<long long>(totals.notVerified));
+    json.key("unreadable").integer(static_cast<long long>(totals.unreadable));
+    json.endObject();
+    json.endObject();
+}
+
+std::string jsonReport(const std::vector<RecordingReport>& reports) {
+    JsonWriter json;
+    jsonDocumentStart(json);
+    Totals totals;
+    for (const RecordingReport& report : reports) {
+        jsonFileStart(json, report);
+        Verdict verdict;
+        for (size_t i = 0; i < report.loads.size(); ++i) {
+            bool last = i + 1 == report.loads.size();
+            jsonLoad(json, report, report.loads[i], diagnoseLoad(report, report.loads[i], static_cast<int>(i), last), nullptr);
+            addLoad(verdict, report, report.loads[i], last);
+        }
+        jsonFileEnd(json, report, verdict, false);
+        countFile(totals, fileFailure(report, verdict, false).failure, isMarginal(verdict));
+    }
+    jsonDocumentEnd(json, totals);
+    return json.text;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "verify/report.h"
+#include "verify/findings.h"
 
 struct RecordReader {
     LoadRecord load;

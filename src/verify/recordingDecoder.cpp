@@ -1,5 +1,7 @@
 #include "verify/recordingDecoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "verify/audioDecoder.h"
@@ -8,11 +10,17 @@ namespace {
 
 // Frames read and decoded at a time: the memory of a run does not grow with the file.
 constexpr size_t blockFrames = 4096;
+constexpr float fullScale = 0.99f;
 
 struct Candidate {
     Channel channel;
     AudioDecoder decoder;
     std::vector<float> samples;
+    std::vector<LoadRecord> pending;  // ended, not yet handed on
+    SignalLevel level;
+    Strays strays;
+    size_t recordsRight = 0;
+    bool lastEndedWithFile = false;  // the file ended inside the last load pending
 };
 
 const char* nameOf(Channel channel, int channels) {
@@ -40,51 +48,108 @@ void pickSamples(Candidate& candidate, const std::vector<float>& frames, size_t 
     }
 }
 
-size_t recordsRight(const std::vector<LoadRecord>& loads) {
-    size_t right = 0;
-    for (const LoadRecord& load : loads) {
-        right += load.headerRight;
-        for (const PageRecord& page : load.pages) right += page.checksumRight;
+void measureLevel(SignalLevel& level, const float* samples, size_t count) {
+    float peak = level.peak;
+    uint64_t clipped = 0;
+    for (size_t i = 0; i < count; ++i) {
+        float size = std::fabs(samples[i]);
+        peak = std::max(peak, size);
+        clipped += size >= fullScale;
     }
-    return right;
+    level.peak = peak;
+    level.clipped += clipped;
+    level.samples += count;
+}
+
+// Moves the loads the decoder ended into the candidate: those with a right header record
+// wait to be handed on, the others are counted as strays.
+void takeLoads(Candidate& candidate) {
+    for (LoadRecord& load : candidate.decoder.loads) {
+        if (!load.headerRight) {
+            if (candidate.strays.count++ == 0) candidate.strays.first = load.at;
+            continue;
+        }
+        candidate.recordsRight += 1 + static_cast<size_t>(std::count_if(
+            load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; }));
+        candidate.pending.push_back(std::move(load));
+    }
+    candidate.decoder.loads.clear();
+}
+
+bool anyVerified(const Candidate& candidate) {
+    return std::any_of(candidate.pending.begin(), candidate.pending.end(), loadVerified);
+}
+
+// Hands the candidate's waiting loads on; the last may have ended with the file.
+void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile) {
+    report.level = candidate.level;
+    report.strays = candidate.strays;
+    for (size_t i = 0; i < candidate.pending.size(); ++i) {
+        bool fileEnded = lastEndedWithFile && i + 1 == candidate.pending.size();
+        if (sink) {
+            sink(report, candidate.pending[i], fileEnded);
+        } else {
+            report.loads.push_back(std::move(candidate.pending[i]));
+        }
+    }
+    candidate.pending.clear();
 }
 
 }  // namespace
 
-RecordingReport decodeSource(const SampleSource& source, Channel channel, bool keepData) {
+void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
+                  const LoadSink& sink) {
     std::vector<Candidate> candidates;
     for (Channel tried : channelsToTry(channel, source.channels)) {
-        candidates.push_back({tried, makeAudioDecoder(source.sampleRate, keepData), {}});
+        candidates.push_back({tried, makeAudioDecoder(source.sampleRate, keepData), {}, {}, {}, {}, 0, false});
     }
+    report.sampleRate = source.sampleRate;
+    report.channels = source.channels;
+    bool chosen = candidates.size() == 1;
+    if (chosen) report.channel = nameOf(candidates[0].channel, source.channels);
     std::vector<float> frames(blockFrames * static_cast<size_t>(source.channels));
-    uint64_t total = 0;
+    uint64_t total = 0, lastLoad = 0;
     while (size_t count = source.read(frames.data(), blockFrames)) {
         total += count;
         for (Candidate& candidate : candidates) {
-            if (source.channels == 1) {
-                decodeSamples(candidate.decoder, frames.data(), count);
-            } else {
+            const float* samples = frames.data();
+            if (source.channels > 1) {
                 pickSamples(candidate, frames, count, source.channels);
-                decodeSamples(candidate.decoder, candidate.samples.data(), count);
+                samples = candidate.samples.data();
+            }
+            measureLevel(candidate.level, samples, count);
+            decodeSamples(candidate.decoder, samples, count);
+            takeLoads(candidate);
+            if (!candidate.pending.empty() || candidate.decoder.state != AudioDecoder::State::search) lastLoad = total;
+        }
+        if (!chosen) {
+            auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
+            if (first != candidates.end()) {
+                Candidate kept = std::move(*first);
+                candidates.assign(1, std::move(kept));
+                report.channel = nameOf(candidates[0].channel, source.channels);
+                chosen = true;
             }
         }
-    }
-    RecordingReport report;
-    report.sampleRate = source.sampleRate;
-    report.channels = source.channels;
-    report.seconds = static_cast<double>(total) / source.sampleRate;
-    Candidate* chosen = nullptr;
-    for (Candidate& candidate : candidates) {
-        finishDecoding(candidate.decoder);
-        report.loads = candidate.decoder.loads;
-        if (verified(report)) {
-            chosen = &candidate;
+        if (chosen) handOn(candidates[0], report, sink, false);
+        if (static_cast<double>(total - lastLoad) > noLoadSeconds * source.sampleRate) {
+            report.stoppedEarly = true;
             break;
         }
-        if (!chosen || recordsRight(candidate.decoder.loads) > recordsRight(chosen->decoder.loads)) chosen = &candidate;
     }
-    report.channel = nameOf(chosen->channel, source.channels);
-    report.loads = std::move(chosen->decoder.loads);
-    report.histogram = chosen->decoder.histogram;
-    return report;
+    report.seconds = static_cast<double>(total) / source.sampleRate;
+    for (Candidate& candidate : candidates) {
+        bool reading = candidate.decoder.state == AudioDecoder::State::records;
+        finishDecoding(candidate.decoder);
+        size_t before = candidate.pending.size();
+        takeLoads(candidate);
+        candidate.lastEndedWithFile = reading && candidate.pending.size() > before;
+    }
+    Candidate* kept = &candidates[0];
+    for (Candidate& candidate : candidates) {
+        if (candidate.recordsRight > kept->recordsRight) kept = &candidate;
+    }
+    if (!chosen) report.channel = nameOf(kept->channel, source.channels);
+    report.histogram = kept->decoder.histogram;
+    handOn(*kept, report, sink, kept->lastEndedWithFile);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "verify/formatted.h"
+#include "console/console.h"
 
 namespace {
 

@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "verify/report.h"
+#include "verify/findings.h"
 
 std::string svgPlot(const RecordingReport& report);

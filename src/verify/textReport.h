@@ -1,12 +1,24 @@
-// The console's account of a verified recording: one block per load, one final line.
+// The verifier's text for a person, written as the file is read: a line naming the file,
+// a line per load (more at higher detail levels), the verdict, and for a file that did
+// not verify, where, the likely cause and the next step.
 #pragma once
 
 #include <string>
 
-#include "verify/report.h"
+#include "verify/verdict.h"
 
+// How much the text shows: 0 the verdict alone, 1 a line per load, 2 each load's cycles
+// and margin, 3 a line per page.
+constexpr int verdictOnly = 0, linePerLoad = 1, loadDetails = 2, linePerPage = 3;
+
+// "a.wav: 44100 Hz, mono, 12.34 s".
+std::string headLine(const RecordingReport& report);
+std::string loadText(const RecordingReport& report, const LoadRecord& load, int index, int detail,
+                     const Comparison* comparison);
+// The verdict line, then the lines that say why a file failed.
+std::string endText(const RecordingReport& report, const Verdict& verdict, bool strict, int detail);
+// "19 files: 17 verified, 1 marginal, 1 not verified".
+std::string totalLine(const Totals& totals);
+
+// All of it for a report already read, at one line per load.
 std::string textReport(const RecordingReport& report);
-// The final line alone, without its newline.
-std::string verdictLine(const RecordingReport& report);
-// Where the cycle closest to the decision lies, as "load 1 page 5/16" or "load 1 header".
-std::string recordName(const RecordingReport& report, int load, int record);

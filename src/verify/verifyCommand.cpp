@@ -12,7 +12,7 @@
 #include "options/usage.h"
 #include "platform/platform.h"
 #include "verify/decodeImage.h"
-#include "verify/formatted.h"
+#include "console/console.h"
 #include "verify/jsonReport.h"
 #include "verify/rawStream.h"
 #include "verify/recordingDecoder.h"
@@ -120,7 +120,7 @@ RecordingReport readRecording(const std::string& name, const Request& request) {
         if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
             report.error = formatted("its sample rate of %.0f Hz is outside 8000 to 192000 Hz", source.sampleRate);
         } else {
-            report = decodeSource(source, request.channel, request.decode);
+            decodeSource(source, request.channel, request.decode, report);
         }
     } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
         uint8_t head[4] = {};

@@ -196,7 +196,7 @@ TEST_F(Collection, LoadStartsAreWhereTheStreamPutsThem) {
     writeFile("verify.json", Bytes(verify.out.begin(), verify.out.end()));
     size_t headerTone = parseLoads(streamOf(readFile("raw.out")), {8, 16, 8})[0].headerTone;
     std::string tone = std::to_string(static_cast<double>(headerTone * 4 * (6 + 10)) / 44100);
-    EXPECT_EQ(query("wav.json", "[abs(v[\"sync_at\"][\"seconds\"] - i[\"loadStartSeconds\"] - " + tone +
+    EXPECT_EQ(query("wav.json", "[abs(v[\"syncAt\"][\"seconds\"] - i[\"loadStartSeconds\"] - " + tone +
                                 ") < 0.001 for v, i in zip(json.load(open(\"verify.json\"))[\"files\"][0][\"loads\"], "
                                 "r[\"groups\"][0][\"images\"])]"),
               "[True, True, True]\n");

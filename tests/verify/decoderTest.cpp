@@ -3,6 +3,7 @@
 #include "../testSupport.h"
 #include "verify/rawStream.h"
 #include "verify/recordingDecoder.h"
+#include "verify/verdict.h"
 #include "wavMaker.h"
 
 namespace {
@@ -33,7 +34,8 @@ TEST_F(Decoder, BlocksOfAnySizeGiveTheSameLoads) {
             at += part;
             return part;
         }};
-        RecordingReport report = decodeSource(source, Channel::automatic, false);
+        RecordingReport report;
+        decodeSource(source, Channel::automatic, false, report);
         ASSERT_TRUE(verified(report)) << most;
         ASSERT_EQ(report.loads.size(), 2u);
         if (whole.empty()) whole = pagesOf(report.loads);

@@ -30,28 +30,20 @@ TEST_F(Verify, RawStreamReportIsExact) {
     RunResult result = run({"--verify", "a.wav"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
-              "a.wav: raw load stream, 7490 bytes\n"
-              "load 1, sync byte at offset 5074: start F000, control CA, 8 pages, multiload 00, pacing 61 01, header checksum right\n"
-              "  page 1/8: 00 = bank 0 page 0, checksum right\n"
-              "  page 2/8: 04 = bank 0 page 1, checksum right\n"
-              "  page 3/8: 08 = bank 0 page 2, checksum right\n"
-              "  page 4/8: 0C = bank 0 page 3, checksum right\n"
-              "  page 5/8: 10 = bank 0 page 4, checksum right\n"
-              "  page 6/8: 14 = bank 0 page 5, checksum right\n"
-              "  page 7/8: 18 = bank 0 page 6, checksum right\n"
-              "  page 8/8: 1C = bank 0 page 7, checksum right\n"
+              "a.wav: raw load stream\n"
+              "load 1 at offset 5074: start F000, 8 pages\n"
               "a.wav: verified (1 load, 8 pages)\n");
     EXPECT_EQ(result.err, "");
 }
 
-TEST_F(Verify, AudioReportGivesCyclesAndMargins) {
+TEST_F(Verify, AudioReportGivesALinePerLoad) {
     convert({"-k", "-f4"});
     RunResult result = run({"--verify", "a.wav"});
     EXPECT_EQ(result.status, 0);
-    // zero 3 and one 5 samples at 22050 Hz
-    EXPECT_NE(result.out.find("\n  cycles: zero 136.1 us, one 226.8 us, decision 181.4 us\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\n  page 16/16: 1D = bank 1 page 7, checksum right, margin 100 %\n"), std::string::npos);
-    EXPECT_NE(result.out.find("\na.wav: verified (1 load, 16 pages, margin 100 %)\n"), std::string::npos);
+    EXPECT_EQ(result.out,
+              "a.wav: 22050 Hz, mono, 7.60 s\n"
+              "load 1 at 1.097 s: start F000, 16 pages, margin 100 %\n"
+              "a.wav: verified (1 load, 16 pages, margin 100 %)\n");
 }
 
 struct Damage {
@@ -155,11 +147,11 @@ TEST_F(Verify, JsonDocumentHoldsEveryFileAndPage) {
                      "load = a['loads'][0]\n"
                      "assert d['verified'] is False and a['verified'] and not n['verified'], d\n"
                      "assert n['format'] == 'raw' and n['loads'] == [], n\n"
-                     "assert a['sample_rate'] == 44100 and a['channel'] == 'mono'\n"
-                     "assert load['start_address'] == 0xF000 and load['control'] == 0xC8 and load['page_count'] == 16\n"
-                     "assert load['pacing'] == [0xC3, 1] and load['header_checksum_right']\n"
-                     "assert [p['page_and_bank'] for p in load['pages']] == [p % 8 * 4 + p // 8 for p in range(16)]\n"
-                     "assert all(p['checksum_right'] and 90 < p['margin'] <= 100 for p in load['pages'])\n"),
+                     "assert a['sampleRate'] == 44100 and a['channel'] == 'mono'\n"
+                     "assert load['startAddress'] == 0xF000 and load['control'] == 0xC8 and load['pageCount'] == 16\n"
+                     "assert load['pacing'] == [0xC3, 1] and load['verified'] and load['failure'] is None\n"
+                     "assert [p['pageAndBank'] for p in load['pages']] == [p % 8 * 4 + p // 8 for p in range(16)]\n"
+                     "assert all(p['checksumRight'] and 90 < p['margin'] <= 100 for p in load['pages'])\n"),
               0) << result.out;
 }
 

@@ -58,6 +58,20 @@ struct LoadRecord {
 constexpr int histogramBuckets = 1024;  // longer cycles count in the last bucket
 using CycleHistogram = std::array<uint64_t, histogramBuckets>;
 
+// How loud the decoded channel was, to tell a quiet or clipped recording from a noisy one.
+struct SignalLevel {
+    float peak = 0;         // the largest sample, as a share of full scale
+    uint64_t clipped = 0;   // samples at full scale
+    uint64_t samples = 0;
+};
+
+// Stretches of signal that looked like the start of a load but whose header record's
+// checksum was wrong: noise, or a load whose header was damaged. Counted, not reported.
+struct Strays {
+    uint64_t count = 0;
+    Position first;
+};
+
 struct RecordingReport {
     std::string name;
     std::string error;         // why the file could not be read; nothing else is filled then
@@ -69,10 +83,13 @@ struct RecordingReport {
     uint64_t bytes = 0;
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
+    SignalLevel level;         // of audio only
+    Strays strays;
+    bool stoppedEarly = false; // reading stopped after a long stretch with no load
 };
 
-// Every load complete with all checksums right, and at least one load.
-bool verified(const RecordingReport& report);
+// The load complete with all checksums right.
+bool loadVerified(const LoadRecord& load);
 // The load and page whose cycle came closest to the decision, over the whole recording.
 struct WorstCycle {
     int load = -1;  // -1 when no cycle was measured

@@ -1,4 +1,4 @@
-#include "run/utf8.h"
+#include "console/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Names that are only bytes, made fit for the UTF-8 of the playlist and the report.
 #include <gtest/gtest.h>
 
-#include "run/utf8.h"
+#include "console/utf8.h"
 
 namespace {
 

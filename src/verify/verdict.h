@@ -1,0 +1,77 @@
+// What a recording's loads add up to, gathered load by load as they are read: verified or
+// not, the closest cycle, and for a file that failed, where, the likely cause and what to
+// do next.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "verify/findings.h"
+
+enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs };
+
+// The name a script or the web page keys its explanation on: "levelTooLow", "cutEnd" ...
+const char* failureKind(Failure failure);
+// What was seen, for a person: "noise: bit cycles came close to the 0/1 decision".
+const char* failureCause(Failure failure);
+// What to do about it.
+const char* failureAdvice(Failure failure);
+
+// Where a failure lies: a load (from 0), a page of it (-1 for none), a place in the file.
+struct Diagnosis {
+    Failure failure = Failure::none;
+    int load = -1;
+    int page = -1;
+    Position at;
+    bool placed = false;  // `at` holds a place
+};
+
+struct Verdict {
+    size_t loads = 0;
+    size_t pages = 0;
+    size_t failedLoads = 0;
+    std::string problems;   // what kept the first few failed loads from verifying
+    WorstCycle worst;       // over the loads so far
+    std::string closestIn;  // the record that cycle is in: "load 1 page 5/16"
+    Diagnosis firstFailure; // of the first load that failed
+    size_t differences = 0; // loads unlike the image they were compared with
+};
+
+// A load compared with the image it should carry: the image's name and the first place
+// that differs ("load 1 page 5 byte 17 differs from game.bin"), empty when it matches.
+struct Comparison {
+    std::string image;
+    std::string difference;
+};
+
+// The load's own failure, none when it verified. `fileEnded`: the file ended inside it.
+Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded);
+// Counts the load (index verdict.loads) into the verdict.
+void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded);
+// The whole file's failure, none when it verified. With `strict` a marginal file fails.
+Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict);
+bool isMarginal(const Verdict& verdict);
+
+// A place in the file: "12.345 s" in audio, "offset 5074" in a raw stream.
+std::string placeText(const RecordingReport& report, Position at);
+// "load 1 header", "load 2 page 5/16".
+std::string recordName(int load, int record, int pagesExpected);
+// "a.wav: verified (1 load, 16 pages, margin 100 %)", "a.wav: NOT verified (...)".
+std::string verdictLine(const RecordingReport& report, const Verdict& verdict, bool strict);
+// The lines after a failed verdict: where, the likely cause, the next step.
+std::string failureLines(const RecordingReport& report, const Diagnosis& diagnosis);
+
+// How the files of a run came out.
+struct Totals {
+    size_t files = 0;
+    size_t verified = 0;
+    size_t marginal = 0;  // verified, but close to the decision
+    size_t notVerified = 0;
+    size_t unreadable = 0;
+};
+// Counts a file read (its failure, none when it verified) into the totals.
+void countFile(Totals& totals, Failure failure, bool marginal);
+
+// The verdict over every load a report holds.
+Verdict verdictOf(const RecordingReport& report);
+bool verified(const RecordingReport& report);
