@@ -23,13 +23,25 @@ void keepWrongHeader(AudioDecoder& decoder) {
     decoder.wrongHeader.reset();
 }
 
+// The detectors, from the least smoothing to the most. A cycle's halves should each keep
+// a few samples after smoothing: a moving average wider than about a third of the short
+// cycle blurs them into each other, a narrower one lets more noise through.
+constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
+
+size_t detectorFor(double shortCycle) {
+    if (shortCycle < 3.5) return 0;
+    return shortCycle < 10 ? 1 : 2;
+}
+
 void startSearch(AudioDecoder& decoder) {
     keepWrongHeader(decoder);
     decoder.state = State::search;
-    decoder.reader.wanted = {true, true};
-    for (AudioDecoder::Edge& edge : decoder.edges) {
-        edge.next = 0;
-        edge.alternating = 0;
+    for (Detection& detection : decoder.detections) {
+        detection.reader.wanted = {true, true};
+        for (Edge& edge : detection.edges) {
+            edge.next = 0;
+            edge.alternating = 0;
+        }
     }
 }
 
@@ -42,8 +54,8 @@ void endLoad(AudioDecoder& decoder, bool cutShort) {
 }
 
 // In search: a header tone on either edge teaches the decision.
-void searchTone(AudioDecoder& decoder, bool rising, double length) {
-    AudioDecoder::Edge& edge = decoder.edges[rising];
+void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length) {
+    Edge& edge = decoder.detections[found].edges[rising];
     double previous = edge.lengths[(edge.next + toneWindow - 1) % toneWindow];
     double beforeThat = edge.lengths[(edge.next + toneWindow - 2) % toneWindow];
     edge.lengths[edge.next] = length;
@@ -58,8 +70,12 @@ void searchTone(AudioDecoder& decoder, bool rising, double length) {
     if (auto means = learnFromTone(window.data(), lastOne)) {
         decoder.state = State::tone;
         decoder.rising = rising;
+        // The tone is read on, and the load, by the detector its cycles ask for; its first
+        // crossing may be the one just taken, a little later through more smoothing.
+        decoder.active = detectorFor(means->zero);
+        decoder.detections[decoder.active].after = decoder.active == found ? -1 : time + means->zero / 4;
         // Until the search starts again only crossings in this direction matter.
-        decoder.reader.wanted = {!rising, rising};
+        decoder.detections[decoder.active].reader.wanted = {!rising, rising};
         decoder.means = *means;
         decoder.lastOne = lastOne;
         decoder.toneCount = 0;
@@ -161,14 +177,14 @@ void readRecordBit(AudioDecoder& decoder, double start, double length) {
     }
 }
 
-void takeCrossing(AudioDecoder& decoder, const Crossing& crossing) {
-    AudioDecoder::Edge& edge = decoder.edges[crossing.rising];
+void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) {
+    Edge& edge = decoder.detections[from].edges[crossing.rising];
     double start = edge.last;
     edge.last = crossing.time;
     if (start < 0) return;
     double length = crossing.time - start;
     if (decoder.state == State::search) {
-        searchTone(decoder, crossing.rising, length);
+        searchTone(decoder, from, crossing.rising, crossing.time, length);
     } else if (crossing.rising == decoder.rising) {
         if (decoder.state == State::tone) {
             followTone(decoder, start, length);
@@ -183,15 +199,38 @@ void takeCrossing(AudioDecoder& decoder, const Crossing& crossing) {
 AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
     AudioDecoder decoder;
     decoder.sampleRate = sampleRate;
-    decoder.reader = makeCycleReader(sampleRate);
+    for (size_t i = 0; i < detectorCount; ++i) decoder.detections[i].reader = makeCycleReader(sampleRate, detectors[i]);
     decoder.records.keepData = keepData;
     return decoder;
 }
 
+// A search reads the block with every detector, and takes their crossings in the order of
+// time until one finds a tone; from then on only that tone's detector is read.
 void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
-    decoder.crossings.clear();
-    readCrossings(decoder.reader, samples, count, decoder.crossings);
-    for (const Crossing& crossing : decoder.crossings) takeCrossing(decoder, crossing);
+    bool searching = decoder.state == State::search;
+    std::array<size_t, detectorCount> next{};
+    for (size_t i = 0; i < detectorCount; ++i) {
+        Detection& detection = decoder.detections[i];
+        detection.crossings.clear();
+        if (searching || i == decoder.active) {
+            readCrossings(detection.reader, samples, count, detection.crossings);
+        } else {
+            skipSamples(detection.reader, count);
+        }
+    }
+    for (;;) {
+        size_t from = detectorCount;
+        for (size_t i = 0; i < detectorCount; ++i) {
+            if (decoder.state != State::search && i != decoder.active) continue;
+            const Detection& detection = decoder.detections[i];
+            const auto& crossings = detection.crossings;
+            while (next[i] < crossings.size() && crossings[next[i]].time <= detection.after) ++next[i];
+            if (next[i] == crossings.size()) continue;
+            if (from == detectorCount || crossings[next[i]].time < decoder.detections[from].crossings[next[from]].time) from = i;
+        }
+        if (from == detectorCount) return;
+        takeCrossing(decoder, from, decoder.detections[from].crossings[next[from]++]);
+    }
 }
 
 void finishDecoding(AudioDecoder& decoder) {

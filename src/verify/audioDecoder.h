@@ -12,22 +12,33 @@
 #include "verify/recordReader.h"
 #include "verify/findings.h"
 
+// A cycle is bounded by crossings of one direction: falling ones in the signal as
+// written, rising ones when it is inverted. Both are measured until a header tone
+// shows which one alternates short and long.
+struct Edge {
+    double last = -1;  // the last crossing in this direction, -1 before the first
+    std::array<double, toneWindow> lengths{};  // the latest cycles, a ring
+    size_t next = 0;
+    size_t alternating = 0;  // how many of the latest cycles alternate short and long
+};
+
+// One way of finding crossings, with the cycles it measures.
+struct Detection {
+    CycleReader reader;
+    std::vector<Crossing> crossings;  // one block's crossings
+    std::array<Edge, 2> edges;        // [rising]
+    double after = -1;  // crossings up to this time were taken from another detection
+};
+
+// The detectors a search runs side by side: the smoothing a signal wants depends on its
+// cycle lengths, which only its header tone tells.
+constexpr size_t detectorCount = 3;
+
 struct AudioDecoder {
     enum class State { search, tone, records };
     double sampleRate = 0;
-    CycleReader reader;
-    std::vector<Crossing> crossings;  // one block's crossings
-
-    // A cycle is bounded by crossings of one direction: falling ones in the signal as
-    // written, rising ones when it is inverted. Both are measured until a header tone
-    // shows which one alternates short and long.
-    struct Edge {
-        double last = -1;  // the last crossing in this direction, -1 before the first
-        std::array<double, toneWindow> lengths{};  // the latest cycles, a ring
-        size_t next = 0;
-        size_t alternating = 0;  // how many of the latest cycles alternate short and long
-    };
-    std::array<Edge, 2> edges;  // [rising]
+    std::array<Detection, detectorCount> detections;
+    size_t active = 0;  // the detection that reads the tone and the load, once one is found
     State state = State::search;
     bool rising = false;        // the direction that bounds cycles, once learned
     CycleMeans means;

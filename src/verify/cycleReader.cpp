@@ -11,9 +11,6 @@ constexpr double followSeconds = 0.01;
 // Mid level and level are followed once per run of this many samples, from the run's
 // mean and mean distance: the samples themselves then only meet a compare each.
 constexpr size_t run = 16;
-// A crossing is confirmed this far past the mid level, as a share of the mean distance
-// from it (the full amplitude of a square wave, 0.64 of it for a sine).
-constexpr double hysteresis = 0.3;
 // Below this level (of full scale 1) the signal counts as silence.
 constexpr double silence = 1e-4;
 
@@ -32,8 +29,25 @@ float sumOf(const float* samples, size_t count, Term term) {
 
 }  // namespace
 
-CycleReader makeCycleReader(double sampleRate) {
+// Smooths a run in place by the moving average of `width` samples, whose sum stands for it:
+// the scale does not matter to a crossing, and its delay is the same for every crossing.
+void smooth(CycleReader& reader, float* samples, size_t count) {
+    int width = reader.detector.width;
+    if (width <= 1) return;
+    auto& history = reader.history;
+    for (size_t i = 0; i < count; ++i) {
+        float sample = samples[i];
+        float sum = sample;
+        for (int k = 0; k + 1 < width; ++k) sum += history[k];
+        for (int k = width - 2; k > 0; --k) history[k] = history[k - 1];
+        history[0] = sample;
+        samples[i] = sum;
+    }
+}
+
+CycleReader makeCycleReader(double sampleRate, Detector detector) {
     CycleReader reader;
+    reader.detector = detector;
     reader.samplesFollowed = followSeconds * sampleRate;
     reader.follow = 1 - std::exp(-static_cast<double>(run) / reader.samplesFollowed);
     return reader;
@@ -43,17 +57,17 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
     float clean[run];
     for (size_t from = 0; from < count; from += run) {
         size_t part = std::min(run, count - from);
-        const float* block = samples + from;
-        float sum = sumOf(block, part, [](float sample) { return sample; });
+        std::copy_n(samples + from, part, clean);
+        float sum = sumOf(clean, part, [](float sample) { return sample; });
         if (!std::isfinite(sum)) {
             // Samples that are no numbers, or too large to add, count as the mid level.
-            sum = 0;
             for (size_t i = 0; i < part; ++i) {
-                clean[i] = std::isfinite(block[i]) && std::fabs(block[i]) < 1e30f ? block[i] : 0.0f;
-                sum += clean[i];
+                if (!std::isfinite(clean[i]) || std::fabs(clean[i]) >= 1e30f) clean[i] = 0.0f;
             }
-            block = clean;
         }
+        smooth(reader, clean, part);
+        if (reader.detector.width > 1 || !std::isfinite(sum)) sum = sumOf(clean, part, [](float sample) { return sample; });
+        const float* block = clean;
         double mean = sum / static_cast<float>(part);
         if (!reader.started) {
             reader.mid = mean;
@@ -65,13 +79,15 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
         float mid = static_cast<float>(reader.mid);
         float spread = sumOf(block, part, [mid](float sample) { return std::fabs(sample - mid); });
         reader.level += (spread / static_cast<float>(part) - reader.level) * follow;
-        float band = static_cast<float>(hysteresis * reader.level + silence);
+        float band = static_cast<float>(reader.detector.band * reader.level + silence);
         // Kept in locals through the loop: push_back could otherwise change them, for all
         // the compiler knows, and they would go through memory at every sample.
         float previous = reader.previous;
         double lastUp = reader.lastUp, lastDown = reader.lastDown;
         bool high = reader.high;
-        double at = static_cast<double>(reader.count + from);
+        // A moving average is late by half its width less one sample: its crossings are
+        // moved back by as much, so that every detector's times agree.
+        double at = static_cast<double>(reader.count + from) - (reader.detector.width - 1) / 2.0;
         for (size_t i = 0; i < part; ++i, at += 1) {
             float distance = block[i] - mid;
             if (high) {
@@ -95,4 +111,12 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
         reader.high = high;
     }
     reader.count += count;
+}
+
+void skipSamples(CycleReader& reader, size_t count) {
+    reader.count += count;
+    reader.started = false;
+    reader.history.fill(0);
+    reader.previous = 0;
+    reader.high = false;
 }

@@ -12,7 +12,17 @@ struct Crossing {
     bool rising;
 };
 
+// How crossings are told from noise: the width of a moving average that smooths the
+// samples first (1: none), and the hysteresis band as a share of the running level.
+struct Detector {
+    int width = 1;
+    float band = 0.3f;
+};
+constexpr int widestSmoothing = 8;
+
 struct CycleReader {
+    Detector detector;
+    std::array<float, widestSmoothing> history{};  // the last samples, for the moving average
     double samplesFollowed = 0;  // the time constant of the mid level and the level, in samples
     double follow = 0;       // weight of each run of samples in them
     double mid = 0;          // the running mid level
@@ -26,8 +36,10 @@ struct CycleReader {
     uint64_t count = 0;      // samples read so far
 };
 
-CycleReader makeCycleReader(double sampleRate);
+CycleReader makeCycleReader(double sampleRate, Detector detector);
 // Appends the crossings confirmed in this block to `out`. A crossing counts once the signal
 // has moved past the mid level by a share of its running level; its time is where it
 // passed the mid level itself.
 void readCrossings(CycleReader& reader, const float* samples, size_t count, std::vector<Crossing>& out);
+// Lets `count` samples pass unread: the reader starts afresh after them.
+void skipSamples(CycleReader& reader, size_t count);
