@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -12,15 +13,22 @@ std::FILE* consoleOut = stdout;  // stdout, or stderr while the data itself take
 std::FILE* errorOut = stderr;
 void (*exitProcess)(int status) = std::exit;
 
-void (*failureCleanUp)() = nullptr;
+std::function<void()> failureCleanUp;
 void (*failureHandler)(const char* message) = nullptr;
+
+// Each clean-up runs once: it is taken out before it runs.
+void runCleanUp() {
+    std::function<void()> cleanUp = std::move(failureCleanUp);
+    failureCleanUp = nullptr;
+    if (cleanUp) cleanUp();
+}
 
 // A console that cannot be written ends the run as a failed write would: the unfinished
 // output is dropped, so nothing half done is left behind.
 void checkConsole(int printed) {
     if (printed >= 0) return;
     int error = errno;
-    if (failureCleanUp) failureCleanUp();
+    runCleanUp();
     if (consoleOut != errorOut) std::fprintf(errorOut, "romsong: the console: %s\n", std::strerror(error));
     std::fflush(errorOut);
     exitProcess(1);
@@ -56,7 +64,7 @@ void setConsoleStreams(std::FILE* console, std::FILE* errors) {
 
 void setProcessEnd(void (*end)(int status)) { exitProcess = end; }
 
-void onFailure(void (*cleanUp)()) { failureCleanUp = cleanUp; }
+void onFailure(std::function<void()> cleanUp) { failureCleanUp = std::move(cleanUp); }
 
 void endProcess(int status) {
     bool written = std::fflush(consoleOut) == 0 && !std::ferror(consoleOut);
@@ -70,7 +78,7 @@ namespace {
 // The message is formatted before the clean-up runs and the variable arguments are done
 // with before a handler may throw past them.
 [[noreturn]] void failWith(const char* file, int error, Stream stream, const std::string& message) {
-    if (failureCleanUp) failureCleanUp();
+    runCleanUp();
     // Written whole: a message may hold a NUL (the letter of a lone "-").
     std::fwrite(message.data(), 1, message.size(), stream == Stream::err ? errorOut : consoleOut);
     std::string reason = file ? std::string("romsong: ") + file + ": " + std::strerror(error) + "\n" : "";

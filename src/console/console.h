@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #define ROMSONG_PRINTF(f, a) __attribute__((format(printf, f, a)))
@@ -25,8 +26,9 @@ enum class Stream { out, err };
 // reason: "romsong: wav/x.wav: No such file or directory".
 [[noreturn]] void failWithReason(const char* file, int error, Stream stream, const char* format, ...)
     ROMSONG_PRINTF(4, 5);
-// Registers what fail runs before it prints; one clean-up at a time.
-void onFailure(void (*cleanUp)());
+// Registers what fail runs before it prints; one clean-up at a time, run at most once
+// (nullptr: none).
+void onFailure(std::function<void()> cleanUp);
 // What fail does in place of ending the process once it has cleaned up and printed: a run
 // that goes on past a failed part sets a handler that throws, and gets the printed text
 // (every line of it). The handler must not return; nullptr ends the process again.

@@ -13,6 +13,12 @@
 #include "options/options.h"
 #include "signal/waveforms.h"
 
+// The one place that reads the detail level.
+inline bool showsStatus(const Options& options) { return options.detail > 0; }
+inline bool showsMeter(const Options& options) { return options.detail == 1 || options.detail == 2; }
+inline bool showsDiagnostics(const Options& options) { return options.detail > 1; }
+inline bool listsPages(const Options& options) { return options.detail > 2; }
+
 constexpr int meterWidth = 32;
 
 void printSummary(const Options& options, const Waveforms& waves);

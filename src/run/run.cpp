@@ -16,9 +16,10 @@
 #include "run/outputNames.h"
 #include "run/report.h"
 #include "run/runFiles.h"
-#include "signal/container.h"
+#include "run/signalChoicesOf.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
+#include "signal/outputFile.h"
 #include "signal/outputForm.h"
 #include "signal/waveforms.h"
 
@@ -29,9 +30,11 @@ namespace fs = std::filesystem;
 // What is fixed for the whole run once the options are known.
 struct RunSetup {
     const Options& options;
+    SignalChoices choices;
     Waveforms waves;
     ToneLengths tones;
     OutputFormat format;
+    OutputFile& output;
     std::unique_ptr<Encoder> encoder = std::make_unique<Encoder>();
     // The current image; one is held at a time.
     std::unique_ptr<std::array<uint8_t, maxImageSize>> image = std::make_unique<std::array<uint8_t, maxImageSize>>();
@@ -67,13 +70,12 @@ ImageBytes readImage(const std::string& name, uint8_t* buffer) {
 }
 
 void sendPages(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bool speak) {
-    int detail = setup.options.detail;
     for (int page = 0; page < info.totalPages; ++page) {
         if (!isSent(info, page)) continue;
         const uint8_t* bytes = pageAt(image, page);
         uint8_t pageAndBank = placementOf(info, page);
-        if (speak && (detail == 1 || detail == 2)) drawMeter(page, info.sentPages, meterWidth);
-        if (speak && detail > 2) printPageDetail(pageAndBank, pageChecksum(pageAndBank, bytes));
+        if (speak && showsMeter(setup.options)) drawMeter(page, info.sentPages, meterWidth);
+        if (speak && listsPages(setup.options)) printPageDetail(pageAndBank, pageChecksum(pageAndBank, bytes));
         putPageRecord(*setup.encoder, pageAndBank, bytes);
     }
 }
@@ -82,29 +84,29 @@ void sendPages(const ImageInfo& info, ImageBytes image, const RunSetup& setup, b
 void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bool speak) {
     const Options& options = setup.options;
     putHeaderTone(*setup.encoder, setup.tones);
-    if (speak && info.title && options.detail >= 1) say("- %s", info.title);
+    if (speak && info.title && showsStatus(options)) say("- %s", info.title);
     if (speak && info.forcesBlankPages) {
         say("Forcing blank pages to be transferred for\n");
         say("bankswitch mode MB\n");
     }
     putHeaderRecord(*setup.encoder, info);
-    if (speak && options.detail > 0) say("\n");
-    if (speak && options.detail > 1) printDiagnostics(info);
+    if (speak && showsStatus(options)) say("\n");
+    if (speak && showsDiagnostics(options)) printDiagnostics(info);
     sendPages(info, image, setup, speak);
 }
 
 void createOutput(const std::string& groupText, const RunSetup& setup, const GroupPass& pass) {
-    resetSamplesDrawn();
+    resetSamplesDrawn(*setup.encoder);
     if (pass.measuring) {
-        openMeasure(setup.format);
+        openMeasure(setup.output, setup.format);
         return;
     }
     const Options& options = setup.options;
     if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", baseNameOf(groupText).c_str(), "");
     // The name continues the status line once the file is created.
     std::string name = shownOutputName(groupText, options);
-    openOutput(name, options.toStdout, setup.format, pass.announcedDataBytes);
-    if (options.detail > 0) say("%s", name.c_str());
+    openOutput(setup.output, name, options.toStdout, setup.format, pass.announcedDataBytes);
+    if (showsStatus(options)) say("%s", name.c_str());
 }
 
 // The loads of one group, separated by gap tones, the last followed by the trailer tone.
@@ -113,11 +115,11 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
     std::vector<std::string> names = imageNames(groupText);
     for (size_t i = 0; i < names.size(); ++i) {
         ImageBytes image = readImage(names[i], setup.image->data());
-        if (!outputOpen()) createOutput(groupText, setup, pass);
+        if (!outputOpen(setup.output)) createOutput(groupText, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
-        if (i == 0) sendClearingTone(*setup.encoder, options.clearSecs);
-        if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn()));
+        if (i == 0) sendClearingTone(*setup.encoder, setup.choices.clearingSeconds);
+        if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
         sendLoad(analysis.info, image, setup, !pass.measuring);
         pass.blankPagesForced = analysis.info.blankPagesSent;
         putTone(*setup.encoder, i + 1 < names.size() ? setup.tones.gapTone : setup.tones.trailerTone);
@@ -129,8 +131,8 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
 uint64_t measureGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
     GroupPass pass{true, 0, blankPagesForced};
     sendGroup(groupText, setup, pass);
-    uint64_t dataBytes = outputDataBytes();
-    finishOutput();
+    uint64_t dataBytes = setup.output.dataBytes;
+    finishOutput(setup.output);
     if (!setup.format.raw && dataBytes > maxWavData) {
         fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n",
              shownOutputName(groupText, setup.options).c_str());
@@ -158,7 +160,7 @@ bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blan
     record.text = groupText;
     record.output = shownOutputName(groupText, options);
     record.writesFile = !options.toStdout;
-    if (options.detail > 0) say("%s -> ", groupText.c_str());
+    if (showsStatus(options)) say("%s -> ", groupText.c_str());
     if (options.cartType == 's' && !superchargerTakesGroup(groupText)) {
         record.status = GroupStatus::skipped;
         record.message = "Invalid file size for Supercharger, skipping";
@@ -170,8 +172,8 @@ bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blan
         pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
     }
     sendGroup(groupText, setup, pass);
-    record.samples = samplesDrawn();
-    finishOutput();
+    record.samples = samplesDrawn(*setup.encoder);
+    finishOutput(setup.output);
     return pass.blankPagesForced;
 }
 
@@ -179,23 +181,26 @@ bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blan
 
 int runConversion(int argc, char** argv) { return convertGroups(parseOptions(argc, argv)); }
 
-int convertGroups(const Options& options) {
-    Waveforms waves = prepareWaveforms(options);
-    RunSetup setup{options, waves, toneLengthsFor(options, waves), outputFormatFor(options)};
-    prepareEncoder(*setup.encoder, setup.waves, options);
+int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
+    SignalChoices choices = signalChoicesOf(options);
+    Waveforms waves = prepareWaveforms(choices);
+    OutputFile output;
+    output.memory = memory;
+    RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
+    prepareEncoder(*setup.encoder, setup.waves, choices, output);
     refuseGroupsWithoutImages(options);
     refuseOverwritingImages(options);
     refuseSharedOutputs(options);
     refuseClashingRunFiles(options);
     confirmManyFiles(options);
-    if (options.detail > 0) printSummary(options, setup.waves);
+    if (showsStatus(options)) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
     std::vector<GroupRecord> records;
     for (const std::string& group : options.groups) {
         GroupRecord& record = records.emplace_back();
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(group, setup, blankPagesForced, record); });
-        if (options.detail == 1 || options.detail == 2) clearMeter(meterWidth);
+        if (showsMeter(options)) clearMeter(meterWidth);
         // after the meter is cleared, so that the line stands where the meter was
         if (options.showTimes && record.status == GroupStatus::converted) {
             printPlayTime(record.output, record.samples, options.outputRate);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "signal/container.h"
 
 namespace {
 
@@ -16,12 +15,10 @@ constexpr size_t fixedFrames = 80;
 // Stream bytes drawn per reserved block of the output buffer.
 constexpr size_t bytesPerBlock = 64;
 
-uint64_t drawn = 0;  // frames since the last resetSamplesDrawn
-
 // Counts the frames of `count` bytes put into the reserved room, then commits them.
-void commitFrames(const Encoder& encoder, size_t count) {
-    drawn += count / encoder.frames.size;
-    commitSamples(count);
+void commitFrames(Encoder& encoder, size_t count) {
+    encoder.drawn += count / encoder.frames.size;
+    commitSamples(*encoder.sink, count);
 }
 
 const Waveform& bitWave(const Encoder& encoder, int value, int bit) {
@@ -66,18 +63,19 @@ size_t drawBlock(const Encoder& encoder, const uint8_t* bytes, size_t count, uin
 
 // One waveform drawn at its place on the timeline, into room for at most `most` bytes.
 void sendRetimed(Encoder& encoder, const Waveform& wave, size_t most) {
-    uint8_t* out = reserveSamples(most);
+    uint8_t* out = reserveSamples(*encoder.sink, most);
     commitFrames(encoder, static_cast<size_t>(drawRetimed(encoder.timeline, wave, encoder.frames, out) - out));
 }
 
 }  // namespace
 
-void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& options) {
-    encoder.raw = options.rawOutput != 0;
+void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, OutputFile& sink) {
+    encoder.sink = &sink;
+    encoder.raw = choices.raw;
     encoder.waves = waves;
-    encoder.frames = frameTableFor(options);
-    encoder.timeline = Timeline{static_cast<uint64_t>(waveRate(options)), static_cast<uint64_t>(options.outputRate), 0};
-    encoder.timed = !encoder.raw && options.outputRate != waveRate(options);
+    encoder.frames = frameTableFor(choices);
+    encoder.timeline = Timeline{static_cast<uint64_t>(waveRate(choices)), static_cast<uint64_t>(choices.outputRate), 0};
+    encoder.timed = !encoder.raw && choices.outputRate != waveRate(choices);
     if (encoder.timed) {
         auto longestWave = static_cast<uint64_t>(std::max(waves.zeroBit.length, waves.oneBit.length));
         encoder.longest = 8 * mostOutputSamples(encoder.timeline, longestWave) * encoder.frames.size;
@@ -92,8 +90,8 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& opt
 void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
     if (encoder.raw) {
         // Raw output takes no output form: a pattern's bytes are the frames its audio would hold.
-        for (size_t i = 0; i < count; ++i) drawn += encoder.lengths[bytes[i]];
-        putSamples(bytes, count);
+        for (size_t i = 0; i < count; ++i) encoder.drawn += encoder.lengths[bytes[i]];
+        putSamples(*encoder.sink, bytes, count);
     } else if (encoder.timed) {
         for (size_t i = 0; i < count; ++i) {
             for (int bit = 7; bit >= 0; --bit) sendRetimed(encoder, bitWave(encoder, bytes[i], bit), encoder.longest);
@@ -102,7 +100,7 @@ void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
         size_t copy = fixedFrames * encoder.frames.size;
         for (size_t done = 0; done < count; done += bytesPerBlock) {
             size_t part = std::min(bytesPerBlock, count - done);
-            uint8_t* out = reserveSamples(part * encoder.longest + copy);
+            uint8_t* out = reserveSamples(*encoder.sink, part * encoder.longest + copy);
             commitFrames(encoder, drawBlock(encoder, bytes + done, part, out));
         }
     }
@@ -120,12 +118,8 @@ void sendClearingTone(Encoder& encoder, float seconds) {
         if (encoder.timed) {
             sendRetimed(encoder, cycle, most);
         } else {
-            putSamples(encoder.clearingCycle.data(), encoder.clearingCycle.size());
-            drawn += static_cast<uint64_t>(cycle.length);
+            putSamples(*encoder.sink, encoder.clearingCycle.data(), encoder.clearingCycle.size());
+            encoder.drawn += static_cast<uint64_t>(cycle.length);
         }
     }
 }
-
-uint64_t samplesDrawn() { return drawn; }
-
-void resetSamplesDrawn() { drawn = 0; }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "options/options.h"
+#include "signal/outputFile.h"
 #include "signal/outputForm.h"
 #include "signal/retime.h"
+#include "signal/signalChoices.h"
 #include "signal/waveforms.h"
 
 struct Encoder {
+    OutputFile* sink = nullptr;  // where the samples go: the run's output
     bool raw = false;
     Waveforms waves;
     FrameTable frames;
@@ -26,15 +28,16 @@ struct Encoder {
     // At another output rate every waveform is drawn where it falls on the timeline.
     bool timed = false;
     Timeline timeline;
+    uint64_t drawn = 0;  // frames since the last resetSamplesDrawn
 };
 
-void prepareEncoder(Encoder& encoder, const Waveforms& waves, const Options& options);
+void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, OutputFile& sink);
 void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count);
 // The frames (samples of each channel) drawn since the last reset: what a WAV output holds
-// behind its header, and for raw output what the WAV of the same options would hold, so
+// behind its header, and for raw output what the WAV of the same choices would hold, so
 // that the loads of a raw file are timed as its audio would be.
-uint64_t samplesDrawn();
-void resetSamplesDrawn();
+inline uint64_t samplesDrawn(const Encoder& encoder) { return encoder.drawn; }
+inline void resetSamplesDrawn(Encoder& encoder) { encoder.drawn = 0; }
 // The clearing tone that opens every output file, raw output included: whole cycles for
 // `seconds` (the product with the cycles per second floored; not a number gives none).
 // The file's timeline starts with it.

@@ -7,16 +7,16 @@
 
 #include "signal/streamFormat.h"
 
-ToneLengths toneLengthsFor(const Options& options, const Waveforms& waves) {
+ToneLengths toneLengthsFor(const SignalChoices& choices, const Waveforms& waves) {
     ToneLengths tones;
-    tones.bytesPerSecond = bytesPerSecondFor(waveRate(options), waves.zeroBit.length, waves.oneBit.length);
+    tones.bytesPerSecond = bytesPerSecondFor(waveRate(choices), waves.zeroBit.length, waves.oneBit.length);
     // The header tone comes from the exact product of the integer and the single-precision
     // seconds, floored; a counter from 1 while below it sends one byte fewer.
-    double headerBytes = std::floor(tones.bytesPerSecond * static_cast<double>(options.headerSecs));
+    double headerBytes = std::floor(tones.bytesPerSecond * static_cast<double>(choices.headerSeconds));
     tones.headerTone = headerBytes > 1 ? static_cast<long>(headerBytes) - 1 : 0;
     // The gap tone comes from the product rounded to single precision: a counter from 1
     // while below twice the product.
-    float twice = 2 * (static_cast<float>(tones.bytesPerSecond) * options.headerSecs);
+    float twice = 2 * (static_cast<float>(tones.bytesPerSecond) * choices.headerSeconds);
     tones.gapTone = twice > 1 ? static_cast<long>(std::ceil(twice)) - 1 : 0;
     tones.trailerTone = tones.bytesPerSecond / 2 > 1 ? tones.bytesPerSecond / 2 - 1 : 0;
     return tones;

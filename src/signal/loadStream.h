@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "image/imageInfo.h"
-#include "options/options.h"
 #include "signal/encoder.h"
 
 // The tone lengths in stream bytes, fixed for the run by the bit waveforms.
@@ -15,7 +14,7 @@ struct ToneLengths {
     long trailerTone = 0;    // after the last load
 };
 
-ToneLengths toneLengthsFor(const Options& options, const Waveforms& waves);
+ToneLengths toneLengthsFor(const SignalChoices& choices, const Waveforms& waves);
 
 // The header tone, then the sync byte.
 void putHeaderTone(Encoder& encoder, const ToneLengths& tones);

@@ -27,18 +27,19 @@ uint8_t* putSample(int level, int bits, uint8_t* out) {
 
 }  // namespace
 
-FrameTable frameTableFor(const Options& options) {
+FrameTable frameTableFor(const SignalChoices& choices) {
     FrameTable table;
+    int bits = bitsPerSample(choices.sampleFormat);
     for (int level = 0; level < 256; ++level) {
-        int left = options.invert ? flipped(level) : level;
-        uint8_t* at = putSample(left, options.sampleBits, table.frames[level].data());
-        if (options.stereo != Stereo::off) at = putSample(rightChannel(left, options.stereo), options.sampleBits, at);
+        int left = choices.invert ? flipped(level) : level;
+        uint8_t* at = putSample(left, bits, table.frames[level].data());
+        if (choices.stereo != Stereo::off) at = putSample(rightChannel(left, choices.stereo), bits, at);
         table.size = static_cast<size_t>(at - table.frames[level].data());
     }
     return table;
 }
 
-OutputFormat outputFormatFor(const Options& options) {
-    return OutputFormat{options.rawOutput != 0, options.outputRate, options.stereo == Stereo::off ? 1 : 2,
-                        options.sampleBits};
+OutputFormat outputFormatFor(const SignalChoices& choices) {
+    return OutputFormat{choices.raw, choices.outputRate, choices.stereo == Stereo::off ? 1 : 2,
+                        bitsPerSample(choices.sampleFormat)};
 }

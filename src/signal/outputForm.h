@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "options/options.h"
-#include "signal/container.h"
+#include "signal/outputFile.h"
+#include "signal/signalChoices.h"
 
 //  frame of level s:  u8 mono     L
 //                     u8 stereo   L R
@@ -22,9 +22,9 @@ struct FrameTable {
     size_t size = 1;                                   // bytes per frame
 };
 
-FrameTable frameTableFor(const Options& options);
-// What the WAV header says of the output the options make.
-OutputFormat outputFormatFor(const Options& options);
+FrameTable frameTableFor(const SignalChoices& choices);
+// What the WAV header says of the output the choices make.
+OutputFormat outputFormatFor(const SignalChoices& choices);
 
 // Writes the frames of `count` levels at `out`; returns the end of what it wrote.
 inline uint8_t* putFrames(const FrameTable& table, const uint8_t* levels, size_t count, uint8_t* out) {

@@ -48,19 +48,20 @@ uint8_t sineLevel(Shape shape, double phase) {
     return static_cast<uint8_t>(std::floor(128 + (shape == Shape::sineRisingFirst ? swing : -swing)));
 }
 
-Waveforms prepareWaveforms(const Options& options) {
+Waveforms prepareWaveforms(const SignalChoices& choices) {
     Waveforms waves;
+    int rateFlag = choices.halfRate ? 0 : 1;
     // Of the bit rows only speed 0 at 44100 Hz is a sampled sine cycle.
-    Shape bitShape = options.speed == 0 && options.use44k ? Shape::sineFallingFirst : Shape::square;
-    waves.zeroBit = options.zeroLen != 0 ? squareCycle(options.zeroLen)
-                                         : fromRow(zeroBitList[options.speed][options.use44k], bitShape);
-    waves.oneBit = options.oneLen != 0 ? squareCycle(options.oneLen)
-                                       : fromRow(oneBitList[options.speed][options.use44k], bitShape);
-    waves.clearingCycle = fromRow(clearingTone[options.use44k], Shape::sineRisingFirst);
-    if (options.volumeSet) {
-        scale(waves.clearingCycle, options.volume);
-        scale(waves.zeroBit, options.volume);
-        scale(waves.oneBit, options.volume);
+    Shape bitShape = choices.speed == 0 && !choices.halfRate ? Shape::sineFallingFirst : Shape::square;
+    waves.zeroBit = choices.zeroLength ? squareCycle(*choices.zeroLength)
+                                       : fromRow(zeroBitList[choices.speed][rateFlag], bitShape);
+    waves.oneBit = choices.oneLength ? squareCycle(*choices.oneLength)
+                                     : fromRow(oneBitList[choices.speed][rateFlag], bitShape);
+    waves.clearingCycle = fromRow(clearingTone[rateFlag], Shape::sineRisingFirst);
+    if (choices.volume) {
+        scale(waves.clearingCycle, *choices.volume);
+        scale(waves.zeroBit, *choices.volume);
+        scale(waves.oneBit, *choices.volume);
     }
     return waves;
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "options/options.h"
+#include "signal/signalChoices.h"
 
 // What a waveform's samples are, for drawing it again at another sample rate.
 enum class Shape {
@@ -29,7 +29,7 @@ struct Waveforms {
     Waveform clearingCycle;  // one cycle of the clearing tone
 };
 
-Waveforms prepareWaveforms(const Options& options);
+Waveforms prepareWaveforms(const SignalChoices& choices);
 // A square cycle of the given length (1 to 80): low half at 6, a 128 in the middle of an
 // odd length, high half at 252.
 Waveform squareCycle(int length);

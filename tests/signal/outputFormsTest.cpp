@@ -310,13 +310,13 @@ TEST(SineLevel, ReproducesTheTableRows) {
 Bytes drawn(Timeline& line, const Waveform& wave, int times) {
     Bytes out(4096);
     uint8_t* at = out.data();
-    for (int i = 0; i < times; ++i) at = drawRetimed(line, wave, frameTableFor(Options{}), at);
+    for (int i = 0; i < times; ++i) at = drawRetimed(line, wave, frameTableFor(SignalChoices{}), at);
     out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
 TEST(Retime, SquareEdgesAtTheNearestSample) {
-    Options options;
+    SignalChoices options;
     Timeline line{44100, 48000, 0};
     // 6 6 6 252 252 252 twice: the edges at 3, 6, 9 and 12 source samples fall at
     // 3.27, 6.53, 9.80 and 13.06 output samples
@@ -329,14 +329,13 @@ TEST(Retime, SquareEdgesAtTheNearestSample) {
 }
 
 TEST(Retime, SineCyclesEvaluatedAtTheOutputTimes) {
-    Options options;
+    SignalChoices options;
     options.speed = 0;
     Timeline line{44100, 48000, 0};
     // the 15-sample zero bit spans 16.33 output samples; sample k is at phase k * 44100 / (15 * 48000)
     EXPECT_EQ(drawn(line, prepareWaveforms(options).zeroBit, 1),
               hexBytes("80 51 29 0D 03 0A 23 49 78 A7 D1 EE FC F7 E1 BD"));
     // -v5 scales the drawn levels as it scales the table rows: 81 becomes 105
-    options.volumeSet = 1;
     options.volume = 5;
     line.source = 0;
     EXPECT_EQ(slice(drawn(line, prepareWaveforms(options).zeroBit, 1), 0, 2), hexBytes("80 69"));

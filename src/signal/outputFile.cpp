@@ -1,0 +1,191 @@
+#include "signal/outputFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "signal/wavHeader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ends the run with a message about the output, and the system's reason when it gave
+// one; the clean-up that runs first drops the output, so the name is copied out of it.
+[[noreturn]] void failOutput(const OutputFile& file, const char* format, int error = 0) {
+    std::string name = file.shownName;
+    if (error) failWithReason(name.c_str(), error, Stream::out, format, name.c_str());
+    fail(Stream::out, format, name.c_str());
+}
+
+[[noreturn]] void writeFailed(const OutputFile& file) {
+    failOutput(file, "ERROR: unable to write wavFile %s\n", errno);
+}
+
+// A measuring pass drops what it has counted.
+void writeThrough(OutputFile& file, const uint8_t* data, size_t count) {
+    if (file.target == Target::measure) return;
+    if (file.target == Target::memory) {
+        file.memory->insert(file.memory->end(), data, data + count);
+    } else if (!writeAll(file.descriptor, data, count)) {
+        writeFailed(file);
+    }
+}
+
+void flushBuffer(OutputFile& file) {
+    writeThrough(file, file.buffer.get(), file.buffered);
+    file.buffered = 0;
+}
+
+// Through a symbolic link the file it names is replaced, not the link, even when that
+// file does not exist yet.
+std::string linkTarget(const std::string& name) {
+    std::error_code error;
+    fs::path path(name);
+    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++depth) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
+}
+
+void start(OutputFile& file, Target target, OutputFormat format) {
+    file.target = target;
+    file.descriptor = -1;
+    file.shownName.clear();
+    file.finalPath.clear();
+    file.partPath.clear();
+    file.format = format;
+    file.announced = 0;
+    file.dataBytes = 0;
+    file.buffered = 0;
+    onFailure([&file] { abandonOutput(file); });
+}
+
+// Where the bytes of a file output go: standard output, the special file itself, or a
+// temporary beside the file a name (through its links) leads to. -1 with errno set.
+int openDescriptor(OutputFile& file, const std::string& name, bool toStdout) {
+    if (toStdout) return 1;
+    if (file.target == Target::inPlace) return openInPlace(name);
+    file.finalPath = linkTarget(name);
+    int descriptor = openTemporaryFile(file.finalPath, file.partPath);
+    if (descriptor >= 0) takeModeAndOwner(descriptor, file.finalPath);
+    return descriptor;
+}
+
+void putHeader(OutputFile& file) {
+    if (file.format.raw || file.target == Target::measure) return;
+    // An output written in place may not seek back: its lengths were measured beforehand.
+    // A regular file gets them patched when it is finished.
+    uint64_t dataBytes = file.target == Target::inPlace ? file.announced : 0;
+    std::array<uint8_t, wavHeaderSize> header =
+        wavHeader(file.format.sampleRate, file.format.channels, file.format.bitsPerSample, dataBytes);
+    std::memcpy(&file.buffer[file.buffered], header.data(), header.size());
+    file.buffered += header.size();
+}
+
+void patchLengths(OutputFile& file) {
+    if (file.format.raw) return;
+    for (const LengthField& field : lengthFields(file.dataBytes)) {
+        if (file.target == Target::memory) {
+            std::copy(field.bytes.begin(), field.bytes.end(), file.memory->begin() + static_cast<long>(field.offset));
+        } else if (!writeAt(file.descriptor, field.offset, field.bytes.data(), field.bytes.size())) {
+            writeFailed(file);
+        }
+    }
+}
+
+void closeOutput(OutputFile& file) {
+    int descriptor = file.descriptor;
+    file.descriptor = -1;
+    // Standard output stays open: the process owns it, not the run.
+    if (descriptor != 1 && !closeDescriptor(descriptor)) writeFailed(file);
+}
+
+// A finished regular file: moved over the final name in one step.
+void moveIntoPlace(OutputFile& file) {
+    int descriptor = file.descriptor;
+    file.descriptor = -1;
+    if (!replaceWithTemporary(descriptor, file.partPath, file.finalPath)) writeFailed(file);
+}
+
+}  // namespace
+
+bool writesInPlace(const std::string& name, bool toStdout) { return toStdout || isSpecialFile(name); }
+
+void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
+                uint64_t announcedDataBytes) {
+    Target target = file.memory ? Target::memory : writesInPlace(name, toStdout) ? Target::inPlace : Target::file;
+    start(file, target, format);
+    file.shownName = name;
+    file.announced = announcedDataBytes;
+    if (target == Target::memory) {
+        file.memory->clear();
+    } else {
+        guardAgainstEndingSignals();
+        file.descriptor = openDescriptor(file, name, toStdout);
+        if (file.descriptor < 0) {
+            int error = errno;
+            file.target = Target::none;
+            failWithReason(name.c_str(), error, Stream::out, "ERROR: unable to create wavFile %s\n", name.c_str());
+        }
+    }
+    putHeader(file);
+}
+
+void openMeasure(OutputFile& file, OutputFormat format) { start(file, Target::measure, format); }
+
+uint8_t* reserveSamples(OutputFile& file, size_t most) {
+    if (OutputFile::bufferSize - file.buffered < most) flushBuffer(file);
+    return &file.buffer[file.buffered];
+}
+
+void commitSamples(OutputFile& file, size_t count) {
+    file.buffered += count;
+    file.dataBytes += count;
+    if (file.dataBytes > maxWavData && !file.format.raw && file.target != Target::measure) {
+        failOutput(file, "ERROR: %s would pass the 4 GB size limit of its length fields\n");
+    }
+}
+
+void putSamples(OutputFile& file, const uint8_t* data, size_t count) {
+    while (count > 0) {
+        size_t part = std::min(count, OutputFile::bufferSize);
+        std::memcpy(reserveSamples(file, part), data, part);
+        commitSamples(file, part);
+        data += part;
+        count -= part;
+    }
+}
+
+void finishOutput(OutputFile& file) {
+    Target target = file.target;
+    if (target == Target::none) return;
+    if (target != Target::measure) flushBuffer(file);
+    if (target == Target::inPlace) {
+        // The measuring pass read the same images; only an image changed since gives another count.
+        if (!file.format.raw && file.dataBytes != file.announced) {
+            failOutput(file, "ERROR: an image changed while %s was written\n");
+        }
+        closeOutput(file);
+    } else if (target == Target::file || target == Target::memory) {
+        patchLengths(file);
+        if (target == Target::file) moveIntoPlace(file);
+    }
+    file.target = Target::none;
+    onFailure(nullptr);
+}
+
+void abandonOutput(OutputFile& file) {
+    if (file.descriptor > 1) closeDescriptor(file.descriptor);
+    file.descriptor = -1;
+    if (!file.partPath.empty()) removeFile(file.partPath);
+    file.partPath.clear();
+    removeOnSignal("");
+    file.target = Target::none;
+}

@@ -1,0 +1,68 @@
+// The output file of a load group and the one owner of it: RIFF/WAVE or raw, and the
+// counted writer through which every byte behind the WAV header passes. The run owns one
+// and opens one output in it at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct OutputFormat {
+    bool raw = false;          // the stream bytes themselves: no header, no length fields
+    int32_t sampleRate = 44100;
+    int32_t channels = 1;
+    int32_t bitsPerSample = 8;
+};
+
+// The largest data size whose RIFF size (data + 36) still fits the 32-bit field.
+constexpr uint64_t maxWavData = 0xFFFFFFFFull - 36;
+
+enum class Target { none, measure, file, inPlace, memory };
+
+struct OutputFile {
+    Target target = Target::none;
+    int descriptor = -1;
+    std::string shownName;   // the name the user knows, used in every message
+    std::string finalPath;   // where a finished regular file ends up
+    std::string partPath;    // its temporary name; empty while the file is unnamed
+    OutputFormat format;
+    uint64_t announced = 0;  // the data size an output written in place carries
+    uint64_t dataBytes = 0;  // bytes behind the header so far
+    // Samples are gathered here and written in large blocks.
+    std::unique_ptr<uint8_t[]> buffer = std::make_unique<uint8_t[]>(bufferSize);
+    size_t buffered = 0;     // bytes waiting in the buffer
+    // When set, every output is held here whole, header included, in place of a file.
+    std::vector<uint8_t>* memory = nullptr;
+
+    static constexpr size_t bufferSize = 1 << 18;
+};
+
+// Whether the output is written straight to where it leads: standard output, a device
+// name (/dev/stdout, /dev/null) or a special file such as a FIFO. Such an output may not
+// seek, so its WAV length fields are worked out before the first sample is written.
+bool writesInPlace(const std::string& name, bool toStdout);
+// Starts a group's output and writes its header. A regular file is written under a
+// temporary name in the same folder and renamed into place by finishOutput; an output
+// written in place is opened directly and its header carries `announcedDataBytes`; an
+// output file that holds `memory` starts it afresh. Ends the run when it cannot be created.
+void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
+                uint64_t announcedDataBytes);
+// Starts an output whose bytes are only counted, never written: the measuring pass that
+// works out the length fields of an output written in place.
+void openMeasure(OutputFile& file, OutputFormat format);
+inline bool outputOpen(const OutputFile& file) { return file.target != Target::none; }
+
+// Room for at most `most` bytes (up to 256 KiB), to be filled and then counted by commitSamples.
+uint8_t* reserveSamples(OutputFile& file, size_t most);
+void commitSamples(OutputFile& file, size_t count);
+// Appends bytes behind the header and counts them.
+void putSamples(OutputFile& file, const uint8_t* data, size_t count);
+
+// Ends the output: patches the length fields, closes the file and moves it into place.
+// Does nothing when no output is open.
+void finishOutput(OutputFile& file);
+// Drops an unfinished output after an error: its temporary file is removed, so the file
+// of that name, if there was one, stays as it was.
+void abandonOutput(OutputFile& file);
