@@ -67,9 +67,10 @@ Analysis analyzeImage(ImageBytes image, const std::string& name, const ImageChoi
         if (!info.blank[page]) ++info.nonBlankPages;
     }
     // A control byte given with -c turns identification off, and with it the MB forcing.
+    // A scheme given with -b stands: identification then only names a known image.
     if (choices.controlByte == 0) {
         Identification known = identifyImage(image, info.scheme);
-        info.scheme = known.scheme;
+        if (choices.bankSwitch < 0) info.scheme = known.scheme;
         info.title = known.title;
         info.forcesBlankPages = known.forcesBlankPages;
     }

@@ -1,5 +1,5 @@
 // Known-image identification: the image CRC, the RAM-variant test and the known-image
-// lists refine the scheme that the size or -b gave.
+// lists refine the scheme that the size gave (a scheme given with -b is the caller's to keep).
 #pragma once
 
 #include "image/imageInfo.h"

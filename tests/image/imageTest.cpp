@@ -160,11 +160,75 @@ TEST_F(Image, DashBChoosesAmongTheSchemesOfTheSize) {
     EXPECT_EQ(header[2], 0xC1);
     EXPECT_EQ(header[0] | header[1] << 8, addressOfPage(31));
     EXPECT_EQ(headerOf({"-d0", "-bFANR"}, 30)[2], 0xC0);
-    // the RAM-variant test replaces a -b choice, as every identification does
     writeFile("a.bin", tableImage(8192, 5, false));
-    EXPECT_EQ(headerOf({"-d0", "-bFE"}, 32)[2], 0xC6);
     EXPECT_EQ(headerOf({"-d0", "-bFE", "-c01"}, 32)[2], 0x01);
 }
+
+// A scheme given with -b stands against the RAM-variant test and the known-image lists;
+// identification still names a known image and still sends an MB image's blank pages.
+// Each file must equal the one made with the scheme's own control byte given by -c (which
+// turns identification off), and -p where blank pages are forced.
+struct ChosenCase {
+    size_t size;
+    bool ramVariant;
+    uint32_t crc;              // forged in, 0: none
+    std::string dashB;         // "" for no -b
+    std::string afterName;     // the status line after "a.wav", up to its end
+    std::string scheme;        // as the diagnostics name it
+    std::vector<std::string> reference;  // the options that make the same file
+};
+
+void PrintTo(const ChosenCase& c, std::ostream* out) {
+    *out << c.size << (c.ramVariant ? " SC " : " ") << std::hex << c.crc << " " << c.dashB;
+}
+
+class ChosenScheme : public Image, public ::testing::WithParamInterface<ChosenCase> {};
+
+TEST_P(ChosenScheme, StandsAgainstIdentification) {
+    const ChosenCase& c = GetParam();
+    Bytes image = tableImage(c.size, 14, c.ramVariant);
+    std::fill_n(image.begin() + 512, 256, 0x00);  // one blank page
+    if (c.crc) forgeCrc(image, 0x100, c.crc);
+    writeFile("a.bin", image);
+    std::vector<std::string> args = {"-d2"};
+    if (!c.dashB.empty()) args.push_back(c.dashB);
+    args.push_back("a.bin");
+    RunResult result = run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    size_t status = result.out.find("a.bin -> "), meter = result.out.find('[');
+    ASSERT_NE(status, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.substr(status, result.out.find("  File size") - status),
+              "a.bin -> a.wav" + c.afterName + "  Bankswitch type   = " + c.scheme + "\n");
+    EXPECT_EQ(result.out.find("\n", meter), std::string::npos) << "nothing after the meter";
+
+    std::vector<std::string> reference = c.reference;
+    reference.insert(reference.end(), {"-d0", "-oref.wav", "a.bin"});
+    ASSERT_EQ(run(reference).status, 0);
+    EXPECT_EQ(readFile("a.wav"), readFile("ref.wav"));
+    EXPECT_EQ(readFile("a.bin"), image);
+}
+
+const std::string forcing = "Forcing blank pages to be transferred for\nbankswitch mode MB\n";
+
+INSTANTIATE_TEST_SUITE_P(Image, ChosenScheme, ::testing::Values(
+    ChosenCase{8192, false, 0, "-bFE", "\n", "FE", {"-bFE", "-cCC"}},
+    ChosenCase{8192, false, 0, "-bF8SC", "\n", "F8SC", {"-bF8SC", "-cE6"}},
+    ChosenCase{8192, true, 0, "-bE0", "\n", "E0", {"-bE0", "-cC1"}},
+    ChosenCase{8192, true, 0, "-b3F", "\n", "3F", {"-b3F", "-cCE"}},
+    ChosenCase{8192, false, 0x2843D776, "-bF8", "- Frogger II - Threedeep!\n", "F8", {"-bF8", "-cC6"}},
+    ChosenCase{8192, true, 0x7D23E780, "-bf8sc", "- Decathlon\n", "F8SC", {"-bF8SC", "-cE6"}},
+    ChosenCase{16384, false, 0, "-bF6SC", "\n", "F6SC", {"-bF6SC", "-cE4"}},
+    ChosenCase{16384, false, 0, "-bE7", "\n", "E7", {"-bE7", "-cE3"}},
+    ChosenCase{16384, false, 0xA972C32B, "-bF6", "- Dig Dug.bin\n", "F6", {"-bF6", "-cC4"}},
+    ChosenCase{32768, false, 0, "-bF4SC", "\n", "F4SC", {"-bF4SC", "-cE2"}},
+    ChosenCase{2048, false, 0x34AE2945, "-b2K", "- Magicard (CommaVid)\n", "2K", {"-b2K", "-cCA"}},
+    ChosenCase{65536, false, 0, "-bMB", forcing + "\n", "MB", {"-bMB", "-cC9", "-p"}},
+    // without -b identification chooses, as before
+    ChosenCase{8192, false, 0, "", "\n", "F8", {"-bF8", "-cC6"}},
+    ChosenCase{8192, false, 0x2843D776, "", "- Frogger II - Threedeep!\n", "E0", {"-bE0", "-cC1"}},
+    ChosenCase{16384, false, 0xA972C32B, "", "- Dig Dug.bin\n", "F6SC", {"-bF6SC", "-cE4"}},
+    ChosenCase{65536, false, 0, "", forcing + "\n", "MB", {"-cC9", "-p"}}));
 
 TEST(Crc, KnownValues) {
     const std::string abc = "abc", digits = "123456789";
@@ -220,12 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Image, Known, ::testing::Values(
     KnownCase{16384, 0x24C35820, false, "Burgertime.bin", 0xE3, 63},
     KnownCase{16384, 0x5C161FE4, true, "Masters of the Universe - The Power of He-Man", 0xE3, 63}));
 
-TEST_F(Image, IdentificationOverridesDashB) {
-    Bytes image = tableImage(8192, 7, true);
-    forgeCrc(image, 0x100, 0x2843D776);
-    writeFile("a.bin", image);
-    EXPECT_EQ(headerOf({"-d0", "-bF8"}, 30)[2], 0xC1);
-    // a known CRC of another size is no match
+TEST_F(Image, KnownCrcOfAnotherSizeIsNoMatch) {
+    Bytes image;
     image = tableImage(4096, 8);
     forgeCrc(image, 0x100, 0x2843D776);
     writeFile("a.bin", image);
