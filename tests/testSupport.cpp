@@ -104,6 +104,17 @@ Bytes ScratchTest::readFile(const std::string& name) const {
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::map<std::string, Bytes> ScratchTest::files() const {
+    std::map<std::string, Bytes> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+        std::string name = fs::relative(entry.path(), dir).string();
+        if (entry.is_regular_file() && name != ".stdin" && name != ".stdout" && name != ".stderr") {
+            found[name] = readFile(name);
+        }
+    }
+    return found;
+}
+
 namespace {
 
 std::string quoted(const std::string& text) {
@@ -155,8 +166,11 @@ std::vector<Transcript> readTranscripts(const std::string& relativePath) {
     std::vector<Transcript> cases;
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("# ", 0) == 0) continue;
         if (line.rfind("$ ", 0) == 0) {
-            cases.push_back({line.substr(2), ""});
+            cases.push_back({line.substr(2), "", ""});
+        } else if (!cases.empty() && line.rfind("2> ", 0) == 0) {
+            cases.back().expectedErr += line.substr(3) + "\n";
         } else if (!cases.empty()) {
             cases.back().expected += line + "\n";
         }

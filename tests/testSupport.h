@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ protected:
     void writeFile(const std::string& name, const Bytes& bytes) const;
     Bytes readFile(const std::string& name) const;
     bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+    // Every file under the folder by its path there, with its bytes; the run's own
+    // .stdin, .stdout and .stderr left out.
+    std::map<std::string, Bytes> files() const;
     // Runs romsong with the arguments in the scratch folder; stdin from `input`.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "") const;
     // Runs romsong with arguments written as shell words, such as "-q game.bin".
@@ -51,13 +55,15 @@ protected:
 std::string sourceFile(const std::string& relativePath);
 
 // A command line and what the run must print, as kept in the transcript files beside the
-// tests: a line "$ " with the arguments as shell words, then the expected text.
+// tests: a line "$ " with the arguments as shell words, then the expected text; lines that
+// begin with "2> " are expected on standard error.
 struct Transcript {
     std::string words;
     std::string expected;
+    std::string expectedErr;
 };
 inline void PrintTo(const Transcript& c, std::ostream* out) { *out << c.words; }
-// The cases of a transcript file; lines that begin with "#" before a case are comments.
+// The cases of a transcript file; lines that begin with "# " are comments.
 std::vector<Transcript> readTranscripts(const std::string& relativePath);
 
 // The stream bytes of a raw file, the clearing tone's samples skipped.

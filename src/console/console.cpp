@@ -76,14 +76,14 @@ void endProcess(int status) {
 namespace {
 
 // The message is formatted before the clean-up runs and the variable arguments are done
-// with before a handler may throw past them.
-[[noreturn]] void failWith(const char* file, int error, Stream stream, const std::string& message) {
+// with before a handler may throw past them. `after` is the line that follows on the error
+// stream (a reason or a hint), or empty.
+[[noreturn]] void failWith(const std::string& after, Stream stream, const std::string& message) {
     runCleanUp();
     // Written whole: a message may hold a NUL (the letter of a lone "-").
     std::fwrite(message.data(), 1, message.size(), stream == Stream::err ? errorOut : consoleOut);
-    std::string reason = file ? std::string("romsong: ") + file + ": " + std::strerror(error) + "\n" : "";
-    std::fputs(reason.c_str(), errorOut);
-    if (failureHandler) failureHandler((message + reason).c_str());
+    std::fputs(after.c_str(), errorOut);
+    if (failureHandler) failureHandler((message + after).c_str());
     endProcess(1);
 }
 
@@ -94,7 +94,15 @@ void fail(Stream stream, const char* format, ...) {
     va_start(args, format);
     std::string message = formattedList(format, args);
     va_end(args);
-    failWith(nullptr, 0, stream, message);
+    failWith("", stream, message);
+}
+
+void failWithHint(const std::string& hint, Stream stream, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = formattedList(format, args);
+    va_end(args);
+    failWith(hint.empty() ? "" : "romsong: " + hint + "\n", stream, message);
 }
 
 void failWithReason(const char* file, int error, Stream stream, const char* format, ...) {
@@ -102,7 +110,7 @@ void failWithReason(const char* file, int error, Stream stream, const char* form
     va_start(args, format);
     std::string message = formattedList(format, args);
     va_end(args);
-    failWith(file, error, stream, message);
+    failWith(std::string("romsong: ") + file + ": " + std::strerror(error) + "\n", stream, message);
 }
 
 std::string formatted(const char* format, ...) {

@@ -26,6 +26,9 @@ enum class Stream { out, err };
 // reason: "romsong: wav/x.wav: No such file or directory".
 [[noreturn]] void failWithReason(const char* file, int error, Stream stream, const char* format, ...)
     ROMSONG_PRINTF(4, 5);
+// As fail, then one more line on the error stream that says what to do, "romsong: " and
+// the hint: "romsong: -f takes one digit joined to the letter, as in -f2".
+[[noreturn]] void failWithHint(const std::string& hint, Stream stream, const char* format, ...) ROMSONG_PRINTF(3, 4);
 // Registers what fail runs before it prints; one clean-up at a time, run at most once
 // (nullptr: none).
 void onFailure(std::function<void()> cleanUp);

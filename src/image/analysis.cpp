@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "image/identify.h"
 #include "image/pageMap.h"
@@ -20,7 +22,7 @@ std::optional<AnalysisError> takeNativeLayout(ImageInfo& info, ImageBytes image,
     if (header[headerPageCount] > pageListSize) {
         return AnalysisError{Stream::out, formatted("ERROR: the load header page of %s names %d pages, more than the "
                                                     "%d it can place\n", name.c_str(), int{header[headerPageCount]},
-                                                    pageListSize)};
+                                                    pageListSize), ""};
     }
     info.hasHeaderPage = true;
     info.startAddress = static_cast<uint16_t>(header[headerPageStartHigh] << 8 | header[headerPageStartLow]);
@@ -31,18 +33,33 @@ std::optional<AnalysisError> takeNativeLayout(ImageInfo& info, ImageBytes image,
     return std::nullopt;
 }
 
+// The names of the schemes of one size, for a hint: "2K or CV".
+std::string schemesOfSize(int32_t size) {
+    std::vector<std::string_view> names;
+    for (const Scheme& scheme : schemeTable) {
+        if (scheme.fileSize == size) names.push_back(scheme.name);
+    }
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    }
+    return list;
+}
+
 // A table image: the size's default scheme or the -b choice.
-std::optional<AnalysisError> takeScheme(ImageInfo& info, int bankSwitch) {
+std::optional<AnalysisError> takeScheme(ImageInfo& info, int bankSwitch, const std::string& file) {
     std::optional<int> scheme = defaultSchemeOf(info.size);
+    std::string size = file + " is " + std::to_string(info.size) + " bytes";
     if (!scheme) {
-        return AnalysisError{Stream::err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12228, "
-                                          "16384, 32768, or 65536 bytes\n"};
+        return AnalysisError{Stream::err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, "
+                                          "16384, 32768, or 65536 bytes\n", size + ", none of these sizes"};
     }
     if (bankSwitch >= 0) {
         if (schemeTable[bankSwitch].fileSize != info.size) {
             std::string name(schemeTable[bankSwitch].name);
             return AnalysisError{Stream::err, formatted("Bankswitch scheme %s is not legal for a %dK ROM\n",
-                                                        name.c_str(), info.size / 1024)};
+                                                        name.c_str(), info.size / 1024),
+                                 size + "; -b takes " + schemesOfSize(info.size) + " for it"};
         }
         scheme = bankSwitch;
     }
@@ -59,7 +76,7 @@ Analysis analyzeImage(ImageBytes image, const std::string& name, const ImageChoi
     info.size = image.size;
     info.bankOffset = bankOffsetFor(image.size, choices.cartType);
     result.error = isNativeLoadImage(info.size) ? takeNativeLayout(info, image, name)
-                                                : takeScheme(info, choices.bankSwitch);
+                                                : takeScheme(info, choices.bankSwitch, name);
     if (result.error) return result;
 
     for (int page = 0; page < info.totalPages; ++page) {

@@ -13,6 +13,7 @@
 struct AnalysisError {
     Stream stream;
     std::string message;
+    std::string hint;  // what to do about it, for the line after the message ("" none)
 };
 
 struct Analysis {

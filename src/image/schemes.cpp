@@ -1,5 +1,8 @@
 #include "image/schemes.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "image/pageMap.h"
 #include "image/schemeTable.h"
 
@@ -19,8 +22,22 @@ int startPageOf(const ImageInfo& info) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t superchargerSizes[] = {2048, 4096, 6144, 8448, 32767};
+
+}  // namespace
+
 bool superchargerTakes(int32_t size) {
-    return size == 2048 || size == 4096 || size == 6144 || size == 8448 || size == 32767;
+    return std::find(std::begin(superchargerSizes), std::end(superchargerSizes), size) != std::end(superchargerSizes);
+}
+
+std::string superchargerRefusalHint(const std::string& name, int32_t size) {
+    std::string sizes;
+    for (size_t i = 0; i < std::size(superchargerSizes); ++i) {
+        sizes += (i == 0 ? "" : i + 1 == std::size(superchargerSizes) ? " or " : ", ") + std::to_string(superchargerSizes[i]);
+    }
+    return name + " is " + std::to_string(size) + " bytes; the Supercharger takes " + sizes + " bytes";
 }
 
 bool isNativeLoadImage(int32_t size) { return size == 6144 || size == 8448 || size == 32767; }

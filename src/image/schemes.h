@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "image/imageInfo.h"
 #include "image/imageChoices.h"
 
 // Whether the Supercharger takes an image of this size.
 bool superchargerTakes(int32_t size);
+// What to do about an image the Supercharger does not take: its name, its size and the
+// sizes it takes.
+std::string superchargerRefusalHint(const std::string& name, int32_t size);
 // Whether an image of this size is already laid out as a Supercharger load.
 bool isNativeLoadImage(int32_t size);
 // The default scheme of an image size, if any scheme has that size.

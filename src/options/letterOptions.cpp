@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "image/schemeTable.h"
@@ -9,143 +11,201 @@
 
 namespace {
 
-// A value that is empty or only white space is missing.
-void requireValue(const char* text, const char* missing) {
-    if (allBlank(text)) fail(Stream::out, "%s", missing);
-}
+// What an option's handler gives back: nothing when it took its text, else the message it
+// is refused with.
+using Refusal = std::optional<std::string>;
 
-// -0 and -1: the length of a built bit waveform.
-void readBitLength(const char* text, int32_t& length, const char* missing, const char* bad) {
-    requireValue(text, missing);
-    if (auto value = readInteger(text, anyWidth, 10, true)) length = static_cast<int32_t>(*value);
-    if (length < 1 || length > 80) fail(Stream::out, "%s", bad);
+// A value that is empty or only white space is missing.
+bool missing(const char* text) { return allBlank(text); }
+
+// -0 and -1: the length of a built bit waveform. A text that is no number is refused as a
+// length out of range, as the default 0 is.
+Refusal readBitLength(const char* text, int32_t& length, const char* missingValue, const char* bad) {
+    if (missing(text)) return missingValue;
+    std::optional<long> value = readInteger(text, anyWidth, 10, true);
+    if (!value || *value < 1 || *value > 80) return bad;
+    length = static_cast<int32_t>(*value);
+    return std::nullopt;
 }
 
 // -c and -m: exactly two characters, read as a hexadecimal byte.
-void readHexByte(const char* text, int32_t& field, const char* illegal) {
-    if (std::strlen(text) != 2 || allBlank(text)) fail(Stream::out, "%s", illegal);
-    if (auto value = readInteger(text, 2, 16, false)) field = static_cast<int32_t>(*value);
+Refusal readHexByte(const char* text, int32_t& field, const char* illegal) {
+    if (std::strlen(text) != 2 || allBlank(text)) return illegal;
+    std::optional<long> value = readInteger(text, 2, 16, false);
+    if (!value) return illegal;
+    field = static_cast<int32_t>(*value);
+    return std::nullopt;
 }
 
-// -d and -f: a single decimal digit; a sign uses up the one character.
-std::optional<long> readDigit(const char* text, const char* missing) {
-    requireValue(text, missing);
-    return readInteger(text, 1, 10, true);
+// -d and -f: a single decimal digit; a sign uses up the one character and leaves no number.
+Refusal readDigit(const char* text, int32_t& field, long highest, const char* illegal) {
+    std::optional<long> digit = readInteger(text, 1, 10, true);
+    if (missing(text) || !digit) return illegal;
+    field = static_cast<int32_t>(std::min(*digit, highest));
+    return std::nullopt;
 }
 
 // -h and -i: seconds; the bounds are written so that a value that is not a number fails them.
-void readSeconds(const char* text, float& seconds, const char* missing) {
-    requireValue(text, missing);
-    if (auto value = readFloat(text)) seconds = *value;
+Refusal readSeconds(const char* text, float& seconds, const char* illegal) {
+    std::optional<float> value = readFloat(text);
+    if (missing(text) || !value) return illegal;
+    seconds = *value;
+    return std::nullopt;
 }
 
-void setZeroLength(const char* text, Options& options) {
-    readBitLength(text, options.zeroLen, "Zero-bit length must be provided for 0 flag!\n", "Bad zero-bit length!\n");
+Refusal setZeroLength(const char* text, Options& options) {
+    return readBitLength(text, options.zeroLen, "Zero-bit length must be provided for 0 flag!\n", "Bad zero-bit length!\n");
 }
 
-void setOneLength(const char* text, Options& options) {
-    readBitLength(text, options.oneLen, "One-bit length must be provided for 0 flag!\n", "Bad one-bit length!\n");
+Refusal setOneLength(const char* text, Options& options) {
+    return readBitLength(text, options.oneLen, "One-bit length must be provided for 0 flag!\n", "Bad one-bit length!\n");
 }
 
-void setScheme(const char* text, Options& options) {
+Refusal setScheme(const char* text, Options& options) {
     std::optional<int> scheme = schemeByName(text);
-    if (!scheme) fail(Stream::out, "Illegal bankswitch type!\n");
+    if (!scheme) return "Illegal bankswitch type!\n";
     options.bankSwitch = *scheme;
+    return std::nullopt;
 }
 
-void setControlByte(const char* text, Options& options) {
-    readHexByte(text, options.controlByte, "Illegal control byte value!\n");
+Refusal setControlByte(const char* text, Options& options) {
+    if (Refusal refused = readHexByte(text, options.controlByte, "Illegal control byte value!\n")) return refused;
     say("Control byte set to %.2x\n", static_cast<unsigned>(options.controlByte));
+    return std::nullopt;
 }
 
-void setDetail(const char* text, Options& options) {
-    if (auto digit = readDigit(text, "Illegal detail level!\n")) options.detail = static_cast<int32_t>(*digit);
+Refusal setDetail(const char* text, Options& options) {
+    return readDigit(text, options.detail, 9, "Illegal detail level!\n");
 }
 
-void setSpeed(const char* text, Options& options) {
-    if (auto digit = readDigit(text, "Illegal .wav speed!\n")) options.speed = static_cast<int32_t>(std::min(*digit, 4L));
+// The digits 5 to 9 mean the fastest speed, 4.
+Refusal setSpeed(const char* text, Options& options) { return readDigit(text, options.speed, 4, "Illegal .wav speed!\n"); }
+
+Refusal setHeaderSeconds(const char* text, Options& options) {
+    if (Refusal refused = readSeconds(text, options.headerSecs, "Illegal header length!\n")) return refused;
+    if (!(options.headerSecs > 0 && options.headerSecs <= 10.0f)) return "Bad header length!\n";
+    return std::nullopt;
 }
 
-void setHeaderSeconds(const char* text, Options& options) {
-    readSeconds(text, options.headerSecs, "Illegal header length!\n");
-    if (!(options.headerSecs > 0 && options.headerSecs <= 10.0f)) fail(Stream::out, "Bad header length!\n");
-}
-
-void setClearingSeconds(const char* text, Options& options) {
-    readSeconds(text, options.clearSecs, "Illegal clearing tone length!\n");
+Refusal setClearingSeconds(const char* text, Options& options) {
+    if (Refusal refused = readSeconds(text, options.clearSecs, "Illegal clearing tone length!\n")) return refused;
     // The single-precision 0.1 lies just above the decimal 0.1, so -i0.1 passes.
-    if (!(options.clearSecs > 0.1 && options.clearSecs <= 10.0f)) fail(Stream::out, "Bad clearing tone length!\n");
+    if (!(options.clearSecs > 0.1 && options.clearSecs <= 10.0f)) return "Bad clearing tone length!\n";
+    return std::nullopt;
 }
 
-void set22k(const char*, Options& options) { options.use44k = 0; }
+Refusal set22k(const char*, Options& options) {
+    options.use44k = 0;
+    return std::nullopt;
+}
 
-void setMultiLoadByte(const char* text, Options& options) {
-    readHexByte(text, options.multiLoadByte, "Illegal multi-byte value!\n");
+Refusal setMultiLoadByte(const char* text, Options& options) {
+    if (Refusal refused = readHexByte(text, options.multiLoadByte, "Illegal multi-byte value!\n")) return refused;
     options.multiLoadSet = 1;
     say("Multi-load byte is $%.2x\n", static_cast<unsigned>(options.multiLoadByte));
+    return std::nullopt;
 }
 
-void setOutName(const char* text, Options& options) {
+Refusal setOutName(const char* text, Options& options) {
     options.outName = readFileName(text);
-    if (options.outName.empty()) fail(Stream::out, "Output filename required for o flag\n");
-    if (options.outName.size() > maxOutName) fail(Stream::out, "Output filename is longer than %zu characters\n", maxOutName);
+    if (options.outName.empty()) return "Output filename required for o flag\n";
+    if (options.outName.size() > maxOutName) {
+        return "Output filename is longer than " + std::to_string(maxOutName) + " characters\n";
+    }
+    return std::nullopt;
 }
 
-void setSendBlankPages(const char*, Options& options) { options.sendBlankPages = 1; }
+Refusal setSendBlankPages(const char*, Options& options) {
+    options.sendBlankPages = 1;
+    return std::nullopt;
+}
 
-void setRawOutput(const char*, Options& options) { options.rawOutput = 1; }
+Refusal setRawOutput(const char*, Options& options) {
+    options.rawOutput = 1;
+    return std::nullopt;
+}
 
 // -s: four characters, two hexadecimal pairs.
-void setStartAddress(const char* text, Options& options) {
-    if (std::strlen(text) != 4 || allBlank(text)) fail(Stream::out, "Illegal start address!\n");
+Refusal setStartAddress(const char* text, Options& options) {
+    const char* illegal = "Illegal start address!\n";
+    if (std::strlen(text) != 4 || allBlank(text)) return illegal;
     const char high[3] = {text[0], text[1], '\0'};
     auto hi = readInteger(high, 2, 16, false);
     auto lo = readInteger(text + 2, 2, 16, false);
-    if (!hi || !lo) fail(Stream::out, "Illegal start address!\n");
+    if (!hi || !lo) return illegal;
     options.startHi = static_cast<uint8_t>(*hi);
     options.startLo = static_cast<uint8_t>(*lo);
     options.startSet = 1;
+    return std::nullopt;
 }
 
 // -t: the first character, no white space skipped.
-void setCartType(const char* text, Options& options) {
-    if (*text != 's' && *text != 'c') fail(Stream::out, "Type flag 't' must be 's' for Supercharger or 'c' for Cuttle Cart\n");
+Refusal setCartType(const char* text, Options& options) {
+    if (*text != 's' && *text != 'c') return "Type flag 't' must be 's' for Supercharger or 'c' for Cuttle Cart\n";
     options.cartType = *text;
+    return std::nullopt;
 }
 
-// -v: one or two characters, decimal or octal after a leading 0. A text that holds no
-// number keeps what an earlier -v stored; with none stored there is no volume to keep.
-void setVolume(const char* text, Options& options) {
+// -v: one or two characters, decimal or octal after a leading 0.
+Refusal setVolume(const char* text, Options& options) {
     const char* illegal = "Illegal volume value, must be 1-10\n";
-    if (std::strlen(text) > 2) fail(Stream::out, "%s", illegal);
-    requireValue(text, illegal);
-    if (auto value = readInteger(text, 2, 0, true)) {
-        options.volume = static_cast<int32_t>(*value);
-    } else if (!options.volumeSet) {
-        fail(Stream::out, "%s", illegal);
-    }
-    if (options.volume < 1 || options.volume > 10) fail(Stream::out, "%s", illegal);
+    if (std::strlen(text) > 2 || missing(text)) return illegal;
+    std::optional<long> value = readInteger(text, 2, 0, true);
+    if (!value || *value < 1 || *value > 10) return illegal;
+    options.volume = static_cast<int32_t>(*value);
     options.volumeSet = 1;
+    return std::nullopt;
 }
 
 struct LetterOption {
     char letter;
-    void (*handle)(const char* text, Options& options);
+    Refusal (*handle)(const char* text, Options& options);
+    const char* form;     // what the value is, for the hint after a refusal ("" never refused)
+    const char* example;  // the option written with a value
 };
 
 constexpr LetterOption letterOptions[] = {
-    {'0', setZeroLength},    {'1', setOneLength},       {'b', setScheme},        {'c', setControlByte},
-    {'d', setDetail},        {'f', setSpeed},           {'h', setHeaderSeconds}, {'i', setClearingSeconds},
-    {'k', set22k},           {'m', setMultiLoadByte},   {'o', setOutName},       {'p', setSendBlankPages},
-    {'r', setRawOutput},     {'s', setStartAddress},    {'t', setCartType},      {'v', setVolume},
+    {'0', setZeroLength, "a number of samples from 1 to 80", "-06"},
+    {'1', setOneLength, "a number of samples from 1 to 80", "-110"},
+    {'b', setScheme, "a scheme name", "-bF8SC"},
+    {'c', setControlByte, "two hex digits", "-cE6"},
+    {'d', setDetail, "one digit", "-d2"},
+    {'f', setSpeed, "one digit", "-f2"},
+    {'h', setHeaderSeconds, "seconds above 0 and up to 10", "-h1.5"},
+    {'i', setClearingSeconds, "seconds from 0.1 to 10", "-i0.5"},
+    {'k', set22k, "", "-k"},
+    {'m', setMultiLoadByte, "two hex digits", "-m01"},
+    {'o', setOutName, "a file name", "-otape.wav"},
+    {'p', setSendBlankPages, "", "-p"},
+    {'r', setRawOutput, "", "-r"},
+    {'s', setStartAddress, "four hex digits", "-sF000"},
+    {'t', setCartType, "s (Supercharger) or c (Cuttle Cart)", "-ts"},
+    {'v', setVolume, "a number from 1 to 10", "-v8"},
 };
+
+constexpr const char* helpLists = "; romsong --help lists the options";
+
+const LetterOption* letterOption(char letter) {
+    for (const LetterOption& option : letterOptions) {
+        if (option.letter == letter) return &option;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
+bool isOptionLetter(char letter) { return letter != '\0' && letterOption(letter); }
+
 void handleLetterOption(char letter, const char* text, Options& options) {
-    for (const LetterOption& option : letterOptions) {
-        if (option.letter == letter) return option.handle(text, options);
+    const LetterOption* option = letterOption(letter);
+    if (!option) {
+        // A lone '-' prints the text's terminating NUL in place of a letter.
+        std::string hint = letter ? std::string("there is no option -") + letter : "a lone - is no option";
+        failWithHint(hint + helpLists, Stream::out, "Unknown flag %c\n", letter);
     }
-    // A lone '-' prints the text's terminating NUL in place of a letter.
-    fail(Stream::out, "Unknown flag %c\n", letter);
+    if (Refusal refused = option->handle(text, options)) {
+        std::string hint = std::string("-") + letter + " takes " + option->form + " joined to the letter, as in " +
+                           option->example + helpLists;
+        failWithHint(hint, Stream::out, "%s", refused->c_str());
+    }
 }

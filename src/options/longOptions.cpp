@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "options/outputOptions.h"
@@ -78,11 +79,17 @@ struct Found {
     int arguments = 0;
 };
 
+// The name of a long option argument: what stands between "--" and any '='.
+std::string_view nameIn(std::string_view argument) {
+    size_t equals = argument.find('=');
+    return argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+}
+
 Found findLongOption(int argc, char** argv, int at) {
     std::string_view argument = argv[at];
     if (argument.substr(0, 2) != "--") return {};
     size_t equals = argument.find('=');
-    std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+    std::string_view name = nameIn(argument);
     for (const LongOption& option : longOptions) {
         if (option.name != name) continue;
         bool joined = equals != std::string_view::npos;
@@ -92,6 +99,54 @@ Found findLongOption(int argc, char** argv, int at) {
         return {&option, at + 1 < argc ? argv[at + 1] : nullptr, 2};
     }
     return {};
+}
+
+// How many single-character edits (insert, delete, replace, swap two neighbours) turn a into b.
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The known option a mistyped name most likely meant: the one a name begins (--keep for
+// --keep-going), else the closest within two edits; nullptr when none is near.
+const LongOption* nearestTo(std::string_view name) {
+    const LongOption* nearest = nullptr;
+    size_t best = 3;
+    for (const LongOption& option : longOptions) {
+        if (name.size() >= 3 && option.name.substr(0, name.size()) == name) return &option;
+        size_t distance = editDistance(name, option.name);
+        if (distance < best && distance < name.size()) {
+            best = distance;
+            nearest = &option;
+        }
+    }
+    return nearest;
+}
+
+// An argument that begins with "--" and is no long option as written.
+[[noreturn]] void refuseLongOption(std::string_view argument) {
+    std::string_view name = nameIn(argument);
+    for (const LongOption& option : longOptions) {
+        if (option.name == name) {
+            failWithHint("--" + std::string(name) + " takes no value; write --" + std::string(name) + " alone", Stream::out,
+                         "%s", "");
+        }
+    }
+    std::string hint = "unknown option --" + std::string(name);
+    if (const LongOption* nearest = nearestTo(name)) {
+        hint += " (did you mean --" + std::string(nearest->name) + "?)";
+    } else {
+        hint += "; romsong --help lists the options";
+    }
+    failWithHint(hint, Stream::out, "%s", "");
 }
 
 }  // namespace
@@ -108,6 +163,7 @@ bool reportGoesToStandardOutput(int argc, char** argv) {
 
 int handleLongOption(int argc, char** argv, int at, Options& options) {
     Found found = findLongOption(argc, argv, at);
+    if (!found.option && std::string_view(argv[at]).substr(0, 2) == "--") refuseLongOption(argv[at]);
     if (!found.option) return 0;
     if (found.option->value == Value::required && !found.value) {
         fail(Stream::out, "ERROR: --%s needs a value\n", found.option->name.data());

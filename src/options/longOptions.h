@@ -11,5 +11,6 @@ int longOptionArguments(int argc, char** argv, int at);
 // ("--report -"), so that console text moves to standard error from the first message on.
 bool reportGoesToStandardOutput(int argc, char** argv);
 // Handles argv[at] when it is a long option, with the value it takes (the rest after '='
-// or the next argument). Returns how many arguments it used: 0 when argv[at] is no long option.
+// or the next argument). Returns how many arguments it used: 0 when argv[at] does not begin
+// with "--". An unknown name ends the run with the known option nearest to it.
 int handleLongOption(int argc, char** argv, int at, Options& options);

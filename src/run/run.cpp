@@ -117,7 +117,7 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
         ImageBytes image = readImage(names[i], setup.image->data());
         if (!outputOpen(setup.output)) createOutput(groupText, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
-        if (analysis.error) fail(analysis.error->stream, "%s", analysis.error->message.c_str());
+        if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(*setup.encoder, setup.choices.clearingSeconds);
         if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
         sendLoad(analysis.info, image, setup, !pass.measuring);
@@ -142,16 +142,18 @@ uint64_t measureGroup(const std::string& groupText, const RunSetup& setup, bool 
 
 // The Supercharger takes a group only when it takes every image of it: a file that
 // holds the first part of a multiload game alone could never go on. Sizes are read up to
-// an image that cannot be examined, which the conversion then reports.
-bool superchargerTakesGroup(const std::string& groupText) {
+// an image that cannot be examined, which the conversion then reports. Returns what to
+// do about the first image it does not take, or nothing when it takes them all.
+std::optional<std::string> superchargerRefuses(const std::string& groupText) {
     for (const std::string& name : imageNames(groupText)) {
         std::error_code error;
-        if (!fs::is_regular_file(name, error)) return true;
+        if (!fs::is_regular_file(name, error)) return std::nullopt;
         uintmax_t size = fs::file_size(name, error);
-        if (error) return true;
-        if (!superchargerTakes(size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size))) return false;
+        if (error) return std::nullopt;
+        int32_t length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+        if (!superchargerTakes(length)) return superchargerRefusalHint(name, length);
     }
-    return true;
+    return std::nullopt;
 }
 
 // Converts one group into `record`; returns whether blank pages are forced after it.
@@ -161,10 +163,11 @@ bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blan
     record.output = shownOutputName(groupText, options);
     record.writesFile = !options.toStdout;
     if (showsStatus(options)) say("%s -> ", groupText.c_str());
-    if (options.cartType == 's' && !superchargerTakesGroup(groupText)) {
+    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(groupText) : std::nullopt) {
         record.status = GroupStatus::skipped;
         record.message = "Invalid file size for Supercharger, skipping";
         say("%s\n", record.message.c_str());
+        sayError("romsong: %s\n", hint->c_str());
         return blankPagesForced;
     }
     GroupPass pass{false, 0, blankPagesForced, &record};

@@ -132,23 +132,35 @@ TEST_P(Errors, SizeAndSchemeErrors) {
     EXPECT_EQ(exists("a.wav"), c.status == 0 && c.out.empty());
 }
 
-const std::string sizeError =
-    "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12228, 16384, 32768, or 65536 bytes\n";
+// Each message is followed on standard error by a hint naming the file and its size.
+std::string sizeError(const std::string& size) {
+    return "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
+           "romsong: a.bin is " + size + " bytes, none of these sizes\n";
+}
 const std::string refused = "Invalid file size for Supercharger, skipping\n";
+std::string refusedHint(const std::string& size) {
+    return "romsong: a.bin is " + size + " bytes; the Supercharger takes 2048, 4096, 6144, 8448 or 32767 bytes\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(Image, Errors, ::testing::Values(
-    ErrorCase{{}, 100, 1, "", sizeError},
-    ErrorCase{{}, 0, 1, "", sizeError},
-    ErrorCase{{}, 70000, 1, "", sizeError},
-    ErrorCase{{"-ts"}, 100, 0, refused, ""},
-    ErrorCase{{"-ts"}, 0, 0, refused, ""},
-    ErrorCase{{"-ts"}, 8192, 0, refused, ""},
-    ErrorCase{{"-ts"}, 32768, 0, refused, ""},
-    ErrorCase{{"-ts"}, 70000, 0, refused, ""},
-    ErrorCase{{"-bF8"}, 2048, 1, "", "Bankswitch scheme F8 is not legal for a 2K ROM\n"},
-    ErrorCase{{"-bf8"}, 2048, 1, "", "Bankswitch scheme F8 is not legal for a 2K ROM\n"},
-    ErrorCase{{"-bE7"}, 32768, 1, "", "Bankswitch scheme E7 is not legal for a 32K ROM\n"},
-    ErrorCase{{"-bXX"}, 2048, 1, "Illegal bankswitch type!\n", ""},
+    ErrorCase{{}, 100, 1, "", sizeError("100")},
+    ErrorCase{{}, 0, 1, "", sizeError("0")},
+    ErrorCase{{}, 70000, 1, "", sizeError("70000")},
+    ErrorCase{{"-ts"}, 100, 0, refused, refusedHint("100")},
+    ErrorCase{{"-ts"}, 0, 0, refused, refusedHint("0")},
+    ErrorCase{{"-ts"}, 8192, 0, refused, refusedHint("8192")},
+    ErrorCase{{"-ts"}, 32768, 0, refused, refusedHint("32768")},
+    ErrorCase{{"-ts"}, 70000, 0, refused, refusedHint("70000")},
+    ErrorCase{{"-bF8"}, 2048, 1, "", "Bankswitch scheme F8 is not legal for a 2K ROM\n"
+                                     "romsong: a.bin is 2048 bytes; -b takes 2K or CV for it\n"},
+    ErrorCase{{"-bf8"}, 2048, 1, "", "Bankswitch scheme F8 is not legal for a 2K ROM\n"
+                                     "romsong: a.bin is 2048 bytes; -b takes 2K or CV for it\n"},
+    ErrorCase{{"-bE7"}, 32768, 1, "", "Bankswitch scheme E7 is not legal for a 32K ROM\n"
+                                      "romsong: a.bin is 32768 bytes; -b takes F4SC or F4 for it\n"},
+    ErrorCase{{"-bF6"}, 8192, 1, "", "Bankswitch scheme F6 is not legal for a 8K ROM\n"
+                                     "romsong: a.bin is 8192 bytes; -b takes F8SC, F8, FE, 3F, E0 or FANR for it\n"},
+    ErrorCase{{"-bXX"}, 2048, 1, "Illegal bankswitch type!\n",
+              "romsong: -b takes a scheme name joined to the letter, as in -bF8SC; romsong --help lists the options\n"},
     ErrorCase{{"-bF8"}, 6144, 0, "", ""}));
 
 TEST_F(Image, DashBChoosesAmongTheSchemesOfTheSize) {

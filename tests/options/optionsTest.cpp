@@ -45,18 +45,20 @@ INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
              "defaults"},
     Accepted{{"-d12"}, [](const Options& p) { return p.detail == 1; }, "-d12 reads one digit"},
     Accepted{{"-d7"}, [](const Options& p) { return p.detail == 7; }, "-d7"},
-    Accepted{{"-d0", "-dx"}, [](const Options& p) { return p.detail == 0; }, "-dx leaves the field"},
-    Accepted{{"-d0", "-d-1"}, [](const Options& p) { return p.detail == 0; }, "a sign uses up the digit"},
+    Accepted{{"-d 5"}, [](const Options& p) { return p.detail == 5; }, "white space before the digit"},
     Accepted{{"-f9"}, [](const Options& p) { return p.speed == 4; }, "-f9 stores 4"},
     Accepted{{"-f0"}, [](const Options& p) { return p.speed == 0; }, "-f0"},
+    Accepted{{"-f25"}, [](const Options& p) { return p.speed == 2; }, "-f25 reads one digit"},
     Accepted{{"-h10"}, [](const Options& p) { return p.headerSecs == 10.0f; }, "-h10"},
-    Accepted{{"-hx"}, [](const Options& p) { return p.headerSecs == 1.0f; }, "-hx leaves 1.0"},
+    Accepted{{"-h1.5"}, [](const Options& p) { return p.headerSecs == 1.5f; }, "-h1.5"},
+    Accepted{{"-h2s"}, [](const Options& p) { return p.headerSecs == 2.0f; }, "-h2s reads the number"},
+    Accepted{{"-i0.5s"}, [](const Options& p) { return p.clearSecs == 0.5f; }, "-i0.5s reads the number"},
     Accepted{{"-i0.1"}, [](const Options& p) { return p.clearSecs == 0.1f; }, "-i0.1"},
     Accepted{{"-i10"}, [](const Options& p) { return p.clearSecs == 10.0f; }, "-i10"},
     Accepted{{"-080"}, [](const Options& p) { return p.zeroLen == 80; }, "-080"},
     Accepted{{"-1+7"}, [](const Options& p) { return p.oneLen == 7; }, "-1+7"},
     Accepted{{"-c1F"}, [](const Options& p) { return p.controlByte == 0x1F; }, "-c1F"},
-    Accepted{{"-czz"}, [](const Options& p) { return p.controlByte == 0; }, "-czz leaves 0"},
+    Accepted{{"-c1z"}, [](const Options& p) { return p.controlByte == 0x01; }, "-c1z reads the one digit"},
     Accepted{{"-m0A"}, [](const Options& p) { return p.multiLoadByte == 0x0A && p.multiLoadSet; }, "-m0A"},
     Accepted{{"-m00"}, [](const Options& p) { return p.multiLoadByte == 0 && p.multiLoadSet; }, "-m00 counts as given"},
     Accepted{{"-sF000"}, [](const Options& p) { return p.startHi == 0xF0 && p.startLo == 0x00 && p.startSet; }, "-sF000"},
@@ -66,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
     Accepted{{"-v10"}, [](const Options& p) { return p.volume == 10; }, "-v10"},
     Accepted{{"-v07"}, [](const Options& p) { return p.volume == 7; }, "-v07 is octal"},
     Accepted{{"-v+5"}, [](const Options& p) { return p.volume == 5; }, "-v+5"},
-    Accepted{{"-v5", "-vx"}, [](const Options& p) { return p.volume == 5 && p.volumeSet; }, "-vx keeps an earlier -v"},
-    Accepted{{"-v5", "-v+"}, [](const Options& p) { return p.volume == 5 && p.volumeSet; }, "-v+ keeps an earlier -v"},
+    Accepted{{"-v7x"}, [](const Options& p) { return p.volume == 7 && p.volumeSet; }, "-v7x reads the number"},
     Accepted{{"-bf8sc"}, [](const Options& p) { return p.bankSwitch == 3; }, "-bf8sc"},
     Accepted{{"-bF8", "-bMB"}, [](const Options& p) { return p.bankSwitch == 16; }, "a later -b replaces"},
     Accepted{{"-oout.wav"}, [](const Options& p) { return p.outName == "out.wav" && p.outPrefix.empty(); }, "-oout.wav"},
@@ -103,7 +104,8 @@ TEST_P(Rejects, WithItsMessageAndStatusOne) {
     RunResult result = runWords(GetParam().words + " game.bin");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, GetParam().expected);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().expectedErr);
+    EXPECT_EQ(files(), (std::map<std::string, Bytes>{})) << "nothing written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Rejects, ::testing::ValuesIn(readTranscripts("options/rejected.txt")));
@@ -160,8 +162,8 @@ TEST_F(Usage, PrintedWithoutALoadGroup) {
     RunResult result = run({"-c1f"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Control byte set to 1f\n" + usageText);
-    result = run({"-m0A", "-czz"});
-    EXPECT_EQ(result.out, "Multi-load byte is $0a\nControl byte set to 00\n" + usageText);
+    result = run({"-m0A", "-c1z"});
+    EXPECT_EQ(result.out, "Multi-load byte is $0a\nControl byte set to 01\n" + usageText);
 }
 
 TEST(UsageText, SchemeListFollowsTheSchemeTable) {

@@ -58,7 +58,8 @@ TEST_F(Reliability, SchemeErrorLeavesTheEarlierFileOfThatName) {
     writeFile("a.wav", hexBytes("AA BB"));
     RunResult result = run({"-d0", "-bF8", "a.bin"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Bankswitch scheme F8 is not legal for a 2K ROM\n");
+    EXPECT_EQ(result.err, "Bankswitch scheme F8 is not legal for a 2K ROM\n"
+                          "romsong: a.bin is 2048 bytes; -b takes 2K or CV for it\n");
     EXPECT_EQ(readFile("a.wav"), hexBytes("AA BB"));
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.path().extension() != ".part";

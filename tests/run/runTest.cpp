@@ -66,6 +66,8 @@ TEST_F(Run, SuperchargerSkipsAGroupWithAnImageItDoesNotTake) {
     RunResult result = run({"-r", "-d0", "-ts", "a.bin+c.bin+d.bin", "e.bin"});
     EXPECT_EQ(result.status, 0) << "d.bin does not exist and is never opened";
     EXPECT_EQ(result.out, "Invalid file size for Supercharger, skipping\nFname: e Ext: \n");
+    EXPECT_EQ(result.err, "romsong: c.bin is 8192 bytes; the Supercharger takes 2048, 4096, 6144, 8448 or 32767 bytes\n")
+        << "the hint names the image it does not take";
     EXPECT_EQ(readFile("a.wav"), hexBytes("01 02 03")) << "the earlier file of that name stays";
     EXPECT_EQ(parseLoads(streamOf(readFile("e.wav")), {16})[0].toneAfter, 343u);
 
@@ -97,7 +99,8 @@ TEST_F(Run, GroupsBeforeAFailureStayComplete) {
     image("b.bin", 100, 13);
     RunResult result = run({"-d0", "a.bin", "b.bin"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12228, 16384, 32768, or 65536 bytes\n");
+    EXPECT_EQ(result.err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
+                          "romsong: b.bin is 100 bytes, none of these sizes\n");
     Bytes wav = readFile("a.wav");
     EXPECT_EQ(le32(wav, 40), wav.size() - 44);
     EXPECT_FALSE(exists("b.wav"));
