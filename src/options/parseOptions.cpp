@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "console/console.h"
@@ -43,6 +44,18 @@ bool dataTakesStandardOutput(int argc, char** argv) {
     return namesStandardOutput(name, groups.size());
 }
 
+// An option written after the first image would have changed nothing yet be taken for an
+// image, and the groups before it converted without it: the run ends before anything is
+// written. A file of that name is still a group, as is any name written as a path (./-f4).
+void refuseLateOption(const char* argument) {
+    bool option = argument[0] == '-' && (isOptionLetter(argument[1]) || argument[1] == '-');
+    std::error_code error;
+    if (option && !std::filesystem::exists(argument, error)) {
+        fail(Stream::out, "ERROR: option %s comes after the first image: options go before the images; nothing written\n",
+             argument);
+    }
+}
+
 }  // namespace
 
 Options parseOptions(int argc, char** argv) {
@@ -64,6 +77,7 @@ Options parseOptions(int argc, char** argv) {
         if (std::strlen(argv[arg]) > maxGroupText) {
             fail(Stream::out, "ERROR: a load group argument is longer than %zu characters\n", maxGroupText);
         }
+        refuseLateOption(argv[arg]);
         addGroup(queue, argv[arg]);
     }
     options.groups = std::move(queue.texts);

@@ -32,7 +32,9 @@ void printUsage() {
 
 
 void printLongOptions() {
-    say(" Long options, before the first file:\n"
+    say(" Every option goes before the first file, its value joined to the letter (-f2);\n"
+        " a value that is not a number is refused, and so is an option after a file.\n"
+        " Long options, before the first file:\n"
         "     --help   = Show this text\n"
         "     --version= Show the version\n"
         "     --yes    = Create five or more files without asking\n"

@@ -89,14 +89,63 @@ INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
              "-r takes the forms that change nothing"}));
 
 TEST(Options, GroupsFollowTheFirstNonOption) {
-    Options options = parse({"-oX", "game.bin", "-k", "game.bin"});
-    EXPECT_EQ(options.groups, (std::vector<std::string>{"game.bin", "-k"}));
-    EXPECT_EQ(options.use44k, 1) << "-k after the first group is a group";
+    Options options = parse({"-oX", "game.bin", "-q", "game.bin"});
+    EXPECT_EQ(options.groups, (std::vector<std::string>{"game.bin", "-q"})) << "-q is no option: a group";
     EXPECT_EQ(options.outPrefix, "X");
     options = parse({"-oX", "a.bin", "a.bin"});
     EXPECT_EQ(options.groups.size(), 1u);
     EXPECT_EQ(options.outPrefix, "") << "one group uses -o as its name";
 }
+
+// An option after the first image ends the run before any group is converted; a text that
+// only looks like one (no option's letter, an existing file, a path) is a group.
+struct LateArgument {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::vector<std::string> written;  // the files made or changed
+};
+
+void PrintTo(const LateArgument& c, std::ostream* out) {
+    for (const std::string& arg : c.args) *out << arg << " ";
+}
+
+class LateOptions : public ScratchTest, public ::testing::WithParamInterface<LateArgument> {};
+
+TEST_P(LateOptions, EndTheRunBeforeAnythingIsWritten) {
+    Bytes image = startingImage(4096, 7);
+    writeFile("game.bin", image);
+    writeFile("game.wav", hexBytes("AA BB"));
+    writeFile("-f4", image);
+    std::vector<std::string> args = {"-d0"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    RunResult result = run(args);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, "");
+    std::map<std::string, Bytes> found = files();
+    EXPECT_EQ(found["game.bin"], image);
+    EXPECT_EQ(found["-f4"], image);
+    std::vector<std::string> written;
+    for (const auto& [name, bytes] : found) {
+        bool old = name == "game.bin" || name == "-f4" || (name == "game.wav" && bytes == hexBytes("AA BB"));
+        if (!old) written.push_back(name);
+    }
+    EXPECT_EQ(written, GetParam().written);
+}
+
+const std::string late = " comes after the first image: options go before the images; nothing written\n";
+
+INSTANTIATE_TEST_SUITE_P(Options, LateOptions, ::testing::Values(
+    LateArgument{{"game.bin", "-f2"}, 1, "ERROR: option -f2" + late, {}},
+    LateArgument{{"game.bin", "-k"}, 1, "ERROR: option -k" + late, {}},
+    LateArgument{{"game.bin", "other.bin", "-o"}, 1, "ERROR: option -o" + late, {}},
+    LateArgument{{"game.bin", "--stereo=both"}, 1, "ERROR: option --stereo=both" + late, {}},
+    LateArgument{{"game.bin", "--help"}, 1, "ERROR: option --help" + late, {}},
+    LateArgument{{"game.bin", "--"}, 1, "ERROR: option --" + late, {}},
+    LateArgument{{"game.bin", "-f4"}, 0, "Fname: game Ext: \nFname: -f4 Ext: \n", {"-f4.wav", "game.wav"}},
+    LateArgument{{"game.bin", "./-f4"}, 0, "Fname: game Ext: \nFname: ./-f4 Ext: \n", {"-f4.wav", "game.wav"}},
+    LateArgument{{"game.bin", "-q"}, 1, "Fname: game Ext: \nERROR: unable to open .bin file -q\n", {"game.wav"}}));
 
 class Rejects : public ScratchTest, public ::testing::WithParamInterface<Transcript> {};
 

@@ -32,10 +32,11 @@ TEST_F(User, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "romsong 4.0\n");
     EXPECT_FALSE(exists("a.wav"));
-    // after the first group a long option is a group like any other text
+    // after the first group a long option ends the run before a group is converted
     RunResult late = run({"-d0", "a.bin", "--help"});
     EXPECT_EQ(late.status, 1);
-    EXPECT_EQ(late.out, "Fname: a Ext: \nERROR: unable to open .bin file --help\n");
+    EXPECT_EQ(late.out, "ERROR: option --help comes after the first image: options go before the images; nothing written\n");
+    EXPECT_FALSE(exists("a.wav"));
 }
 
 TEST_F(User, YesAnswersTheQuestionForScripts) {
