@@ -31,3 +31,13 @@ std::string asUtf8(std::string_view text) {
     }
     return out;
 }
+
+bool isPrintableUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        size_t length = sequenceAt(text, at);
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (length == 0 || c < 0x20 || c == 0x7F) return false;
+        at += length;
+    }
+    return true;
+}

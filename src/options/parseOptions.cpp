@@ -12,7 +12,7 @@
 #include "options/outputOptions.h"
 #include "options/usage.h"
 #include "platform/platform.h"
-#include "queue/groupQueue.h"
+#include "options/groupQueue.h"
 
 namespace {
 

@@ -8,24 +8,107 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
+
+namespace {
+
+bool standardOutputWasClosed = false;
+
+}  // namespace
 
 void openClosedStandardDescriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        if (descriptor == 1) standardOutputWasClosed = true;
         // open gives the lowest free number, which is this one.
         int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened != descriptor && opened >= 0) close(opened);
     }
 }
 
+int standardOutputDescriptor() {
+    if (!standardOutputWasClosed) return 1;
+    errno = EBADF;
+    return -1;
+}
+
 namespace {
+
+namespace fs = std::filesystem;
 
 FileId idOf(const struct stat& status) {
     return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
+std::string keyOf(FileId id) { return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode); }
+
+// Through a symbolic link the file it names is written, not the link, even when that
+// file does not exist yet.
+std::string followLinks(const std::string& name) {
+    std::error_code error;
+    fs::path path(name);
+    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++depth) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
+}
+
+OutputPlace standardOutputPlace() {
+    struct stat status;
+    bool known = fstat(1, &status) == 0;
+    return {Placement::standardOutput, "", known ? keyOf(idOf(status)) : "standard output",
+            known && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))};
+}
+
 }  // namespace
+
+std::string fileKey(const std::string& path) {
+    if (std::optional<FileId> id = fileIdOf(path)) return keyOf(*id);
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
+    return "path " + (error ? path : key.string());
+}
+
+OutputPlace placeOutput(const std::string& name) {
+    if (name == "-") return standardOutputPlace();
+    struct stat status;
+    if (stat(name.c_str(), &status) == 0) {
+        std::optional<FileId> out = fileIdOfDescriptor(1);
+        if (out && *out == idOf(status)) return standardOutputPlace();
+        if (S_ISDIR(status.st_mode)) return {Placement::folder, name, keyOf(idOf(status)), false};
+        if (!S_ISREG(status.st_mode)) {
+            return {Placement::inPlace, name, keyOf(idOf(status)), S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)};
+        }
+    }
+    std::string path = followLinks(name);
+    return {Placement::throughTemporary, path, fileKey(path), false};
+}
+
+bool sameFile(const OutputPlace& a, const OutputPlace& b) { return !a.shared && !b.shared && a.key == b.key; }
+
+bool folderExistsFor(const std::string& path) {
+    std::error_code error;
+    fs::path folder = fs::path(path).parent_path();
+    return folder.empty() || fs::is_directory(folder, error);
+}
+
+bool makeFoldersFor(const std::string& path, const std::string& top) {
+    std::error_code error;
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty() || fs::is_directory(folder, error)) return true;
+    // Only folders at or below the top are made: the top's own parent must be there.
+    fs::path above = fs::path(top).parent_path();
+    if (!above.empty() && !fs::is_directory(above, error)) {
+        errno = ENOENT;
+        return false;
+    }
+    fs::create_directories(folder, error);
+    if (error) errno = error.value();
+    return !error;
+}
 
 std::optional<FileId> fileIdOf(const std::string& path) {
     struct stat status;
@@ -37,11 +120,6 @@ std::optional<FileId> fileIdOfDescriptor(int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0) return std::nullopt;
     return idOf(status);
-}
-
-bool isSpecialFile(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 int openUnnamedFile(const std::string& folder) {
@@ -58,7 +136,7 @@ int createNewFile(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-int openInPlace(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }
+int openInPlace(const std::string& path) { return open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); }
 
 bool nameUnnamedFile(int descriptor, const std::string& path) {
     char self[64];
@@ -181,6 +259,23 @@ WholeFile writeWholeFile(const std::string& path, const uint8_t* data, size_t co
     if (!placed) dropTemporary(temporary);
     removeOnSignal("");
     return placed ? WholeFile::written : WholeFile::notWritten;
+}
+
+WholeFile writePlacedFile(const OutputPlace& place, const uint8_t* data, size_t count, bool replace) {
+    if (place.placement == Placement::throughTemporary) return writeWholeFile(place.path, data, count, replace);
+    if (place.placement == Placement::folder) {
+        errno = EISDIR;
+        return WholeFile::notCreated;
+    }
+    // What the console has sent to standard output so far stands before these bytes.
+    if (place.placement == Placement::standardOutput) std::fflush(stdout);
+    int descriptor = place.placement == Placement::standardOutput ? standardOutputDescriptor() : openInPlace(place.path);
+    if (descriptor < 0) return WholeFile::notCreated;
+    bool written = writeAll(descriptor, data, count);
+    int error = errno;
+    bool closed = descriptor == 1 || closeDescriptor(descriptor);
+    if (!written) errno = error;
+    return written && closed ? WholeFile::written : WholeFile::notWritten;
 }
 
 namespace {

@@ -10,6 +10,9 @@
 // Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is closed, so that
 // no file the run opens later takes one of their numbers.
 void openClosedStandardDescriptors();
+// Descriptor 1, or -1 with errno EBADF when standard output was closed as the program
+// started: data sent there would go nowhere.
+int standardOutputDescriptor();
 
 // A file as the system knows it, whatever path leads to it.
 struct FileId {
@@ -21,13 +24,42 @@ struct FileId {
     }
 };
 
+// A file's identity for the same-file checks: the file itself when it exists, whatever
+// path leads to it (a hard link, a bind mount, a symbolic link), else its path made
+// absolute with the links of its folders followed.
+std::string fileKey(const std::string& path);
+
+// Where a file the program writes goes; every file (the audio, a decoded image, a plot,
+// a report, a playlist) is placed by this one rule.
+enum class Placement {
+    standardOutput,    // "-", or a name for the file standard output is: written to descriptor 1
+    inPlace,           // a device, a FIFO, a socket: opened and written where it is
+    throughTemporary,  // a regular file or none yet: written beside it, then renamed over it
+    folder,            // a folder: no file can be written there
+};
+
+struct OutputPlace {
+    Placement placement = Placement::throughTemporary;
+    std::string path;     // what is opened or replaced: links followed to the file they name
+    std::string key;      // its identity, as fileKey gives it; standard output's own for it
+    bool shared = false;  // a device that takes any number of writers (/dev/null, a terminal)
+};
+
+OutputPlace placeOutput(const std::string& name);
+// Whether two files of a run, written or read, would be one: a shared device never is.
+bool sameFile(const OutputPlace& a, const OutputPlace& b);
+// Whether the folder a new file at `path` goes in exists.
+bool folderExistsFor(const std::string& path);
+// Makes the folders of `path` below `top` that are missing (`top` itself included);
+// false, with errno set, when one cannot be made.
+bool makeFoldersFor(const std::string& path, const std::string& top);
+
 // The file a path leads to (links followed), if it exists.
 std::optional<FileId> fileIdOf(const std::string& path);
 // The file behind an open descriptor.
 std::optional<FileId> fileIdOfDescriptor(int descriptor);
 // Whether the path leads to something that exists and is not a regular file: a device,
 // a FIFO, a socket.
-bool isSpecialFile(const std::string& path);
 
 // An output descriptor, or -1 with errno set.
 int openUnnamedFile(const std::string& folder);      // in the folder, with no name yet
@@ -59,6 +91,11 @@ bool replaceWithTemporary(int descriptor, std::string& temporary, const std::str
 // Anything but `written` comes with errno set.
 enum class WholeFile { written, notCreated, notWritten };
 WholeFile writeWholeFile(const std::string& path, const uint8_t* data, size_t count, bool replace);
+
+// Writes a whole file where placeOutput put it: to standard output, in place, or through
+// writeWholeFile (which replaces an existing file only when `replace` is set). A folder
+// fails with EISDIR.
+WholeFile writePlacedFile(const OutputPlace& place, const uint8_t* data, size_t count, bool replace);
 
 // The temporary file that a signal ending the run removes first (empty: none).
 void removeOnSignal(const std::string& path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/imageInfo.h"
+#include "run/groupPlan.h"
 
 struct ImageRecord {
     std::string name;                // the image's path as given
@@ -22,13 +23,11 @@ ImageRecord recordOf(const std::string& name, ImageBytes image, const ImageInfo&
 enum class GroupStatus { converted, skipped, failed };
 
 struct GroupRecord {
-    std::string text;          // the group as given on the command line
-    std::string output;        // its output's name as the console shows it
-    bool writesFile = true;    // false when the output is standard output
+    const GroupPlan* plan = nullptr;  // the group, its images and its output
     GroupStatus status = GroupStatus::converted;
     std::string message;       // why it was skipped or failed, as printed, without the last newline
     uint64_t samples = 0;      // the samples of its output (for raw output, of the same audio)
-    std::vector<ImageRecord> images;  // the loads it sent, in order; none unless converted
+    std::vector<ImageRecord> images;  // the loads it sent, in order, when a playlist or report is asked
 };
 
 // How many of the groups ended with this status.

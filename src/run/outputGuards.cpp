@@ -1,67 +1,47 @@
 #include "run/outputGuards.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <set>
 
 #include "console/console.h"
-#include "platform/platform.h"
-#include "run/outputNames.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-std::string keyOf(FileId id) { return "file " + std::to_string(id.device) + ":" + std::to_string(id.inode); }
-
-}  // namespace
-
-std::string fileKey(const std::string& path) {
-    if (std::optional<FileId> id = fileIdOf(path)) return keyOf(*id);
-    std::error_code error;
-    fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
-    return "path " + (error ? path : key.string());
-}
-
-namespace {
-
-[[noreturn]] void refuseImageAsOutput(const std::string& output) {
-    fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", output.c_str());
-}
-
-}  // namespace
-
-void refuseGroupsWithoutImages(const Options& options) {
-    for (const std::string& group : options.groups) {
-        if (imageNames(group).empty()) fail(Stream::out, "ERROR: load group '%s' names no image\n", group.c_str());
+void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
+    for (const GroupPlan& plan : plans) {
+        if (plan.images.empty()) fail(Stream::out, "ERROR: load group '%s' names no image\n", plan.text.c_str());
     }
 }
 
-void refuseOverwritingImages(const Options& options) {
+void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     std::set<std::string> imageKeys;
-    for (const std::string& group : options.groups) {
-        for (const std::string& name : imageNames(group)) imageKeys.insert(fileKey(name));
+    for (const GroupPlan& plan : plans) {
+        for (const std::string& name : plan.images) imageKeys.insert(fileKey(name));
     }
-    if (options.toStdout) {
-        std::optional<FileId> out = fileIdOfDescriptor(1);
-        if (out && imageKeys.count(keyOf(*out))) refuseImageAsOutput(shownOutputName(options.groups.front(), options));
-        return;
-    }
-    for (const std::string& group : options.groups) {
-        std::string output = outputNameOf(group, options);
-        if (imageKeys.count(fileKey(output))) refuseImageAsOutput(output);
+    for (const GroupPlan& plan : plans) {
+        const char* name = plan.shownName.c_str();
+        if (!plan.place.shared && imageKeys.count(plan.place.key)) {
+            fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", name);
+        }
+        if (plan.place.placement == Placement::folder) {
+            failWithReason(name, EISDIR, Stream::out, "ERROR: unable to create wavFile %s\n", name);
+        }
+        // The console would share the file with the audio, and each group would follow the last.
+        if (plan.place.placement == Placement::standardOutput && plans.size() > 1) {
+            fail(Stream::out, "ERROR: output file %s is standard output, which takes one load group, not %zu; nothing written\n",
+                 name, plans.size());
+        }
     }
 }
 
-void refuseSharedOutputs(const Options& options) {
-    std::map<std::string, const std::string*> writers;  // output key -> the group that writes it
-    for (const std::string& group : options.groups) {
-        std::string output = outputNameOf(group, options);
-        auto [first, added] = writers.emplace(fileKey(output), &group);
+void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
+    std::map<std::string, const GroupPlan*> writers;  // output key -> the group that writes it
+    for (const GroupPlan& plan : plans) {
+        if (plan.place.shared) continue;
+        auto [first, added] = writers.emplace(plan.place.key, &plan);
         if (!added) {
-            fail(Stream::out, "ERROR: %s and %s would both write %s; nothing written\n", first->second->c_str(),
-                 group.c_str(), output.c_str());
+            fail(Stream::out, "ERROR: %s and %s would both write %s; nothing written\n", first->second->text.c_str(),
+                 plan.text.c_str(), plan.shownName.c_str());
         }
     }
 }

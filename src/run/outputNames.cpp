@@ -1,5 +1,7 @@
 #include "run/outputNames.h"
 
+#include <filesystem>
+
 std::vector<std::string> imageNames(const std::string& groupText) {
     std::vector<std::string> names;
     size_t start = 0;
@@ -18,36 +20,35 @@ std::string baseNameOf(const std::string& groupText) {
     const std::string& path = names.front();
     size_t lastPart = path.rfind('/');
     lastPart = lastPart == std::string::npos ? 0 : lastPart + 1;
-    // The extension starts at the first '.' of the last component; a leading '.' is not one.
-    size_t dot = path.find('.', lastPart + 1);
-    return dot == std::string::npos ? path : path.substr(0, dot);
+    // The extension starts at the last '.' of the last component; a leading '.' is not one.
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= lastPart ? path : path.substr(0, dot);
 }
 
 namespace {
 
-// Below a prefix the base name keeps its folders but not the leading ./ and ../ that
-// would lead out of the prefix's folder.
-std::string withoutLeadingDots(std::string name) {
-    while (true) {
-        if (name.rfind("./", 0) == 0) {
-            name.erase(0, 2);
-        } else if (name.rfind("../", 0) == 0) {
-            name.erase(0, 3);
-        } else {
-            return name;
-        }
+// Below a prefix the base name keeps its folders, but none of its ".." leads out of the
+// prefix's folder: the name is made lexically normal, and what still climbs, or roots it,
+// is dropped ("roms/../../g" becomes "g").
+std::string heldUnderPrefix(const std::string& base) {
+    std::filesystem::path kept;
+    for (const auto& part : std::filesystem::path(base).lexically_normal()) {
+        if (part == ".." || part == "." || part.empty() || part == "/") continue;
+        kept /= part;
     }
+    return kept.string();
 }
+
+bool namesFolder(const std::string& name) { return !name.empty() && name.back() == '/'; }
 
 }  // namespace
 
 std::string outputNameOf(const std::string& groupText, const Options& options) {
     if (options.toStdout) return "";
-    if (options.groups.size() >= 2) {
-        std::string base = baseNameOf(groupText);
-        if (!options.outPrefix.empty()) base = withoutLeadingDots(base);
-        return options.outPrefix + base + ".wav";
-    }
+    // A prefix ending in '/' is a folder, for one group as for many.
+    std::string prefix = options.groups.size() >= 2 ? options.outPrefix : namesFolder(options.outName) ? options.outName : "";
+    if (!prefix.empty()) return prefix + heldUnderPrefix(baseNameOf(groupText)) + ".wav";
+    if (options.groups.size() >= 2) return baseNameOf(groupText) + ".wav";
     return options.outName.empty() ? baseNameOf(groupText) + ".wav" : options.outName;
 }
 

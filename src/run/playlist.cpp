@@ -1,10 +1,10 @@
 #include "run/playlist.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
 #include "console/utf8.h"
-#include "run/outputNames.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ std::string titleOf(const GroupRecord& record) {
     for (const ImageRecord& image : record.images) {
         if (image.info.title) return image.info.title;
     }
-    return fs::path(baseNameOf(record.text)).filename().string();
+    return fs::path(record.plan->baseName).filename().string();
 }
 
 // A line break in a name would end the entry early.
@@ -26,18 +26,43 @@ std::string oneLine(const std::string& bytes) {
     return text;
 }
 
+// A file URL, every byte but the unreserved ones and '/' percent-escaped.
+std::string fileUrl(const std::string& absolutePath) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : absolutePath) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+// The entry line that names the file: its path as it is where that is printable text
+// that a player neither reads as a comment nor trims ("./" before a leading '#' or blank),
+// else a file URL.
+std::string entryOf(const fs::path& file, const fs::path& relative) {
+    std::string path = relative.empty() ? file.string() : relative.string();
+    if (!isPrintableUtf8(path) || path.back() == ' ') return fileUrl(file.string());
+    return path[0] == '#' || path[0] == ' ' ? "./" + path : path;
+}
+
 }  // namespace
 
 std::string playlistText(const std::vector<GroupRecord>& records, const std::string& playlistName, int sampleRate) {
     fs::path folder = fs::absolute(playlistName).parent_path().lexically_normal();
     std::string text = "#EXTM3U\n";
     for (const GroupRecord& record : records) {
-        if (record.status != GroupStatus::converted || !record.writesFile) continue;
+        if (record.status != GroupStatus::converted || record.plan->outputName.empty()) continue;
         long seconds = std::lround(static_cast<double>(record.samples) / sampleRate);
-        fs::path file = fs::absolute(record.output).lexically_normal();
+        fs::path file = fs::absolute(record.plan->outputName).lexically_normal();
         fs::path relative = file.lexically_relative(folder);
         text += "#EXTINF:" + std::to_string(seconds) + "," + oneLine(titleOf(record)) + "\n";
-        text += oneLine(relative.empty() ? file.string() : relative.string()) + "\n";
+        text += entryOf(file, relative) + "\n";
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,10 +12,10 @@
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
-#include "run/collection.h"
+#include "run/keepGoing.h"
+#include "run/groupPlan.h"
 #include "run/outputGuards.h"
-#include "run/outputNames.h"
-#include "run/report.h"
+#include "run/consoleLines.h"
 #include "run/runFiles.h"
 #include "run/signalChoicesOf.h"
 #include "signal/encoder.h"
@@ -95,27 +96,36 @@ void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bo
     sendPages(info, image, setup, speak);
 }
 
-void createOutput(const std::string& groupText, const RunSetup& setup, const GroupPass& pass) {
+// The folder an -o ending in '/' names, which the run makes as its outputs need it.
+std::string folderPrefix(const Options& options) {
+    const std::string& prefix = options.groups.size() >= 2 ? options.outPrefix : options.outName;
+    return !prefix.empty() && prefix.back() == '/' ? prefix : "";
+}
+
+void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass& pass) {
     resetSamplesDrawn(*setup.encoder);
     if (pass.measuring) {
         openMeasure(setup.output, setup.format);
         return;
     }
     const Options& options = setup.options;
-    if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", baseNameOf(groupText).c_str(), "");
+    if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", plan.baseName.c_str(), "");
+    // A folder that cannot be made leaves the create to say why; a conversion held in
+    // memory makes none.
+    std::string prefix = folderPrefix(options);
+    if (!prefix.empty() && !setup.output.memory) makeFoldersFor(plan.place.path, prefix);
     // The name continues the status line once the file is created.
-    std::string name = shownOutputName(groupText, options);
-    openOutput(setup.output, name, options.toStdout, setup.format, pass.announcedDataBytes);
-    if (showsStatus(options)) say("%s", name.c_str());
+    openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
+    if (showsStatus(options)) say("%s", plan.shownName.c_str());
 }
 
 // The loads of one group, separated by gap tones, the last followed by the trailer tone.
-void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& pass) {
+void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     const Options& options = setup.options;
-    std::vector<std::string> names = imageNames(groupText);
+    const std::vector<std::string>& names = plan.images;
     for (size_t i = 0; i < names.size(); ++i) {
         ImageBytes image = readImage(names[i], setup.image->data());
-        if (!outputOpen(setup.output)) createOutput(groupText, setup, pass);
+        if (!outputOpen(setup.output)) createOutput(plan, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(*setup.encoder, setup.choices.clearingSeconds);
@@ -127,25 +137,42 @@ void sendGroup(const std::string& groupText, const RunSetup& setup, GroupPass& p
 }
 
 // An output written in place cannot be patched afterwards, so its length is measured by a
-// silent pass over the group first.
-uint64_t measureGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced) {
+// silent pass over the group first; so is a file that might pass the 4 GB limit, which
+// is refused before its first byte.
+uint64_t measureGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesForced) {
     GroupPass pass{true, 0, blankPagesForced};
-    sendGroup(groupText, setup, pass);
+    sendGroup(plan, setup, pass);
     uint64_t dataBytes = setup.output.dataBytes;
     finishOutput(setup.output);
     if (!setup.format.raw && dataBytes > maxWavData) {
-        fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n",
-             shownOutputName(groupText, setup.options).c_str());
+        fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n", plan.shownName.c_str());
     }
     return dataBytes;
+}
+
+// The most bytes the group's audio can take: every stream byte at its longest drawing,
+// every image sending every page its size holds, and the clearing tone.
+uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
+    const ToneLengths& tones = setup.tones;
+    double clearing = setup.choices.clearingSeconds * setup.choices.outputRate;
+    double most = (std::isfinite(clearing) ? std::max(0.0, clearing) : 0.0) + 2 * setup.waves.clearingCycle.length + 1;
+    most *= static_cast<double>(setup.encoder->frames.size);
+    for (const std::string& name : plan.images) {
+        std::error_code error;
+        uintmax_t size = std::min<uintmax_t>(std::filesystem::file_size(name, error), maxImageSize);
+        double pages = error ? maxImageSize / 256 : static_cast<double>((size + 255) / 256);
+        double streamBytes = tones.headerTone + 9 + pages * 258 + std::max(tones.gapTone, tones.trailerTone);
+        most += streamBytes * static_cast<double>(setup.encoder->longest);
+    }
+    return most >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(most);
 }
 
 // The Supercharger takes a group only when it takes every image of it: a file that
 // holds the first part of a multiload game alone could never go on. Sizes are read up to
 // an image that cannot be examined, which the conversion then reports. Returns what to
 // do about the first image it does not take, or nothing when it takes them all.
-std::optional<std::string> superchargerRefuses(const std::string& groupText) {
-    for (const std::string& name : imageNames(groupText)) {
+std::optional<std::string> superchargerRefuses(const GroupPlan& plan) {
+    for (const std::string& name : plan.images) {
         std::error_code error;
         if (!fs::is_regular_file(name, error)) return std::nullopt;
         uintmax_t size = fs::file_size(name, error);
@@ -157,24 +184,24 @@ std::optional<std::string> superchargerRefuses(const std::string& groupText) {
 }
 
 // Converts one group into `record`; returns whether blank pages are forced after it.
-bool convertGroup(const std::string& groupText, const RunSetup& setup, bool blankPagesForced, GroupRecord& record) {
+bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesForced, GroupRecord& record) {
     const Options& options = setup.options;
-    record.text = groupText;
-    record.output = shownOutputName(groupText, options);
-    record.writesFile = !options.toStdout;
-    if (showsStatus(options)) say("%s -> ", groupText.c_str());
-    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(groupText) : std::nullopt) {
+    record.plan = &plan;
+    if (showsStatus(options)) say("%s -> ", plan.text.c_str());
+    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan) : std::nullopt) {
         record.status = GroupStatus::skipped;
         record.message = "Invalid file size for Supercharger, skipping";
         say("%s\n", record.message.c_str());
         sayError("romsong: %s\n", hint->c_str());
         return blankPagesForced;
     }
-    GroupPass pass{false, 0, blankPagesForced, &record};
-    if (writesInPlace(outputNameOf(groupText, options), options.toStdout)) {
-        pass.announcedDataBytes = measureGroup(groupText, setup, blankPagesForced);
+    GroupPass pass{false, 0, blankPagesForced, wantsImageRecords(options) ? &record : nullptr};
+    if (plan.inPlace) {
+        pass.announcedDataBytes = measureGroup(plan, setup, blankPagesForced);
+    } else if (!setup.format.raw && mostDataBytes(plan, setup) > maxWavData) {
+        measureGroup(plan, setup, blankPagesForced);
     }
-    sendGroup(groupText, setup, pass);
+    sendGroup(plan, setup, pass);
     record.samples = samplesDrawn(*setup.encoder);
     finishOutput(setup.output);
     return pass.blankPagesForced;
@@ -191,22 +218,23 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
     output.memory = memory;
     RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
-    refuseGroupsWithoutImages(options);
-    refuseOverwritingImages(options);
-    refuseSharedOutputs(options);
-    refuseClashingRunFiles(options);
+    const std::vector<GroupPlan> plans = planGroups(options);
+    refuseGroupsWithoutImages(plans);
+    refuseOverwritingImages(plans);
+    refuseSharedOutputs(plans);
+    refuseClashingRunFiles(options, plans);
     confirmManyFiles(options);
     if (showsStatus(options)) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
     std::vector<GroupRecord> records;
-    for (const std::string& group : options.groups) {
+    for (const GroupPlan& plan : plans) {
         GroupRecord& record = records.emplace_back();
         convertRecoverably(options.keepGoing, record,
-                           [&] { blankPagesForced = convertGroup(group, setup, blankPagesForced, record); });
+                           [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
         if (showsMeter(options)) clearMeter(meterWidth);
         // after the meter is cleared, so that the line stands where the meter was
         if (options.showTimes && record.status == GroupStatus::converted) {
-            printPlayTime(record.output, record.samples, options.outputRate);
+            printPlayTime(plan.shownName, record.samples, options.outputRate);
         }
     }
     writeRunFiles(options, records);

@@ -4,15 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "console/console.h"
 #include "platform/platform.h"
 #include "signal/wavHeader.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Ends the run with a message about the output, and the system's reason when it gave
 // one; the clean-up that runs first drops the output, so the name is copied out of it.
@@ -41,19 +38,6 @@ void flushBuffer(OutputFile& file) {
     file.buffered = 0;
 }
 
-// Through a symbolic link the file it names is replaced, not the link, even when that
-// file does not exist yet.
-std::string linkTarget(const std::string& name) {
-    std::error_code error;
-    fs::path path(name);
-    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++depth) {
-        fs::path target = fs::read_symlink(path, error);
-        if (error) break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path.string();
-}
-
 void start(OutputFile& file, Target target, OutputFormat format) {
     file.target = target;
     file.descriptor = -1;
@@ -68,11 +52,15 @@ void start(OutputFile& file, Target target, OutputFormat format) {
 }
 
 // Where the bytes of a file output go: standard output, the special file itself, or a
-// temporary beside the file a name (through its links) leads to. -1 with errno set.
-int openDescriptor(OutputFile& file, const std::string& name, bool toStdout) {
-    if (toStdout) return 1;
-    if (file.target == Target::inPlace) return openInPlace(name);
-    file.finalPath = linkTarget(name);
+// temporary beside the file the name (through its links) leads to. -1 with errno set.
+int openDescriptor(OutputFile& file, const OutputPlace& place) {
+    switch (place.placement) {
+    case Placement::standardOutput: return standardOutputDescriptor();
+    case Placement::inPlace: return openInPlace(place.path);
+    case Placement::folder: errno = EISDIR; return -1;
+    case Placement::throughTemporary: break;
+    }
+    file.finalPath = place.path;
     int descriptor = openTemporaryFile(file.finalPath, file.partPath);
     if (descriptor >= 0) takeModeAndOwner(descriptor, file.finalPath);
     return descriptor;
@@ -116,11 +104,11 @@ void moveIntoPlace(OutputFile& file) {
 
 }  // namespace
 
-bool writesInPlace(const std::string& name, bool toStdout) { return toStdout || isSpecialFile(name); }
-
 void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
                 uint64_t announcedDataBytes) {
-    Target target = file.memory ? Target::memory : writesInPlace(name, toStdout) ? Target::inPlace : Target::file;
+    OutputPlace place = placeOutput(toStdout ? "-" : name);
+    bool inPlace = place.placement == Placement::standardOutput || place.placement == Placement::inPlace;
+    Target target = file.memory ? Target::memory : inPlace ? Target::inPlace : Target::file;
     start(file, target, format);
     file.shownName = name;
     file.announced = announcedDataBytes;
@@ -128,7 +116,7 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
         file.memory->clear();
     } else {
         guardAgainstEndingSignals();
-        file.descriptor = openDescriptor(file, name, toStdout);
+        file.descriptor = openDescriptor(file, place);
         if (file.descriptor < 0) {
             int error = errno;
             file.target = Target::none;

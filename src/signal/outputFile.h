@@ -39,11 +39,8 @@ struct OutputFile {
     static constexpr size_t bufferSize = 1 << 18;
 };
 
-// Whether the output is written straight to where it leads: standard output, a device
-// name (/dev/stdout, /dev/null) or a special file such as a FIFO. Such an output may not
-// seek, so its WAV length fields are worked out before the first sample is written.
-bool writesInPlace(const std::string& name, bool toStdout);
-// Starts a group's output and writes its header. A regular file is written under a
+// Starts a group's output and writes its header, placed as every file of the run is
+// (standard output, a device or FIFO written in place, a regular file). A regular file is written under a
 // temporary name in the same folder and renamed into place by finishOutput; an output
 // written in place is opened directly and its header carries `announcedDataBytes`; an
 // output file that holds `memory` starts it afresh. Ends the run when it cannot be created.

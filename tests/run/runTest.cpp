@@ -45,7 +45,7 @@ TEST_F(Run, FolderAndDotsStayInTheBaseName) {
     image("game.v1.bin", 2048, 5);
     image("level2.bin", 2048, 6);
     ASSERT_EQ(run({"-d0", "game.v1.bin+level2.bin", "roms.v2/demo.bin"}).status, 0);
-    EXPECT_TRUE(exists("game.wav"));
+    EXPECT_TRUE(exists("game.v1.wav")) << "only the last extension goes";
     EXPECT_FALSE(exists("level2.wav"));
 }
 

@@ -89,10 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Run, Safety, ::testing::Values(
     SafetyCase{"-o naming the file standard output is", "$R -d0 -oout.wav a.bin 1<>out.wav", 0, "", {{"out.wav", "=ref.wav"}}},
     SafetyCase{"standard output that is an image", "$R -o- y.bin 1<>y.bin", 1,
                "ERROR: output file (standard output) is also an image of this run; nothing written", {{"y.bin", "=y.bin"}}},
-    SafetyCase{"two groups, one name up to the first dot", "cp a.bin 'Game v1.1.bin' && cp b.bin 'Game v1.2.bin' && "
-               "$R -d0 'Game v1.1.bin' 'Game v1.2.bin'", 1,
-               "ERROR: Game v1.1.bin and Game v1.2.bin would both write Game v1.wav; nothing written",
-               {{"Game v1.wav", "none"}}},
+    SafetyCase{"two groups, names that differ before the last dot", "cp a.bin 'Game v1.1.bin' && cp b.bin 'Game v1.2.bin' && "
+               "$R -d0 'Game v1.1.bin' 'Game v1.2.bin'", 0, "",
+               {{"Game v1.1.wav", "=ref.wav"}, {"Game v1.2.wav", "wav"}, {"Game v1.wav", "none"}}},
     SafetyCase{"two groups, one name by their extensions", "cp a.bin a.rom && $R -d0 a.bin a.rom", 1,
                "ERROR: a.bin and a.rom would both write a.wav; nothing written", {{"a.wav", "none"}}},
     SafetyCase{"a group and a multiload group of the same image", "$R -d0 a.bin a.bin+b.bin", 1,

@@ -3,7 +3,7 @@
 #include "testSupport.h"
 
 #include "options/options.h"
-#include "run/report.h"
+#include "run/consoleLines.h"
 #include "signal/outputForm.h"
 #include "signal/retime.h"
 #include "signal/waveTables.h"

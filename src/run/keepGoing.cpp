@@ -1,4 +1,4 @@
-#include "run/collection.h"
+#include "run/keepGoing.h"
 
 #include <cstdio>
 

@@ -55,6 +55,7 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
     forgeCrc(titled, 0x100, 0x266BD1B6);
     writeFile("roms/e.bin", titled);
     writeFile("wav/roms/c.wav", hexBytes("01 02 03"));
+    writeFile("wav/roms/other", hexBytes("04"));  // where d.wav's folder would be made
     RunResult result = run({"--keep-going", "--playlist", "wav/list.m3u", "--report=wav/report.json", "--yes", "-d0",
                             "-owav/", "roms/a.bin", "roms/missing.bin", "roms/short.bin", "roms/c.bin+roms/gone.bin",
                             "roms/other/d.bin", "roms/b.bin+roms/e.bin", "roms/e.bin"});
@@ -71,7 +72,7 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
                           "3 converted, 0 skipped, 4 failed\n");
     EXPECT_EQ(result.err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
                           "romsong: roms/short.bin is 100 bytes, none of these sizes\n"
-                          "romsong: wav/roms/other/d.wav: No such file or directory\n");
+                          "romsong: wav/roms/other/d.wav: Not a directory\n");
     EXPECT_EQ(readFile("wav/roms/c.wav"), hexBytes("01 02 03")) << "a failed group leaves the old file as it was";
     EXPECT_FALSE(exists("wav/roms/short.wav"));
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
@@ -99,7 +100,7 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
               "romsong: roms/short.bin is 100 bytes, none of these sizes\n"
               "wav/roms/c.wav failed ERROR: unable to open .bin file roms/gone.bin\n"
               "wav/roms/other/d.wav failed ERROR: unable to create wavFile wav/roms/other/d.wav\n"
-              "romsong: wav/roms/other/d.wav: No such file or directory\n"
+              "romsong: wav/roms/other/d.wav: Not a directory\n"
               "wav/roms/b.wav converted None\n"
               "wav/roms/e.wav converted None\n");
     char crcs[64];

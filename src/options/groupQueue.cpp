@@ -1,4 +1,4 @@
-#include "queue/groupQueue.h"
+#include "options/groupQueue.h"
 
 bool addGroup(GroupQueue& queue, const std::string& text) {
     if (!queue.seen.insert(text).second) return false;

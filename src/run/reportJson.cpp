@@ -1,4 +1,4 @@
-#include "run/runReport.h"
+#include "run/reportJson.h"
 
 #include <cstdio>
 
@@ -44,8 +44,8 @@ void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
 void groupText(JsonWriter& json, const GroupRecord& record, int sampleRate) {
     bool converted = record.status == GroupStatus::converted;
     json.beginObject();
-    json.key("group").string(record.text);
-    json.key("output").string(record.output);
+    json.key("group").string(record.plan->text);
+    json.key("output").string(record.plan->shownName);
     json.key("status").string(statusNames[static_cast<int>(record.status)]);
     if (converted) {
         json.key("message").null();

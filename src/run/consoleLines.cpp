@@ -1,4 +1,4 @@
-#include "run/report.h"
+#include "run/consoleLines.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The queue of load groups: an equal text is queued once, in the order first added.
 #include <gtest/gtest.h>
 
-#include "queue/groupQueue.h"
+#include "options/groupQueue.h"
 
 namespace {
 

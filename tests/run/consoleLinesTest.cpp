@@ -1,7 +1,7 @@
 // What the console shows at each detail level, captured exactly, backspaces included.
 #include "testSupport.h"
 
-#include "run/report.h"
+#include "run/consoleLines.h"
 
 namespace {
 
