@@ -32,12 +32,14 @@ std::optional<SchemeIndex> plainTwinOf(int32_t size) {
 Identification identifyImage(ImageBytes image, int scheme) {
     Identification found{scheme};
     if (auto plain = plainTwinOf(image.size); plain && isPlainVariant(image)) found.scheme = *plain;
-    uint32_t crc = imageCrc(image.data, static_cast<size_t>(image.size));
+    // The CRC is worked out only for a size that has a list to look it up in.
+    std::optional<uint32_t> crc;
     // A later list that matches replaces the scheme of an earlier one.
     for (const KnownImageList& list : knownImageLists) {
         if (list.size != image.size) continue;
+        if (!crc) crc = imageCrc(image.data, static_cast<size_t>(image.size));
         for (int i = 0; i < list.count; ++i) {
-            if (list.entries[i].crc != crc) continue;
+            if (list.entries[i].crc != *crc) continue;
             found.scheme = list.scheme;
             found.title = list.entries[i].title;
         }
