@@ -100,7 +100,9 @@ bool makeFoldersFor(const std::string& path, const std::string& top) {
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty() || fs::is_directory(folder, error)) return true;
     // Only folders at or below the top are made: the top's own parent must be there.
-    fs::path above = fs::path(top).parent_path();
+    std::string topFolder = top;
+    while (topFolder.size() > 1 && topFolder.back() == '/') topFolder.pop_back();
+    fs::path above = fs::path(topFolder).parent_path();
     if (!above.empty() && !fs::is_directory(above, error)) {
         errno = ENOENT;
         return false;

@@ -133,6 +133,8 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
         sendLoad(analysis.info, image, setup, !pass.measuring);
         pass.blankPagesForced = analysis.info.blankPagesSent;
         putTone(*setup.encoder, i + 1 < names.size() ? setup.tones.gapTone : setup.tones.trailerTone);
+        // A measure past the 4 GB limit has found what it looked for.
+        if (pass.measuring && setup.output.dataBytes > maxWavData) break;
     }
 }
 

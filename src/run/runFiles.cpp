@@ -21,6 +21,9 @@ void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans) {
         failWithReason(name, place.placement == Placement::folder ? EISDIR : ENOENT, Stream::out,
                        "ERROR: unable to create %s\n", name);
     }
+    if (place.placement == Placement::standardOutput && standardOutputDescriptor() < 0) {
+        failWithReason(name, EBADF, Stream::out, "ERROR: unable to create %s\n", name);
+    }
     for (const GroupPlan& plan : plans) {
         bool clash = sameFile(place, plan.place);
         for (const std::string& image : plan.images) clash = clash || (!place.shared && fileKey(image) == place.key);

@@ -19,6 +19,7 @@
 #include "verify/soundFile.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"
+#include "verify/verifyOutputs.h"
 
 namespace {
 
@@ -141,21 +142,6 @@ RecordingReport readRecording(const std::string& name, const Request& request) {
     return report;
 }
 
-// The name of load `index` of `count`: NAME, or NAME-1, NAME-2, ... before its extension.
-std::string outputName(const std::string& base, size_t index, size_t count) {
-    if (count == 1) return base;
-    fs::path path(base);
-    std::string numbered = path.stem().string() + formatted("-%zu", index + 1) + path.extension().string();
-    return (path.parent_path() / numbered).string();
-}
-
-// Writes the bytes whole; a file already there is replaced only when -o named it.
-bool writeImage(const std::string& name, const std::vector<uint8_t>& bytes, bool replace, std::string& problem) {
-    if (writeWholeFile(name, bytes.data(), bytes.size(), replace) == WholeFile::written) return true;
-    problem = errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
-    return false;
-}
-
 std::string notSentList(const DecodedImage& image) {
     std::string list;
     for (uint8_t pageAndBank : image.notSent) {
@@ -165,27 +151,46 @@ std::string notSentList(const DecodedImage& image) {
     return list;
 }
 
-// Writes one image per load that has a header record; returns false when one could not be written.
-bool writeImages(const RecordingReport& report, const Request& request, std::FILE* messages) {
+std::string imageBase(const RecordingReport& report, const Request& request) {
+    if (!request.outName.empty()) return request.outName;
     fs::path input(report.name);
-    std::string base = request.outName.empty() ? (input.parent_path() / (input.stem().string() + ".bin")).string()
-                                               : request.outName;
+    return (input.parent_path() / (input.stem().string() + ".bin")).string();
+}
+
+// Every file the recording's run would write: its images (each name once) and its plot.
+std::vector<std::string> outputsOf(const RecordingReport& report, const Request& request) {
+    std::vector<std::string> names;
+    if (request.decode) names = decodedImageNames(imageBase(report, request), report.loads.size());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (!request.plotName.empty()) names.push_back(request.plotName);
+    return names;
+}
+
+// Writes one image per load that has a header record; returns false when one could not be
+// written. Loads that share a name (standard output, a device) are written there together.
+bool writeImages(const RecordingReport& report, const Request& request, std::FILE* messages) {
+    std::vector<std::string> names = decodedImageNames(imageBase(report, request), report.loads.size());
     bool allWritten = true;
+    std::vector<uint8_t> together;
     for (size_t i = 0; i < report.loads.size(); ++i) {
         const LoadRecord& load = report.loads[i];
         if (!load.headerRight) {
             std::fprintf(messages, "load %zu: header record not read right, no image written\n", i + 1);
             continue;
         }
-        std::string name = outputName(base, i, report.loads.size());
         DecodedImage image = imageOf(load);
-        std::string problem;
-        if (!writeImage(name, image.bytes, !request.outName.empty(), problem)) {
-            std::fprintf(stderr, "romsong: cannot write %s: %s\n", name.c_str(), problem.c_str());
-            allWritten = false;
-            continue;
+        together.insert(together.end(), image.bytes.begin(), image.bytes.end());
+        bool last = i + 1 == names.size() || names[i + 1] != names[i];
+        if (last) {
+            std::string problem = writeOutputFile(names[i], together, !request.outName.empty());
+            together.clear();
+            if (!problem.empty()) {
+                std::fprintf(stderr, "romsong: cannot write %s: %s\n", names[i].c_str(), problem.c_str());
+                allWritten = false;
+                continue;
+            }
         }
-        std::fprintf(messages, "load %zu -> %s: %zu-byte %s\n", i + 1, name.c_str(), image.bytes.size(),
+        std::fprintf(messages, "load %zu -> %s: %zu-byte %s\n", i + 1, names[i].c_str(), image.bytes.size(),
                      image.loadImage ? "load image" : "cartridge image");
         if (!image.notSent.empty()) {
             std::fprintf(messages, "  pages not sent, filled with %02X: %s\n", blankFill, notSentList(image).c_str());
@@ -212,8 +217,17 @@ int runVerifyCommand(int argc, char** argv) {
         std::fprintf(stderr, "romsong: %s\n%s", problem.c_str(), verifyUsage);
         return unreadable;
     }
-    // With --json the document alone goes to standard output.
-    std::FILE* messages = request->json ? stderr : stdout;
+    // A plot or an image on standard output takes it as the audio of a conversion does: the
+    // text report goes to standard error. With --json the document alone goes to standard output.
+    bool dataOnStdout = (!request->plotName.empty() && isStandardOutput(request->plotName)) ||
+                        (request->decode && !request->outName.empty() && isStandardOutput(request->outName));
+    if (dataOnStdout && request->json) {
+        std::fprintf(stderr, "romsong: --json and the %s both need standard output; nothing written\n",
+                     isStandardOutput(request->plotName) ? "plot" : "image");
+        return unreadable;
+    }
+    std::FILE* text = dataOnStdout ? stderr : stdout;
+    std::FILE* messages = request->json || dataOnStdout ? stderr : stdout;
     int status = allVerified;
     std::vector<RecordingReport> reports;
     for (const std::string& name : request->files) {
@@ -221,15 +235,21 @@ int runVerifyCommand(int argc, char** argv) {
         if (!report.error.empty()) {
             std::fprintf(stderr, "romsong: cannot read %s: %s\n", name.c_str(), report.error.c_str());
             status = unreadable;
-        } else {
-            if (!request->json) std::fputs(textReport(report).c_str(), stdout);
-            if (!verified(report)) status = std::max<int>(status, notVerified);
-            if (request->decode && !writeImages(report, *request, messages)) status = unreadable;
+            reports.push_back(std::move(report));
+            continue;
         }
-        if (!request->plotName.empty() && report.error.empty()) {
+        // Nothing is written when one of the files would take the place of another.
+        if (std::string clash = outputClash(outputsOf(report, *request), request->files); !clash.empty()) {
+            std::fprintf(stderr, "romsong: %s; nothing written\n", clash.c_str());
+            return unreadable;
+        }
+        if (!request->json) std::fputs(textReport(report).c_str(), text);
+        if (!verified(report)) status = std::max<int>(status, notVerified);
+        if (request->decode && !writeImages(report, *request, messages)) status = unreadable;
+        if (!request->plotName.empty()) {
             std::string plot = svgPlot(report);
-            std::string why;
-            if (!writeImage(request->plotName, std::vector<uint8_t>(plot.begin(), plot.end()), true, why)) {
+            std::string why = writeOutputFile(request->plotName, std::vector<uint8_t>(plot.begin(), plot.end()), true);
+            if (!why.empty()) {
                 std::fprintf(stderr, "romsong: cannot write %s: %s\n", request->plotName.c_str(), why.c_str());
                 status = unreadable;
             }
@@ -237,5 +257,9 @@ int runVerifyCommand(int argc, char** argv) {
         reports.push_back(std::move(report));
     }
     if (request->json) std::fputs(jsonReport(reports).c_str(), stdout);
+    if (std::string lost = standardOutputLoss(); !lost.empty()) {
+        std::fprintf(stderr, "romsong: standard output: %s\n", lost.c_str());
+        status = std::max<int>(status, notVerified);
+    }
     return status;
 }

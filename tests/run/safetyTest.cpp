@@ -16,12 +16,15 @@ namespace fs = std::filesystem;
 
 struct Expected {
     std::string file;
-    std::string holds;  // "none": absent; "=NAME": the bytes NAME held before the run; "wav": a finished WAV
+    // "none": absent; "=NAME": the bytes NAME held before the run; "~NAME": the bytes NAME
+    // holds after it; "wav": a finished WAV; "text:..." exactly these bytes, $D the scratch
+    // folder; "link", "fifo", "device": still a symbolic link, a FIFO, a character device
+    std::string holds;
 };
 
 struct SafetyCase {
     const char* what;
-    std::string command;  // shell text; $R is the program
+    std::string command;  // shell text; $R is the program; status 77 skips the case with what it printed
     int status;
     std::string message;  // found in what the command printed, both streams
     std::vector<Expected> files;
@@ -55,18 +58,35 @@ bool isFinishedWav(const Bytes& wav) {
            le32(wav, 4) == wav.size() - 8;
 }
 
+std::string withFolder(std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find("$D")) != std::string::npos;) text.replace(at, 2, folder);
+    return text;
+}
+
 TEST_P(Safety, LeavesEveryFileAsItWasOrAsAsked) {
     const SafetyCase& c = GetParam();
     std::map<std::string, Bytes> before;
     for (const auto& entry : fs::directory_iterator(dir)) before[entry.path().filename().string()] = readFile(entry.path().filename().string());
     std::string printed;
-    EXPECT_EQ(shell(c.command, printed), c.status) << printed;
+    int status = shell(c.command, printed);
+    if (status == 77) GTEST_SKIP() << printed;
+    EXPECT_EQ(status, c.status) << printed;
     EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
     for (const Expected& e : c.files) {
+        fs::file_status type = fs::symlink_status(path(e.file));
         if (e.holds == "none") {
-            EXPECT_FALSE(exists(e.file)) << e.file;
+            EXPECT_FALSE(fs::exists(type)) << e.file;
         } else if (e.holds == "wav") {
             EXPECT_TRUE(isFinishedWav(readFile(e.file))) << e.file;
+        } else if (e.holds == "link" || e.holds == "fifo" || e.holds == "device") {
+            fs::file_type wanted = e.holds == "link" ? fs::file_type::symlink
+                                   : e.holds == "fifo" ? fs::file_type::fifo : fs::file_type::character;
+            EXPECT_EQ(type.type(), wanted) << e.file << " should still be a " << e.holds;
+        } else if (e.holds.rfind("text:", 0) == 0) {
+            Bytes bytes = readFile(e.file);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), withFolder(e.holds.substr(5), dir.string())) << e.file;
+        } else if (e.holds[0] == '~') {
+            EXPECT_EQ(readFile(e.file), readFile(e.holds.substr(1))) << e.file << " should hold what " << e.holds.substr(1) << " holds";
         } else {
             EXPECT_EQ(readFile(e.file), before[e.holds.substr(1)]) << e.file << " should hold " << e.holds.substr(1);
         }
@@ -126,6 +146,101 @@ INSTANTIATE_TEST_SUITE_P(Run, Safety, ::testing::Values(
     SafetyCase{"a version that could not be written", "$R --version >/dev/full", 1, "", {}},
     SafetyCase{"a replaced file keeps its mode", "cp ref.wav a.wav && chmod 640 a.wav && $R -d0 -r a.bin && "
                "test \"$(stat -c %a a.wav)\" = 640", 0, "", {}}));
+
+// Every file the program writes follows the audio's rule: standard output and files that
+// are not regular written in place, links followed, everything else through a temporary
+// file, and none of them the same file as an input or another output of the run.
+const std::string makeDevice = "{ mknod n c 1 3 2>/dev/null || { echo 'mknod needs root here'; exit 77; }; } && ";
+const std::string linkToStdout = "mkdir d && ln -s /proc/self/fd/1 d/stdout && ";
+const std::string referencePlot = " && $R --verify --plot plot.svg ref.wav >/dev/null";
+const std::string twoLoads = "$R -d0 -otwo.wav a.bin+b.bin && $R --decode -oimg.bin two.wav >/dev/null && cat img-1.bin img-2.bin > both && ";
+const std::string sixtyFour = [] {
+    std::string group = "m.bin";
+    for (int i = 1; i < 26; ++i) group += "+m.bin";
+    return group;
+}();
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
+    SafetyCase{"--plot onto a device node", makeDevice + "$R --verify --plot n ref.wav", 0, "verified", {{"n", "device"}}},
+    SafetyCase{"--decode -o onto a device node", makeDevice + "$R --decode -on ref.wav", 0, "load 1 -> n", {{"n", "device"}}},
+    SafetyCase{"--plot into a FIFO", "mkfifo f && { cat f > got & } && $R --verify --plot f ref.wav >/dev/null && wait" + referencePlot,
+               0, "", {{"f", "fifo"}, {"got", "~plot.svg"}}},
+    SafetyCase{"--plot to a link to standard output", linkToStdout + "$R --verify --plot d/stdout ref.wav > got 2>/dev/null" + referencePlot,
+               0, "", {{"d/stdout", "link"}, {"got", "~plot.svg"}}},
+    SafetyCase{"--decode -o, two loads, to a link to standard output", linkToStdout + twoLoads + "$R --decode -od/stdout two.wav > got",
+               0, "load 2 -> d/stdout: 8448-byte load image", {{"d/stdout", "link"}, {"got", "~both"}, {"d/stdout-1", "none"}}},
+    SafetyCase{"--plot - is standard output", "$R --verify --plot - ref.wav > got" + referencePlot, 0, "ref.wav: verified",
+               {{"-", "none"}, {"got", "~plot.svg"}}},
+    SafetyCase{"--plot /dev/stdout is standard output", "$R --verify --plot /dev/stdout ref.wav > got" + referencePlot, 0, "",
+               {{"got", "~plot.svg"}}},
+    SafetyCase{"--decode -o- is standard output", "$R --decode -o- ref.wav > got && $R --decode -oimg.bin ref.wav", 0,
+               "load 1 -> -: 8448-byte load image", {{"-", "none"}, {"got", "~img.bin"}}},
+    SafetyCase{"--plot and --json both on standard output", "$R --verify --json --plot - ref.wav", 2,
+               "romsong: --json and the plot both need standard output; nothing written", {}},
+    SafetyCase{"--plot onto the recording read", "cp ref.wav r.wav && $R --verify --plot r.wav r.wav", 2,
+               "romsong: r.wav is also a recording this run reads; nothing written", {{"r.wav", "=ref.wav"}}},
+    SafetyCase{"--decode -o onto the recording read", "cp ref.wav r.wav && $R --decode -or.wav r.wav", 2,
+               "romsong: r.wav is also a recording this run reads; nothing written", {{"r.wav", "=ref.wav"}}},
+    SafetyCase{"--decode -o whose numbered name is the recording", "$R -d0 -orec-1.wav a.bin+b.bin && echo keep > rec-2.wav && "
+               "cp rec-1.wav rec.copy && $R --decode -orec.wav rec-1.wav", 2,
+               "romsong: rec-1.wav is also a recording this run reads; nothing written",
+               {{"rec-1.wav", "~rec.copy"}, {"rec-2.wav", "text:keep\n"}}},
+    SafetyCase{"--decode -o and --plot on one file", "$R --decode -ox --plot x ref.wav", 2,
+               "romsong: x is also another output of this run; nothing written", {{"x", "none"}}},
+    SafetyCase{"--report on standard output by another name", "$R -d0 -o- --report game.wav a.bin > game.wav", 1,
+               "ERROR: --report game.wav is also a file of this run; nothing written", {{"game.wav", "text:"}}},
+    SafetyCase{"--playlist on standard output by another name", "$R -d0 -o- --playlist game.wav a.bin > game.wav", 1,
+               "ERROR: --playlist game.wav is also a file of this run; nothing written", {{"game.wav", "text:"}}},
+    SafetyCase{"--report /dev/stdout beside -o-", "$R -d0 -o- --report /dev/stdout a.bin > out.wav", 1,
+               "ERROR: --report /dev/stdout is also a file of this run; nothing written", {{"out.wav", "text:"}}},
+    SafetyCase{"--report /dev/stdout appended to a log", "echo log > build.log && $R -d0 -ox.wav --report /dev/stdout a.bin >> build.log && "
+               "head -n 1 build.log > first && tail -n +2 build.log | grep -q '\"converted\": 1'", 0, "",
+               {{"x.wav", "=ref.wav"}, {"first", "text:log\n"}}},
+    SafetyCase{"a dangling link and the file it names", "ln -s real.wav link.wav && $R -d0 -olink.wav --playlist real.wav a.bin", 1,
+               "ERROR: --playlist real.wav is also a file of this run; nothing written", {{"link.wav", "link"}, {"real.wav", "none"}}},
+    SafetyCase{"two dangling links to one file", "mkdir out && ln -s ../x.wav out/a.wav && ln -s ../x.wav out/b.wav && "
+               "$R -d0 -oout/ a.bin b.bin", 1, "ERROR: a.bin and b.bin would both write out/b.wav; nothing written",
+               {{"x.wav", "none"}}},
+    SafetyCase{"a link followed to the file it names", "ln -s real.wav link.wav && $R -d0 -olink.wav a.bin", 0, "",
+               {{"link.wav", "link"}, {"real.wav", "=ref.wav"}}},
+    SafetyCase{".. under a prefix stays under it", "mkdir -p run/roms && cp a.bin g.bin && cp b.bin run/roms/h.bin && cd run && "
+               "$R -d0 -oout/ roms/../../g.bin roms/h.bin", 0, "",
+               {{"run/out/g.wav", "=ref.wav"}, {"run/out/roms/h.wav", "wav"}, {"run/g.wav", "none"}, {"g.wav", "none"}}},
+    SafetyCase{"--verify onto a full disk", "$R --verify ref.wav > /dev/full", 1, "romsong: standard output: No space left on device", {}},
+    SafetyCase{"--verify --json onto a full disk", "$R --verify --json ref.wav > /dev/full", 1,
+               "romsong: standard output: No space left on device", {}},
+    SafetyCase{"--verify with standard output closed", "$R --verify ref.wav >&-", 1, "romsong: standard output: Bad file descriptor", {}},
+    SafetyCase{"-o- with standard output closed", "$R -d0 -o- a.bin >&-", 1, "romsong: (standard output): Bad file descriptor", {}},
+    SafetyCase{"--report - with standard output closed", "$R -d0 --report - -ox.wav a.bin >&-", 1, "romsong: -: Bad file descriptor",
+               {{"x.wav", "none"}}},
+    SafetyCase{"playlist entries that name their files",
+               "cp a.bin '#1 hit.bin' && cp a.bin 'two\nlines.bin' && cp a.bin 'two lines.bin' && cp a.bin \"$(printf 'n\\377.bin')\" && "
+               "$R -d0 --playlist p.m3u '#1 hit.bin' 'two\nlines.bin' 'two lines.bin' \"$(printf 'n\\377.bin')\"", 0, "",
+               {{"p.m3u", "text:#EXTM3U\n#EXTINF:5,#1 hit\n./#1 hit.wav\n#EXTINF:5,two lines\nfile://$D/two%0Alines.wav\n"
+                          "#EXTINF:5,two lines\ntwo lines.wav\n#EXTINF:5,n\xEF\xBF\xBD\nfile://$D/n%FF.wav\n"},
+                {"#1 hit.wav", "=ref.wav"}}},
+    SafetyCase{"a report in a missing folder, before any group", "$R -d0 --report nodir/r.json a.bin", 1,
+               "romsong: nodir/r.json: No such file or directory", {{"a.wav", "none"}}},
+    SafetyCase{"a playlist that names a folder, before any group", "mkdir rf && $R -d0 --playlist rf a.bin", 1,
+               "romsong: rf: Is a directory", {{"a.wav", "none"}}},
+    SafetyCase{"past 4 GB, refused before the first byte", "$R -d0 -080 -180 --format s16 --stereo -obig.wav " + sixtyFour, 1,
+               "ERROR: big.wav would pass the 4 GB size limit of its length fields", {{"big.wav", "none"}}}));
+
+// Folders: an -o ending in '/' is a folder, made as the outputs need it, for one group as
+// for many; an output, playlist or report that is a folder is refused before any group.
+INSTANTIATE_TEST_SUITE_P(Folders, Safety, ::testing::Values(
+    SafetyCase{"the prefix and its folders made", "mkdir roms && cp a.bin b.bin roms/ && $R -d0 -oout/ roms/a.bin roms/b.bin", 0, "",
+               {{"out/roms/a.wav", "=ref.wav"}, {"out/roms/b.wav", "wav"}}},
+    SafetyCase{"one group into a folder", "mkdir dir && $R -d0 -odir/ a.bin", 0, "", {{"dir/a.wav", "=ref.wav"}}},
+    SafetyCase{"one group into a new folder", "mkdir roms && cp a.bin roms/ && $R -d0 -onew/ roms/a.bin", 0, "",
+               {{"new/roms/a.wav", "=ref.wav"}}},
+    SafetyCase{"a prefix whose own folder has no parent", "$R -d0 -onone/deeper/ a.bin", 1,
+               "romsong: none/deeper/a.wav: No such file or directory", {{"none", "none"}}},
+    SafetyCase{"-o naming a folder", "mkdir dir && $R -d0 -odir a.bin", 1, "romsong: dir: Is a directory", {{"dir/a.wav", "none"}}},
+    SafetyCase{"a playlist in a missing folder", "$R -d0 --playlist nodir/p.m3u a.bin b.bin", 1,
+               "ERROR: unable to create nodir/p.m3u", {{"a.wav", "none"}, {"b.wav", "none"}}},
+    SafetyCase{"a report that names a folder", "mkdir rf && $R -d0 --report rf a.bin", 1, "romsong: rf: Is a directory",
+               {{"a.wav", "none"}}}));
 
 TEST_F(Safety, OutputThatIsAnImageThroughABindMount) {
     std::string printed;

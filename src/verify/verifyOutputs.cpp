@@ -1,0 +1,49 @@
+#include "verify/verifyOutputs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "console/console.h"
+
+std::vector<std::string> decodedImageNames(const std::string& base, size_t count) {
+    std::vector<std::string> names(count, base);
+    if (count < 2 || placeOutput(base).placement != Placement::throughTemporary) return names;
+    std::filesystem::path path(base);
+    for (size_t i = 0; i < count; ++i) {
+        std::string numbered = path.stem().string() + formatted("-%zu", i + 1) + path.extension().string();
+        names[i] = (path.parent_path() / numbered).string();
+    }
+    return names;
+}
+
+bool isStandardOutput(const std::string& name) { return placeOutput(name).placement == Placement::standardOutput; }
+
+std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    std::vector<OutputPlace> earlier;
+    for (const std::string& name : outputs) {
+        OutputPlace place = placeOutput(name);
+        if (place.placement == Placement::folder) return name + " is a folder";
+        for (const std::string& input : inputs) {
+            if (!place.shared && fileKey(input) == place.key) return name + " is also a recording this run reads";
+        }
+        for (const OutputPlace& other : earlier) {
+            if (sameFile(place, other)) return name + " is also another output of this run";
+        }
+        earlier.push_back(place);
+    }
+    return "";
+}
+
+std::string writeOutputFile(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
+    if (writePlacedFile(placeOutput(name), bytes.data(), bytes.size(), replace) == WholeFile::written) return "";
+    return errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);
+}
+
+std::string standardOutputLoss() {
+    if (standardOutputDescriptor() < 0) return std::strerror(errno);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return std::strerror(errno ? errno : EIO);
+    return "";
+}
