@@ -157,6 +157,15 @@ RunResult ScratchTest::runWords(const std::string& words, const std::string& inp
     return result;
 }
 
+std::optional<std::string> ScratchTest::shell(const std::string& command) const {
+    int raw = std::system(("cd " + quoted(dir.string()) + " && (" + command + ") >.shell 2>&1").c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+        ADD_FAILURE() << command << " failed:\n" << slurp(dir / ".shell");
+        return std::nullopt;
+    }
+    return slurp(dir / ".shell");
+}
+
 std::string sourceFile(const std::string& relativePath) {
     return slurp(fs::path(SOURCE_DIR) / "tests" / relativePath);
 }

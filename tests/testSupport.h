@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ protected:
     RunResult run(const std::vector<std::string>& args, const std::string& input = "") const;
     // Runs romsong with arguments written as shell words, such as "-q game.bin".
     RunResult runWords(const std::string& words, const std::string& input = "") const;
+    // Runs a shell command (another program: sox, ffmpeg) in the scratch folder; its
+    // standard output, or nothing when it fails.
+    std::optional<std::string> shell(const std::string& command) const;
     std::filesystem::path dir;
 };
 

@@ -51,6 +51,8 @@ void printLongOptions() {
         "                (-k: the 22050 Hz waveforms drawn at this rate)\n"
         "     --format s16 = 16-bit signed samples (u8 = 8-bit unsigned, the default)\n"
         "     --times  = Print each file's play time when it is finished\n"
+        "     -o NAME.flac, .ogg, .mp3 = FLAC, Ogg Vorbis (quality 10) or MP3 (320 kbps)\n"
+        "                in place of WAV (not with -r)\n"
         " Output to a pipe:\n"
         "     -o-      = Write the one load group's file to standard output\n"
         " Checking a recording (status 0 when it would load, 1 when not, 2 when unreadable):\n"

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/console.h"
+#include "signal/codedFile.h"
 
 void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
@@ -42,6 +43,17 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
         if (!added) {
             fail(Stream::out, "ERROR: %s and %s would both write %s; nothing written\n", first->second->text.c_str(),
                  plan.text.c_str(), plan.shownName.c_str());
+        }
+    }
+}
+
+void refuseRawCodedOutputs(const Options& options, const std::vector<GroupPlan>& plans) {
+    if (!options.rawOutput) return;
+    for (const GroupPlan& plan : plans) {
+        Codec codec = codecOfName(plan.outputName);
+        if (codec != Codec::wav) {
+            fail(Stream::out, "ERROR: -r writes the load stream's bytes, not audio: %s asks for %s; nothing written\n",
+                 plan.shownName.c_str(), codecName(codec));
         }
     }
 }

@@ -224,6 +224,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
     refuseGroupsWithoutImages(plans);
     refuseOverwritingImages(plans);
     refuseSharedOutputs(plans);
+    refuseRawCodedOutputs(options, plans);
     refuseClashingRunFiles(options, plans);
     confirmManyFiles(options);
     if (showsStatus(options)) printSummary(options, setup.waves);

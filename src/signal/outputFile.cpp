@@ -28,6 +28,8 @@ void writeThrough(OutputFile& file, const uint8_t* data, size_t count) {
     if (file.target == Target::measure) return;
     if (file.target == Target::memory) {
         file.memory->insert(file.memory->end(), data, data + count);
+    } else if (file.coded) {
+        if (!writeCoded(*file.coded, data, count)) writeFailed(file);
     } else if (!writeAll(file.descriptor, data, count)) {
         writeFailed(file);
     }
@@ -45,6 +47,8 @@ void start(OutputFile& file, Target target, OutputFormat format) {
     file.finalPath.clear();
     file.partPath.clear();
     file.format = format;
+    file.codec = Codec::wav;
+    file.coded.reset();
     file.announced = 0;
     file.dataBytes = 0;
     file.buffered = 0;
@@ -66,8 +70,19 @@ int openDescriptor(OutputFile& file, const OutputPlace& place) {
     return descriptor;
 }
 
+// A compressed output's encoder, behind the file's own descriptor.
+void openCodec(OutputFile& file, Codec codec) {
+    file.codec = codec;
+    std::string why;
+    const OutputFormat& format = file.format;
+    file.coded = openCoded(file.descriptor, codec, format.sampleRate, format.channels, format.bitsPerSample, why);
+    if (!file.coded) {
+        fail(Stream::out, "ERROR: unable to write %s as %s: %s\n", file.shownName.c_str(), codecName(codec), why.c_str());
+    }
+}
+
 void putHeader(OutputFile& file) {
-    if (file.format.raw || file.target == Target::measure) return;
+    if (file.format.raw || file.codec != Codec::wav || file.target == Target::measure) return;
     // An output written in place may not seek back: its lengths were measured beforehand.
     // A regular file gets them patched when it is finished.
     uint64_t dataBytes = file.target == Target::inPlace ? file.announced : 0;
@@ -78,7 +93,7 @@ void putHeader(OutputFile& file) {
 }
 
 void patchLengths(OutputFile& file) {
-    if (file.format.raw) return;
+    if (file.format.raw || file.codec != Codec::wav) return;
     for (const LengthField& field : lengthFields(file.dataBytes)) {
         if (file.target == Target::memory) {
             std::copy(field.bytes.begin(), field.bytes.end(), file.memory->begin() + static_cast<long>(field.offset));
@@ -95,6 +110,13 @@ void closeOutput(OutputFile& file) {
     if (descriptor != 1 && !closeDescriptor(descriptor)) writeFailed(file);
 }
 
+void finishCodec(OutputFile& file) {
+    std::string why;
+    if (file.coded && !finishCoded(file.coded, why)) {
+        fail(Stream::out, "ERROR: unable to write %s: %s\n", file.shownName.c_str(), why.c_str());
+    }
+}
+
 // A finished regular file: moved over the final name in one step.
 void moveIntoPlace(OutputFile& file) {
     int descriptor = file.descriptor;
@@ -106,6 +128,8 @@ void moveIntoPlace(OutputFile& file) {
 
 void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
                 uint64_t announcedDataBytes) {
+    // Raw output under such a name was refused before anything was written.
+    Codec codec = toStdout || file.memory || format.raw ? Codec::wav : codecOfName(name);
     OutputPlace place = placeOutput(toStdout ? "-" : name);
     bool inPlace = place.placement == Placement::standardOutput || place.placement == Placement::inPlace;
     Target target = file.memory ? Target::memory : inPlace ? Target::inPlace : Target::file;
@@ -122,6 +146,7 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
             file.target = Target::none;
             failWithReason(name.c_str(), error, Stream::out, "ERROR: unable to create wavFile %s\n", name.c_str());
         }
+        if (codec != Codec::wav) openCodec(file, codec);
     }
     putHeader(file);
 }
@@ -136,7 +161,7 @@ uint8_t* reserveSamples(OutputFile& file, size_t most) {
 void commitSamples(OutputFile& file, size_t count) {
     file.buffered += count;
     file.dataBytes += count;
-    if (file.dataBytes > maxWavData && !file.format.raw && file.target != Target::measure) {
+    if (file.dataBytes > maxWavData && !file.format.raw && file.codec == Codec::wav && file.target != Target::measure) {
         failOutput(file, "ERROR: %s would pass the 4 GB size limit of its length fields\n");
     }
 }
@@ -155,6 +180,7 @@ void finishOutput(OutputFile& file) {
     Target target = file.target;
     if (target == Target::none) return;
     if (target != Target::measure) flushBuffer(file);
+    finishCodec(file);
     if (target == Target::inPlace) {
         // The measuring pass read the same images; only an image changed since gives another count.
         if (!file.format.raw && file.dataBytes != file.announced) {
@@ -170,6 +196,7 @@ void finishOutput(OutputFile& file) {
 }
 
 void abandonOutput(OutputFile& file) {
+    file.coded.reset();
     if (file.descriptor > 1) closeDescriptor(file.descriptor);
     file.descriptor = -1;
     if (!file.partPath.empty()) removeFile(file.partPath);

@@ -1,5 +1,6 @@
-// The output file of a load group and the one owner of it: RIFF/WAVE or raw, and the
-// counted writer through which every byte behind the WAV header passes. The run owns one
+// The output file of a load group and the one owner of it: RIFF/WAVE, raw, or the
+// compressed form its name asks for, and the counted writer through which every byte
+// behind the WAV header passes. The run owns one
 // and opens one output in it at a time.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "signal/codedFile.h"
 
 struct OutputFormat {
     bool raw = false;          // the stream bytes themselves: no header, no length fields
@@ -28,6 +31,8 @@ struct OutputFile {
     std::string finalPath;   // where a finished regular file ends up
     std::string partPath;    // its temporary name; empty while the file is unnamed
     OutputFormat format;
+    Codec codec = Codec::wav;  // the form the name asks for; raw output is never compressed
+    CodedWriter coded;         // the encoder of a compressed output
     uint64_t announced = 0;  // the data size an output written in place carries
     uint64_t dataBytes = 0;  // bytes behind the header so far
     // Samples are gathered here and written in large blocks.
@@ -40,7 +45,9 @@ struct OutputFile {
 };
 
 // Starts a group's output and writes its header, placed as every file of the run is
-// (standard output, a device or FIFO written in place, a regular file). A regular file is written under a
+// (standard output, a device or FIFO written in place, a regular file). A name ending in
+// .flac, .ogg or .mp3 gets that form in place of WAV (not with raw output, which refuses such
+// a name, nor on standard output or in memory). A regular file is written under a
 // temporary name in the same folder and renamed into place by finishOutput; an output
 // written in place is opened directly and its header carries `announcedDataBytes`; an
 // output file that holds `memory` starts it afresh. Ends the run when it cannot be created.

@@ -1,0 +1,175 @@
+#include "signal/codedFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <type_traits>
+
+namespace {
+
+struct CodecName {
+    const char* ending;
+    Codec codec;
+    const char* name;
+};
+constexpr std::array<CodecName, 3> codecNames{{
+    {".flac", Codec::flac, "FLAC"},
+    {".ogg", Codec::ogg, "Ogg Vorbis"},
+    {".mp3", Codec::mp3, "MP3"},
+}};
+
+bool endsWith(const std::string& name, const std::string& ending) {
+    if (name.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<long>(ending.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+}  // namespace
+
+Codec codecOfName(const std::string& name) {
+    for (const CodecName& entry : codecNames) {
+        if (endsWith(name, entry.ending)) return entry.codec;
+    }
+    return Codec::wav;
+}
+
+const char* codecName(Codec codec) {
+    for (const CodecName& entry : codecNames) {
+        if (entry.codec == codec) return entry.name;
+    }
+    return "WAV";
+}
+
+// The web page has no libsndfile: it writes WAV only.
+#if __has_include(<sndfile.h>)
+#include <sndfile.h>
+
+struct CodedStream {
+    SNDFILE* file = nullptr;
+    int bitsPerSample = 8;
+    bool lossy = false;  // takes float samples: this libsndfile's MP3 writer counts shorts as frames
+};
+
+namespace {
+
+int formatOf(Codec codec, int bitsPerSample) {
+    switch (codec) {
+        case Codec::flac: return SF_FORMAT_FLAC | (bitsPerSample == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+        case Codec::ogg: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        case Codec::mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        case Codec::wav: break;
+    }
+    return 0;
+}
+
+// Ogg Vorbis at its best quality, 10: quality 8 already breaks 22050 Hz files from speed 2 up.
+constexpr double oggCompression = 0.0;
+// Compression 0 is MP3's highest bit rate.
+constexpr double mp3Compression = 0.0;
+
+bool setQuality(SNDFILE* file, Codec codec) {
+    if (codec == Codec::ogg) {
+        double level = oggCompression;
+        return sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) == SF_TRUE;
+    }
+    if (codec == Codec::mp3) {
+        // The bit rate mode's answer is no guide (it says 0 when it took the mode).
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        double level = mp3Compression;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        return sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) == SF_TRUE;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CodedStreamEnd::operator()(CodedStream* stream) const {
+    if (stream->file) sf_close(stream->file);
+    delete stream;
+}
+
+CodedWriter openCoded(int descriptor, Codec codec, int32_t sampleRate, int channels, int bitsPerSample,
+                      std::string& why) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = formatOf(codec, bitsPerSample);
+    CodedWriter writer(new CodedStream{nullptr, bitsPerSample, codec != Codec::flac});
+    writer->file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    if (!writer->file) {
+        why = sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (!setQuality(writer->file, codec)) {
+        why = sf_strerror(writer->file);
+        return nullptr;
+    }
+    return writer;
+}
+
+namespace {
+
+// 8-bit samples s become (s - 128) * 256, which the 8-bit FLAC form keeps exactly.
+short sampleAt(const uint8_t* at, size_t width) {
+    return width == 1 ? static_cast<short>((at[0] - 128) * 256)
+                      : static_cast<short>(static_cast<uint16_t>(at[0] | at[1] << 8));
+}
+
+template <typename Sample>
+bool writeSamples(SNDFILE* file, const Sample* samples, size_t count);
+template <>
+bool writeSamples(SNDFILE* file, const short* samples, size_t count) {
+    return sf_write_short(file, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
+}
+template <>
+bool writeSamples(SNDFILE* file, const float* samples, size_t count) {
+    return sf_write_float(file, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
+}
+
+template <typename Sample>
+bool writeAs(CodedStream& stream, const uint8_t* frames, size_t bytes) {
+    std::array<Sample, 4096> samples;
+    size_t width = static_cast<size_t>(stream.bitsPerSample / 8);
+    for (size_t done = 0; done < bytes;) {
+        size_t count = std::min(samples.size(), (bytes - done) / width);
+        for (size_t i = 0; i < count; ++i, done += width) {
+            short sample = sampleAt(frames + done, width);
+            samples[i] = std::is_same_v<Sample, float> ? static_cast<Sample>(sample / 32768.0f) : static_cast<Sample>(sample);
+        }
+        if (!writeSamples(stream.file, samples.data(), count)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeCoded(CodedStream& stream, const uint8_t* frames, size_t bytes) {
+    return stream.lossy ? writeAs<float>(stream, frames, bytes) : writeAs<short>(stream, frames, bytes);
+}
+
+bool finishCoded(CodedWriter& writer, std::string& why) {
+    SNDFILE* file = writer->file;
+    writer->file = nullptr;
+    writer.reset();
+    int result = sf_close(file);
+    if (result != 0) why = sf_error_number(result);
+    return result == 0;
+}
+
+#else
+
+struct CodedStream {};
+
+void CodedStreamEnd::operator()(CodedStream* stream) const { delete stream; }
+
+CodedWriter openCoded(int, Codec codec, int32_t, int, int, std::string& why) {
+    why = std::string("this build writes WAV only, not ") + codecName(codec);
+    return nullptr;
+}
+
+bool writeCoded(CodedStream&, const uint8_t*, size_t) { return false; }
+
+bool finishCoded(CodedWriter&, std::string&) { return false; }
+
+#endif
