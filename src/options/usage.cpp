@@ -34,6 +34,8 @@ void printUsage() {
 void printLongOptions() {
     say(" Every option goes before the first file, its value joined to the letter (-f2);\n"
         " a value that is not a number is refused, and so is an option after a file.\n"
+        " A scheme given with -b stands; a known image's title is still printed.\n"
+        " After a refusal a line on standard error beginning \"romsong: \" says what to do.\n"
         " Long options, before the first file:\n"
         "     --help   = Show this text\n"
         "     --version= Show the version\n"
