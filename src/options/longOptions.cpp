@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "options/longOptionGrammar.h"
 #include "options/outputOptions.h"
 #include "options/usage.h"
 
@@ -40,14 +41,6 @@ void playlist(const char* value, Options& options) { options.playlistName = name
 
 void report(const char* value, Options& options) { options.reportName = nameOfFile("report", value, true); }
 
-// What follows an option's name.
-enum class Value {
-    none,      // "--name" alone
-    required,  // "--name=value" or "--name value"
-    joined,    // "--name" or "--name=value": a value only after '=', so that the next
-               // argument stays a load group
-};
-
 struct LongOption {
     std::string_view name;  // without the leading "--"
     Value value;
@@ -72,12 +65,7 @@ constexpr LongOption longOptions[] = {
 
 namespace {
 
-// The option argv[at] names and where its value stands, if it is a long option.
-struct Found {
-    const LongOption* option = nullptr;
-    const char* value = nullptr;  // behind '=' or the next argument, for an option that takes one
-    int arguments = 0;
-};
+using Found = LongMatch<LongOption>;
 
 // The name of a long option argument: what stands between "--" and any '='.
 std::string_view nameIn(std::string_view argument) {
@@ -85,21 +73,7 @@ std::string_view nameIn(std::string_view argument) {
     return argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
 }
 
-Found findLongOption(int argc, char** argv, int at) {
-    std::string_view argument = argv[at];
-    if (argument.substr(0, 2) != "--") return {};
-    size_t equals = argument.find('=');
-    std::string_view name = nameIn(argument);
-    for (const LongOption& option : longOptions) {
-        if (option.name != name) continue;
-        bool joined = equals != std::string_view::npos;
-        if (option.value == Value::none) return joined ? Found{} : Found{&option, nullptr, 1};
-        if (joined) return {&option, argv[at] + equals + 1, 1};
-        if (option.value == Value::joined) return {&option, nullptr, 1};
-        return {&option, at + 1 < argc ? argv[at + 1] : nullptr, 2};
-    }
-    return {};
-}
+Found findLongOption(int argc, char** argv, int at) { return matchLongOption(argc, argv, at, longOptions); }
 
 // How many single-character edits (insert, delete, replace, swap two neighbours) turn a into b.
 size_t editDistance(std::string_view a, std::string_view b) {

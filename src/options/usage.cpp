@@ -1,6 +1,7 @@
 #include "options/usage.h"
 
 #include "console/console.h"
+#include "options/verifyOptions.h"
 
 // One literal, laid out as it appears on screen. Its scheme list follows the scheme table.
 void printUsage() {

@@ -5,10 +5,9 @@
 
 #include <functional>
 
+#include "options/verifyOptions.h"
 #include "verify/findings.h"
 #include "verify/sampleSource.h"
-
-enum class Channel { automatic, left, right, mix };
 
 // Takes each load of the channel kept, in order, as soon as it is known; `fileEnded`: the
 // file ended inside it. The report holds what is known of the recording so far.

@@ -1,6 +1,7 @@
 #include "verify/verdict.h"
 
 #include "console/console.h"
+#include "verify/recordingDecoder.h"
 
 namespace {
 
@@ -151,6 +152,11 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
         details += formatted(", %llu stretch%s of signal that %s no load, the first at %s",
                              static_cast<unsigned long long>(report.strays.count), report.strays.count == 1 ? "" : "es",
                              report.strays.count == 1 ? "is" : "are", placeText(report, report.strays.first).c_str());
+    }
+    if (report.stoppedEarly) {
+        details += report.raw ? formatted(", read no further after %llu bytes with no load",
+                                          static_cast<unsigned long long>(noLoadBytes))
+                              : formatted(", read no further after %.0f s with no load", noLoadSeconds);
     }
     if (verdict.worst.load >= 0) {
         details += formatted(", margin %.0f %%", verdict.worst.margin.percent);

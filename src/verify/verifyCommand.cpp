@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "options/usage.h"
-#include "platform/platform.h"
-#include "verify/decodeImage.h"
 #include "console/console.h"
+#include "console/json.h"
+#include "options/verifyOptions.h"
+#include "verify/decodeImage.h"
 #include "verify/jsonReport.h"
-#include "verify/rawStream.h"
-#include "verify/recordingDecoder.h"
-#include "verify/soundFile.h"
+#include "verify/recordingFile.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"
 #include "verify/verifyOutputs.h"
@@ -25,121 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-constexpr double lowestRate = 8000, highestRate = 192000;
-constexpr size_t rawBlock = 1 << 16;
-
-struct Request {
-    bool decode = false;
-    bool json = false;
-    std::string plotName;
-    Channel channel = Channel::automatic;
-    std::string outName;
-    std::vector<std::string> files;
-};
-
 enum Status { allVerified = 0, notVerified = 1, unreadable = 2 };
 
-// The options that take the next argument as their value.
-bool takesValue(const std::string& arg) { return arg == "--plot" || arg == "--channel"; }
-
-std::optional<Channel> channelNamed(const std::string& name) {
-    if (name == "left") return Channel::left;
-    if (name == "right") return Channel::right;
-    if (name == "mix") return Channel::mix;
-    return std::nullopt;
-}
-
-// The request, or a message saying what is wrong with the command line.
-std::optional<Request> parseRequest(int argc, char** argv, std::string& problem) {
-    Request request;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (takesValue(arg) && i + 1 >= argc) {
-            problem = arg + " needs a value";
-            return std::nullopt;
-        }
-        if (arg == "--verify") continue;
-        if (arg == "--decode") {
-            request.decode = true;
-        } else if (arg == "--json") {
-            request.json = true;
-        } else if (arg == "--plot") {
-            request.plotName = argv[++i];
-        } else if (arg == "--channel") {
-            auto channel = channelNamed(argv[++i]);
-            if (!channel) {
-                problem = "--channel takes left, right or mix, not " + std::string(argv[i]);
-                return std::nullopt;
-            }
-            request.channel = *channel;
-        } else if (arg.rfind("-o", 0) == 0 && arg.size() > 2) {
-            request.outName = arg.substr(2);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            problem = "unknown option " + arg;
-            return std::nullopt;
-        } else {
-            request.files.push_back(arg);
-        }
-    }
-    if (request.files.empty()) problem = "no file named";
-    if (!request.outName.empty() && (!request.decode || request.files.size() != 1)) problem = "-o names the output of --decode with one file";
-    if (!request.plotName.empty() && request.files.size() != 1) problem = "--plot draws one file";
-    if (!problem.empty()) return std::nullopt;
-    return request;
-}
-
-// Whether the file starts like a sound file format, so that a file the library cannot
-// open is one it cannot read rather than a raw stream.
-bool looksLikeSoundFile(const uint8_t* head, size_t size) {
-    static const char* const magics[] = {"RIFF", "RIFX", "RF64", "FORM", "fLaC", "OggS", "ID3", ".snd", "caff"};
-    for (const char* magic : magics) {
-        size_t length = std::strlen(magic);
-        if (size >= length && std::memcmp(head, magic, length) == 0) return true;
-    }
-    return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;  // an MP3 frame
-}
-
-RecordingReport decodeRaw(std::FILE* file, bool keepData) {
-    RecordingReport report;
-    report.raw = true;
-    RawDecoder decoder = makeRawDecoder(keepData);
-    std::vector<uint8_t> block(rawBlock);
-    while (size_t got = std::fread(block.data(), 1, block.size(), file)) decodeStreamBytes(decoder, block.data(), got);
-    if (std::ferror(file)) report.error = std::strerror(errno);
-    finishStream(decoder);
-    report.bytes = decoder.offset;
-    report.loads = std::move(decoder.loads);
-    return report;
-}
-
-RecordingReport readRecording(const std::string& name, const Request& request) {
-    RecordingReport report;
-    std::string reason;
-    if (SoundFilePointer sound = openSoundFile(name, reason)) {
-        SampleSource source = sourceOf(*sound);
-        if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
-            report.error = formatted("its sample rate of %.0f Hz is outside 8000 to 192000 Hz", source.sampleRate);
-        } else {
-            decodeSource(source, request.channel, request.decode, report);
-        }
-    } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-        uint8_t head[4] = {};
-        size_t got = std::fread(head, 1, sizeof head, file);
-        if (std::ferror(file)) {
-            report.error = std::strerror(errno);
-        } else if (looksLikeSoundFile(head, got)) {
-            report.error = "not a sound file this program reads (" + reason + ")";
-        } else {
-            std::rewind(file);
-            report = decodeRaw(file, request.decode);
-        }
-        std::fclose(file);
-    } else {
-        report.error = std::strerror(errno);
-    }
-    report.name = name;
-    return report;
+// The JSON document goes out as it is written, so that it never stands whole in memory.
+void sendJson(JsonWriter& json) {
+    std::fwrite(json.text.data(), 1, json.text.size(), stdout);
+    json.text.clear();
 }
 
 std::string notSentList(const DecodedImage& image) {
@@ -151,114 +40,185 @@ std::string notSentList(const DecodedImage& image) {
     return list;
 }
 
-std::string imageBase(const RecordingReport& report, const Request& request) {
-    if (!request.outName.empty()) return request.outName;
+std::string wrongPages(const LoadRecord& load) {
+    std::string list;
+    for (size_t i = 0; i < load.pages.size(); ++i) {
+        if (!load.pages[i].checksumRight) list += formatted("%s%zu", list.empty() ? "" : ", ", i + 1);
+    }
+    return list;
+}
+
+std::string imageBase(const RecordingReport& report, const VerifyOptions& options) {
+    if (!options.letters.outName.empty()) return options.letters.outName;
     fs::path input(report.name);
     return (input.parent_path() / (input.stem().string() + ".bin")).string();
 }
 
 // Every file the recording's run would write: its images (each name once) and its plot.
-std::vector<std::string> outputsOf(const RecordingReport& report, const Request& request) {
+std::vector<std::string> outputsOf(const RecordingReport& report, size_t loads, const VerifyOptions& options) {
     std::vector<std::string> names;
-    if (request.decode) names = decodedImageNames(imageBase(report, request), report.loads.size());
+    if (options.decode) names = decodedImageNames(imageBase(report, options), loads);
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    if (!request.plotName.empty()) names.push_back(request.plotName);
+    if (!options.plotName.empty()) names.push_back(options.plotName);
     return names;
 }
 
-// Writes one image per load that has a header record; returns false when one could not be
-// written. Loads that share a name (standard output, a device) are written there together.
-bool writeImages(const RecordingReport& report, const Request& request, std::FILE* messages) {
-    std::vector<std::string> names = decodedImageNames(imageBase(report, request), report.loads.size());
+// Writes one image per load; a failed load only with --keep-failed. Returns false when
+// one could not be written. Loads that share a name (standard output, a device) are
+// written there together.
+bool writeImages(const RecordingReport& report, const std::vector<LoadRecord>& loads, const VerifyOptions& options) {
+    std::vector<std::string> names = decodedImageNames(imageBase(report, options), loads.size());
     bool allWritten = true;
     std::vector<uint8_t> together;
-    for (size_t i = 0; i < report.loads.size(); ++i) {
-        const LoadRecord& load = report.loads[i];
-        if (!load.headerRight) {
-            std::fprintf(messages, "load %zu: header record not read right, no image written\n", i + 1);
-            continue;
-        }
-        DecodedImage image = imageOf(load);
-        together.insert(together.end(), image.bytes.begin(), image.bytes.end());
+    for (size_t i = 0; i < loads.size(); ++i) {
+        const LoadRecord& load = loads[i];
+        bool failed = !loadVerified(load);
         bool last = i + 1 == names.size() || names[i + 1] != names[i];
-        if (last) {
-            std::string problem = writeOutputFile(names[i], together, !request.outName.empty());
-            together.clear();
-            if (!problem.empty()) {
-                std::fprintf(stderr, "romsong: cannot write %s: %s\n", names[i].c_str(), problem.c_str());
-                allWritten = false;
-                continue;
+        if (failed && !options.keepFailed) {
+            say("load %zu: not verified, no image written (--keep-failed writes it)\n", i + 1);
+        } else {
+            DecodedImage image = imageOf(load);
+            together.insert(together.end(), image.bytes.begin(), image.bytes.end());
+            say("load %zu -> %s: %zu-byte %s\n", i + 1, names[i].c_str(), image.bytes.size(),
+                image.loadImage ? "load image" : "cartridge image");
+            if (!image.notSent.empty()) say("  pages not sent, filled with %02X: %s\n", blankFill, notSentList(image).c_str());
+            if (failed) {
+                std::string wrong = wrongPages(load);
+                if (!wrong.empty()) say("  pages with a wrong checksum: %s\n", wrong.c_str());
+                if (load.cutShort) say("  cut short: %zu of %d pages\n", load.pages.size(), load.pagesExpected);
             }
         }
-        std::fprintf(messages, "load %zu -> %s: %zu-byte %s\n", i + 1, names[i].c_str(), image.bytes.size(),
-                     image.loadImage ? "load image" : "cartridge image");
-        if (!image.notSent.empty()) {
-            std::fprintf(messages, "  pages not sent, filled with %02X: %s\n", blankFill, notSentList(image).c_str());
+        if (last && !together.empty()) {
+            std::string problem = writeOutputFile(names[i], together, !options.letters.outName.empty());
+            together.clear();
+            if (!problem.empty()) {
+                sayError("romsong: cannot write %s: %s\n", names[i].c_str(), problem.c_str());
+                allWritten = false;
+            }
         }
     }
     return allWritten;
 }
 
-}  // namespace
+// One recording, reported load by load as it is read.
+struct FileRun {
+    const VerifyOptions& options;
+    JsonWriter& json;
+    RecordingReport report;
+    Verdict verdict;
+    bool started = false;
+    std::vector<LoadRecord> kept;  // for --decode and --plot only
 
-bool wantsVerifyCommand(int argc, char** argv) {
-    for (int i = 1; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--verify" || arg == "--decode") return true;
-        if (takesValue(arg)) ++i;
+    int detail() const { return options.letters.detail; }
+
+    void start(const RecordingReport& known) {
+        if (started) return;
+        started = true;
+        if (options.json) {
+            jsonFileStart(json, known);
+            sendJson(json);
+        } else if (detail() >= linePerLoad) {
+            say("%s", headLine(known).c_str());
+        }
     }
-    return false;
+
+    void take(const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+        start(known);
+        int index = static_cast<int>(verdict.loads);
+        if (options.json) {
+            jsonLoad(json, known, load, diagnoseLoad(known, load, index, fileEnded), nullptr);
+            sendJson(json);
+        } else {
+            say("%s", loadText(known, load, index, detail(), nullptr).c_str());
+        }
+        addLoad(verdict, known, load, fileEnded);
+        if (options.decode || !options.plotName.empty()) {
+            if (!options.decode) load.data.clear();
+            kept.push_back(std::move(load));
+        }
+    }
+};
+
+void writePlot(RecordingReport& report, std::vector<LoadRecord>& loads, const std::string& name, int& status) {
+    report.loads = std::move(loads);
+    std::string plot = svgPlot(report);
+    std::string why = writeOutputFile(name, std::vector<uint8_t>(plot.begin(), plot.end()), true);
+    if (!why.empty()) {
+        sayError("romsong: cannot write %s: %s\n", name.c_str(), why.c_str());
+        status = unreadable;
+    }
+    loads = std::move(report.loads);
 }
 
+}  // namespace
+
 int runVerifyCommand(int argc, char** argv) {
+    // A letter the converter refuses ends the run as any wrong command line of this one does.
+    setProcessEnd([](int status) { std::exit(status == 0 ? 0 : unreadable); });
     std::string problem;
-    std::optional<Request> request = parseRequest(argc, argv, problem);
-    if (!request) {
-        std::fprintf(stderr, "romsong: %s\n%s", problem.c_str(), verifyUsage);
+    std::optional<VerifyOptions> parsed = parseVerifyOptions(argc, argv, problem);
+    setProcessEnd(std::exit);
+    if (!parsed) {
+        sayError("romsong: %s\n%s", problem.c_str(), verifyUsage);
         return unreadable;
     }
+    const VerifyOptions& options = *parsed;
     // A plot or an image on standard output takes it as the audio of a conversion does: the
     // text report goes to standard error. With --json the document alone goes to standard output.
-    bool dataOnStdout = (!request->plotName.empty() && isStandardOutput(request->plotName)) ||
-                        (request->decode && !request->outName.empty() && isStandardOutput(request->outName));
-    if (dataOnStdout && request->json) {
-        std::fprintf(stderr, "romsong: --json and the %s both need standard output; nothing written\n",
-                     isStandardOutput(request->plotName) ? "plot" : "image");
+    bool plotOnStdout = !options.plotName.empty() && isStandardOutput(options.plotName);
+    bool dataOnStdout = plotOnStdout || (options.decode && !options.letters.outName.empty() &&
+                                         isStandardOutput(options.letters.outName));
+    if (dataOnStdout && options.json) {
+        sayError("romsong: --json and the %s both need standard output; nothing written\n", plotOnStdout ? "plot" : "image");
         return unreadable;
     }
-    std::FILE* text = dataOnStdout ? stderr : stdout;
-    std::FILE* messages = request->json || dataOnStdout ? stderr : stdout;
+    if (options.json || dataOnStdout) moveConsoleToErrorStream();
+    JsonWriter json;
+    if (options.json) jsonDocumentStart(json);
+    Totals totals;
     int status = allVerified;
-    std::vector<RecordingReport> reports;
-    for (const std::string& name : request->files) {
-        RecordingReport report = readRecording(name, *request);
+    for (const std::string& name : options.files) {
+        FileRun file{options, json, {}, {}, false, {}};
+        readRecording(name, options.channel, options.decode, file.report,
+                      [&file](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+                          file.take(known, load, fileEnded);
+                      });
+        RecordingReport& report = file.report;
         if (!report.error.empty()) {
-            std::fprintf(stderr, "romsong: cannot read %s: %s\n", name.c_str(), report.error.c_str());
+            sayError("romsong: %s\n", report.error.c_str());
+            if (options.json) jsonUnreadable(json, name, report.error);
+            ++totals.files;
+            ++totals.unreadable;
             status = unreadable;
-            reports.push_back(std::move(report));
             continue;
         }
+        file.start(report);
+        Diagnosis failure = fileFailure(report, file.verdict, options.strict);
+        if (options.json) {
+            jsonFileEnd(json, report, file.verdict, options.strict);
+            sendJson(json);
+        } else {
+            say("%s", endText(report, file.verdict, options.strict, file.detail()).c_str());
+        }
+        countFile(totals, failure.failure, isMarginal(file.verdict));
+        if (failure.failure != Failure::none) status = std::max<int>(status, notVerified);
         // Nothing is written when one of the files would take the place of another.
-        if (std::string clash = outputClash(outputsOf(report, *request), request->files); !clash.empty()) {
-            std::fprintf(stderr, "romsong: %s; nothing written\n", clash.c_str());
+        if (std::string clash = outputClash(outputsOf(report, file.kept.size(), options), options.files); !clash.empty()) {
+            sayError("romsong: %s; nothing written\n", clash.c_str());
             return unreadable;
         }
-        if (!request->json) std::fputs(textReport(report).c_str(), text);
-        if (!verified(report)) status = std::max<int>(status, notVerified);
-        if (request->decode && !writeImages(report, *request, messages)) status = unreadable;
-        if (!request->plotName.empty()) {
-            std::string plot = svgPlot(report);
-            std::string why = writeOutputFile(request->plotName, std::vector<uint8_t>(plot.begin(), plot.end()), true);
-            if (!why.empty()) {
-                std::fprintf(stderr, "romsong: cannot write %s: %s\n", request->plotName.c_str(), why.c_str());
-                status = unreadable;
-            }
-        }
-        reports.push_back(std::move(report));
+        if (options.decode && !writeImages(report, file.kept, options)) status = unreadable;
+        if (!options.plotName.empty()) writePlot(report, file.kept, options.plotName, status);
     }
-    if (request->json) std::fputs(jsonReport(reports).c_str(), stdout);
+    if (options.json) {
+        jsonDocumentEnd(json, totals);
+        sendJson(json);
+    } else if (totals.files > 1) {
+        say("%s", totalLine(totals).c_str());
+    }
+    flushConsole();
     if (std::string lost = standardOutputLoss(); !lost.empty()) {
-        std::fprintf(stderr, "romsong: standard output: %s\n", lost.c_str());
+        sayError("romsong: standard output: %s\n", lost.c_str());
         status = std::max<int>(status, notVerified);
     }
     return status;

@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Verify, BadInputs, ::testing::Values(
              1, "in.wav: NOT verified (no load found)"},
     BadInput{"noise", [](const Bytes& s) { return riffWave({format8, chunk("data", randomImage(s.size(), 9))}); },
              1, "in.wav: NOT verified (no load found)"},
-    BadInput{"randomBytes", [](const Bytes&) { return randomImage(100000, 4); }, 1, "in.wav: NOT verified (no load found)"},
-    BadInput{"empty", [](const Bytes&) { return Bytes(); }, 1, "in.wav: NOT verified (no load found)"}
+    BadInput{"randomBytes", [](const Bytes&) { return randomImage(100000, 4); },
+             2, "romsong: in.wav: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, "
+                "e.g. ffmpeg -i in.wav in-audio.wav\n"},
+    BadInput{"empty", [](const Bytes&) { return Bytes(); }, 2, "romsong: cannot read in.wav: the file is empty\n"}
 ));
 
 class CommandLine : public ScratchTest {};

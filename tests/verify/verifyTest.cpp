@@ -41,7 +41,7 @@ TEST_F(Verify, AudioReportGivesALinePerLoad) {
     RunResult result = run({"--verify", "a.wav"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
-              "a.wav: 22050 Hz, mono, 7.60 s\n"
+              "a.wav: 22050 Hz, mono\n"
               "load 1 at 1.097 s: start F000, 16 pages, margin 100 %\n"
               "a.wav: verified (1 load, 16 pages, margin 100 %)\n");
 }
@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Verify, Transforms, ::testing::Values(
 
 TEST_F(Verify, JsonDocumentHoldsEveryFileAndPage) {
     convert({"-f2"});
-    writeFile("noise.wav", randomImage(5000, 3));
-    RunResult result = run({"--verify", "--json", "a.wav", "noise.wav"});
+    writeFile("noise.raw", randomImage(5000, 3));
+    RunResult result = run({"--verify", "--json", "a.wav", "noise.raw"});
     EXPECT_EQ(result.status, 1);
     writeFile("out.json", Bytes(result.out.begin(), result.out.end()));
     EXPECT_EQ(python("import json\n"

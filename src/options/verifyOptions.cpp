@@ -1,0 +1,114 @@
+#include "options/verifyOptions.h"
+
+#include <string_view>
+
+#include "options/letterOptions.h"
+#include "options/longOptionGrammar.h"
+
+namespace {
+
+struct VerifyOption {
+    std::string_view name;  // without the leading "--"
+    Value value;
+    bool VerifyOptions::*flag;  // set by an option that takes no value
+    // Takes the value of one that does; returns what is wrong with it, or nothing.
+    std::optional<std::string> (*handle)(const char* value, VerifyOptions& options);
+};
+
+std::optional<std::string> plot(const char* value, VerifyOptions& options) {
+    if (!*value) return "--plot needs a file name";
+    options.plotName = value;
+    return std::nullopt;
+}
+
+std::optional<std::string> image(const char* value, VerifyOptions& options) {
+    if (!*value) return "--image needs a file name";
+    options.images.push_back(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> channel(const char* value, VerifyOptions& options) {
+    std::string_view name = value;
+    if (name == "left") {
+        options.channel = Channel::left;
+    } else if (name == "right") {
+        options.channel = Channel::right;
+    } else if (name == "mix") {
+        options.channel = Channel::mix;
+    } else {
+        return "--channel takes left, right or mix, not " + std::string(name);
+    }
+    return std::nullopt;
+}
+
+constexpr VerifyOption verifyOptions[] = {
+    {"verify",      Value::none,     nullptr,                   nullptr},
+    {"decode",      Value::none,     &VerifyOptions::decode,     nullptr},
+    {"json",        Value::none,     &VerifyOptions::json,       nullptr},
+    {"strict",      Value::none,     &VerifyOptions::strict,     nullptr},
+    {"keep-failed", Value::none,     &VerifyOptions::keepFailed, nullptr},
+    {"plot",        Value::required, nullptr,                   plot},
+    {"image",       Value::required, nullptr,                   image},
+    {"channel",     Value::required, nullptr,                   channel},
+};
+
+LongMatch<VerifyOption> findVerifyOption(int argc, char** argv, int at) {
+    return matchLongOption(argc, argv, at, verifyOptions);
+}
+
+}  // namespace
+
+bool wantsVerifyCommand(int argc, char** argv) {
+    for (int at = 1; at < argc && argv[at][0] == '-' && argv[at][1] != '\0';) {
+        LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
+        if (found.option && (found.option->name == "verify" || found.option->name == "decode")) return true;
+        at += found.option ? found.arguments : 1;
+    }
+    return false;
+}
+
+std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::string& problem) {
+    VerifyOptions options;
+    for (int at = 1; at < argc;) {
+        std::string_view argument = argv[at];
+        if (argument.size() < 2 || argument[0] != '-') {
+            options.files.emplace_back(argument);
+            ++at;
+            continue;
+        }
+        if (argument[1] != '-') {
+            // -d and -o, and the letters that change what a load holds; the others only
+            // change how it sounds.
+            if (std::string_view("dotbcsmp").find(argument[1]) == std::string_view::npos) {
+                problem = "unknown option " + std::string(argument);
+                return std::nullopt;
+            }
+            handleLetterOption(argument[1], argv[at] + 2, options.letters);
+            ++at;
+            continue;
+        }
+        LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
+        if (!found.option) {
+            problem = "unknown option " + std::string(argument);
+            return std::nullopt;
+        }
+        if (found.option->value == Value::required && !found.value) {
+            problem = "--" + std::string(found.option->name) + " needs a value";
+            return std::nullopt;
+        }
+        if (found.option->flag) options.*found.option->flag = true;
+        if (found.option->handle) {
+            if (auto wrong = found.option->handle(found.value, options)) {
+                problem = *wrong;
+                return std::nullopt;
+            }
+        }
+        at += found.arguments;
+    }
+    const std::string& outName = options.letters.outName;
+    if (options.files.empty()) problem = "no file named";
+    if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
+    if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
+    if (!problem.empty()) return std::nullopt;
+    return options;
+}

@@ -1,0 +1,41 @@
+// The command line of --verify and --decode, read once into a record: the long options
+// by the converter's grammar, the letters by the converter's own handler, so that -d, -o
+// and the device letters (-t, -b, -c, -s, -m, -p, for --image) mean what they mean there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "options/options.h"
+
+// Which channel of the recording carries the load.
+enum class Channel { automatic, left, right, mix };
+
+struct VerifyOptions {
+    bool decode = false;      // --decode: the loads back into images
+    bool json = false;        // --json: the JSON document alone on standard output
+    bool strict = false;      // --strict: a marginal file counts as not verified
+    bool keepFailed = false;  // --keep-failed: --decode writes the image of a failed load too
+    Channel channel = Channel::automatic;
+    std::string plotName;             // --plot: the SVG picture of the one file
+    std::vector<std::string> images;  // --image: what the loads should carry, in order
+    Options letters;  // -d (the detail level), -o (the decoded image's name), the device
+    std::vector<std::string> files;
+};
+
+// The command lines of --verify and --decode, in --help and after a wrong one.
+constexpr const char* verifyUsage =
+    "usage: romsong --verify [--json] [--strict] [--plot FILE.svg] [--channel left|right|mix]\n"
+    "                        [--image GAME.bin]... [-d#] [device letters] FILE...\n"
+    "       romsong --decode [--keep-failed] [same options] [-oNAME] FILE...\n"
+    "     -d0 the verdict alone, -d1 a line per load (default), -d2 its cycles,\n"
+    "     -d3 a line per page; --image compares each load with what converting the\n"
+    "     image sends, with the device letters given (-t, -b, -c, -s, -m, -p)\n";
+
+// Whether the command line asks for this command: --verify or --decode stands among the
+// options before the first file.
+bool wantsVerifyCommand(int argc, char** argv);
+// The options, or nothing with `problem` saying what is wrong. A letter the converter
+// refuses ends the process with its message.
+std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::string& problem);

@@ -1,0 +1,140 @@
+#include "verify/recordingFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "console/console.h"
+#include "image/schemes.h"
+#include "platform/platform.h"
+#include "verify/rawStream.h"
+#include "verify/soundFile.h"
+
+namespace {
+
+constexpr double lowestRate = 8000, highestRate = 192000;
+constexpr size_t rawBlock = 1 << 16;
+constexpr size_t headSize = 4;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+bool endsWith(const std::string& text, const char* end) {
+    size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// A raw stream opens with the clearing tone's first cycle, which starts at the middle
+// value 0x80 and moves off it, or (with no clearing tone) with the header tone's 0x55s.
+bool beginsAsRawStream(const uint8_t* head, size_t size) {
+    if (size < 2) return false;
+    return (head[0] == 0x80 && head[1] != 0x80) || (head[0] == toneByte && head[1] == toneByte);
+}
+
+// Whether the file starts like a sound file format: one the library could not open is
+// damaged or of a kind it does not read.
+bool looksLikeSoundFile(const uint8_t* head, size_t size) {
+    static const char* const magics[] = {"RIFF", "RIFX", "RF64", "FORM", "fLaC", "OggS", "ID3", ".snd", "caff"};
+    for (const char* magic : magics) {
+        size_t length = std::strlen(magic);
+        if (size >= length && std::memcmp(head, magic, length) == 0) return true;
+    }
+    return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;  // an MP3 frame
+}
+
+// Why a file that is no sound file the library opens and no raw stream is not read.
+std::string notARecording(const std::string& name, long long size) {
+    if (size > 0 && size <= 65536 && (isNativeLoadImage(static_cast<int32_t>(size)) || defaultSchemeOf(static_cast<int32_t>(size)))) {
+        return name + " is a cartridge image, not a recording: romsong " + name + " makes its audio";
+    }
+    std::string wav = std::filesystem::path(name).replace_extension(".wav").string();
+    if (wav == name) wav = std::filesystem::path(name).replace_extension().string() + "-audio.wav";
+    return name + ": this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. ffmpeg -i " +
+           name + " " + wav;
+}
+
+// The raw stream after its first `got` bytes, which are in `head`.
+void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, RecordingReport& report,
+               const LoadSink& sink) {
+    report.raw = true;
+    RawDecoder decoder = makeRawDecoder(keepData);
+    auto handOn = [&](bool fileEnded) {
+        for (size_t i = 0; i < decoder.loads.size(); ++i) {
+            bool cut = fileEnded && i + 1 == decoder.loads.size() && decoder.loads[i].cutShort;
+            if (sink) {
+                sink(report, decoder.loads[i], cut);
+            } else {
+                report.loads.push_back(std::move(decoder.loads[i]));
+            }
+        }
+        decoder.loads.clear();
+    };
+    decodeStreamBytes(decoder, head, got);
+    uint64_t lastLoad = 0;
+    std::vector<uint8_t> block(rawBlock);
+    while (size_t count = std::fread(block.data(), 1, block.size(), file)) {
+        decodeStreamBytes(decoder, block.data(), count);
+        if (decoder.reading || decoder.toneBytes > 0 || !decoder.loads.empty()) lastLoad = decoder.offset;
+        report.bytes = decoder.offset;
+        handOn(false);
+        if (decoder.offset - lastLoad > noLoadBytes) {
+            report.stoppedEarly = true;
+            break;
+        }
+    }
+    if (std::ferror(file)) report.error = "cannot read " + report.name + ": " + std::strerror(errno);
+    finishStream(decoder);
+    report.bytes = decoder.offset;
+    handOn(true);
+}
+
+void decodeAudio(SoundFile& sound, Channel channel, bool keepData, RecordingReport& report, const LoadSink& sink) {
+    SampleSource source = sourceOf(sound);
+    if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
+        report.error = formatted("cannot read %s: its sample rate of %.0f Hz is outside 8000 to 192000 Hz",
+                                 report.name.c_str(), source.sampleRate);
+        return;
+    }
+    decodeSource(source, channel, keepData, report, sink);
+}
+
+}  // namespace
+
+void readRecording(const std::string& name, Channel channel, bool keepData, RecordingReport& report,
+                   const LoadSink& sink) {
+    report.name = name;
+    // A pipe or a device gives its bytes once: it is not handed to the library, which
+    // would take them and leave nothing to read again.
+    bool once = isSpecialFile(name);
+    std::string reason;
+    if (!once) {
+        if (SoundFilePointer sound = openSoundFile(name, reason)) return decodeAudio(*sound, channel, keepData, report, sink);
+    }
+    FilePointer file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        report.error = "cannot read " + name + ": " + std::strerror(errno);
+        return;
+    }
+    uint8_t head[headSize] = {};
+    size_t got = std::fread(head, 1, sizeof head, file.get());
+    if (std::ferror(file.get())) {
+        report.error = "cannot read " + name + ": " + std::strerror(errno);
+    } else if (got == 0 && !once) {
+        report.error = "cannot read " + name + ": the file is empty";
+    } else if (endsWith(name, ".raw") || beginsAsRawStream(head, got)) {
+        decodeRaw(file.get(), head, got, keepData, report, sink);
+    } else if (once) {
+        report.error = "cannot read " + name + ": a pipe or device is read only once, and this one does not begin as a "
+                       "raw stream; save the recording to a file and verify that";
+    } else if (looksLikeSoundFile(head, got)) {
+        report.error = "cannot read " + name + ": not a sound file this program reads (" + reason + ")";
+    } else {
+        std::fseek(file.get(), 0, SEEK_END);
+        report.error = notARecording(name, std::ftell(file.get()));
+    }
+}

@@ -1,0 +1,56 @@
+// What --verify makes of a file before decoding it: a sound file, a raw stream (by its
+// name or its first bytes), a pipe read once, and the files that are no recording at all.
+#include <cstdlib>
+
+#include "../testSupport.h"
+
+namespace {
+
+struct Door {
+    const char* name;
+    const char* setUp;  // shell words run in the scratch folder first
+    const char* file;
+    int status;
+    const char* out;  // the whole of standard output
+    const char* err;  // the whole of standard error
+};
+
+void PrintTo(const Door& door, std::ostream* out) { *out << door.name; }
+
+class FrontDoor : public ScratchTest, public ::testing::WithParamInterface<Door> {};
+
+TEST_P(FrontDoor, ReadsARecordingOnceOrSaysWhatTheFileIs) {
+    const Door& door = GetParam();
+    writeFile("game.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-d0", "game.bin"}).status, 0);
+    ASSERT_EQ(run({"-d0", "-r", "-ogame.raw", "game.bin"}).status, 0);
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + door.setUp).c_str()), 0);
+    RunResult result = run({"--verify", "-d0", door.file});
+    EXPECT_EQ(result.status, door.status);
+    EXPECT_EQ(result.out, door.out);
+    EXPECT_EQ(result.err, door.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
+    Door{"wav", "true", "game.wav", 0, "game.wav: verified (1 load, 8 pages, margin 100 %)\n", ""},
+    Door{"rawByItsBytes", "mv game.raw tape.dat", "tape.dat", 0, "tape.dat: verified (1 load, 8 pages)\n", ""},
+    Door{"rawByItsName", "head -c 3000 /dev/urandom > noise.raw", "noise.raw", 1,
+         "noise.raw: NOT verified (no load found)\n", ""},
+    Door{"rawThroughAPipe", "mkfifo p && (cat game.raw > p &)", "p", 0, "p: verified (1 load, 8 pages)\n", ""},
+    Door{"soundFileThroughAPipe", "mkfifo p && (cat game.wav > p 2>/dev/null &)", "p", 2, "",
+         "romsong: cannot read p: a pipe or device is read only once, and this one does not begin as a raw stream; "
+         "save the recording to a file and verify that\n"},
+    Door{"zeroDevice", "true", "/dev/zero", 2, "",
+         "romsong: cannot read /dev/zero: a pipe or device is read only once, and this one does not begin as a raw "
+         "stream; save the recording to a file and verify that\n"},
+    Door{"phoneRecording", "printf '\\0\\0\\0\\040ftypM4A isom' > rec.m4a", "rec.m4a", 2, "",
+         "romsong: rec.m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
+         "ffmpeg -i rec.m4a rec.wav\n"},
+    Door{"cartridgeImage", "true", "game.bin", 2, "",
+         "romsong: game.bin is a cartridge image, not a recording: romsong game.bin makes its audio\n"},
+    Door{"text", "echo 'some notes' > notes.txt", "notes.txt", 2, "",
+         "romsong: notes.txt: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
+         "ffmpeg -i notes.txt notes.wav\n"}
+));
+
+}  // namespace

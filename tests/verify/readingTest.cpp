@@ -1,0 +1,88 @@
+// How much --verify and --decode say, and that what they say and keep stays bounded
+// whatever the recording holds.
+#include "../testSupport.h"
+#include "console/console.h"
+#include "wavMaker.h"
+
+namespace {
+
+class Reading : public ScratchTest {};
+
+TEST_F(Reading, DetailLevelsGiveTheVerdictLoadsAndPages) {
+    writeFile("a.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-r", "-d0", "-oa.raw", "a.bin"}).status, 0);
+    const std::string verdict = "a.raw: verified (1 load, 8 pages)\n";
+    const std::string head = "a.raw: raw load stream\n";
+    const std::string header =
+        "load 1, sync byte at offset 5074: start F000, control CA, 8 pages, multiload 00, pacing 61 01\n";
+    std::string pages;
+    for (int p = 0; p < 8; ++p) {
+        pages += "  page " + std::to_string(p + 1) + "/8: " + formatted("%02X", p * 4) + " = bank 0 page " +
+                 std::to_string(p) + ", checksum right\n";
+    }
+    const std::pair<const char*, std::string> levels[] = {
+        {"-d0", verdict},
+        {"-d1", head + "load 1 at offset 5074: start F000, 8 pages\n" + verdict},
+        {"-d2", head + header + verdict},
+        {"-d3", head + header + pages + verdict},
+    };
+    for (const auto& [option, expected] : levels) {
+        RunResult result = run({"--verify", option, "a.raw"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expected) << option;
+    }
+    RunResult both = run({"--verify", "-d0", "a.raw", "a.raw", "missing.wav"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, verdict + verdict + "3 files: 2 verified, 0 marginal, 0 not verified, 1 not read\n");
+}
+
+// Bit lengths the decoder reads as noise give thousands of stretches that start like a
+// load; they are one clause of the verdict, not a line each.
+TEST_F(Reading, StretchesThatAreNoLoadFoldIntoTheVerdict) {
+    writeFile("a.bin", randomImage(4096, 3));
+    ASSERT_EQ(run({"-d0", "-05", "-14", "a.bin"}).status, 0);
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_LT(result.out.size(), 600u) << result.out;
+    EXPECT_NE(result.out.find("a.wav: NOT verified (no load found, "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" stretches of signal that are no load, the first at "), std::string::npos);
+}
+
+TEST_F(Reading, ALongStretchWithNoLoadEndsTheReading) {
+    writeFile("quiet.wav", riffWave({chunk("fmt ", pcmFormat(8000, 1, 8)), chunk("data", Bytes(8000 * 605, 128))}));
+    RunResult result = run({"--verify", "-d0", "quiet.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "quiet.wav: NOT verified (no load found, read no further after 600 s with no load)");
+}
+
+TEST_F(Reading, OptionValuesFollowAnEqualsSignOrStandApart) {
+    writeFile("a.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-d0", "--stereo=opposite", "a.bin"}).status, 0);
+    RunResult joined = run({"--verify", "--plot=a.svg", "--channel=right", "a.wav"});
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_NE(joined.out.find("decoded from right"), std::string::npos) << joined.out;
+    EXPECT_TRUE(exists("a.svg"));
+    RunResult apart = run({"--verify", "--channel", "left", "a.wav"});
+    EXPECT_NE(apart.out.find("decoded from left"), std::string::npos) << apart.out;
+}
+
+// A cut recording decoded would be a shorter game that looks whole.
+TEST_F(Reading, DecodeWritesAFailedLoadOnlyWhenAskedAndNamesWhatIsMissing) {
+    writeFile("a.bin", startingImage(4096, 5));
+    ASSERT_EQ(run({"-d0", "-r", "-otape.raw", "a.bin"}).status, 0);
+    Bytes raw = readFile("tape.raw");
+    writeFile("cut.raw", slice(raw, 0, 5074 + 1 + 8 + 10 * 258 + 100));
+    RunResult refused = run({"--decode", "-d0", "cut.raw"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("load 1: not verified, no image written (--keep-failed writes it)\n"), std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(exists("cut.bin"));
+    RunResult kept = run({"--decode", "-d0", "--keep-failed", "cut.raw"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.out.find("load 1 -> cut.bin: 8448-byte load image\n  cut short: 10 of 16 pages\n"), std::string::npos)
+        << kept.out;
+    EXPECT_TRUE(exists("cut.bin"));
+}
+
+}  // namespace
