@@ -124,6 +124,11 @@ std::optional<FileId> fileIdOfDescriptor(int descriptor) {
     return idOf(status);
 }
 
+bool isSpecialFile(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 int openUnnamedFile(const std::string& folder) {
 #ifdef O_TMPFILE
     return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

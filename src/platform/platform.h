@@ -58,8 +58,9 @@ bool makeFoldersFor(const std::string& path, const std::string& top);
 std::optional<FileId> fileIdOf(const std::string& path);
 // The file behind an open descriptor.
 std::optional<FileId> fileIdOfDescriptor(int descriptor);
-// Whether the path leads to something that exists and is not a regular file: a device,
-// a FIFO, a socket.
+// Whether the path leads to something that exists and is neither a regular file nor a
+// folder: a device, a FIFO, a socket, whose bytes may be read only once.
+bool isSpecialFile(const std::string& path);
 
 // An output descriptor, or -1 with errno set.
 int openUnnamedFile(const std::string& folder);      // in the folder, with no name yet
