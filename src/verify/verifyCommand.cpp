@@ -216,7 +216,6 @@ int runVerifyCommand(int argc, char** argv) {
     } else if (totals.files > 1) {
         say("%s", totalLine(totals).c_str());
     }
-    flushConsole();
     if (std::string lost = standardOutputLoss(); !lost.empty()) {
         sayError("romsong: standard output: %s\n", lost.c_str());
         status = std::max<int>(status, notVerified);
