@@ -61,12 +61,6 @@ size_t drawBlock(const Encoder& encoder, const uint8_t* bytes, size_t count, uin
     return drawBytes<fixedFrames * 4>(encoder, bytes, count, out);
 }
 
-// One waveform drawn at its place on the timeline, into room for at most `most` bytes.
-void sendRetimed(Encoder& encoder, const Waveform& wave, size_t most) {
-    uint8_t* out = reserveSamples(*encoder.sink, most);
-    commitFrames(encoder, static_cast<size_t>(drawRetimed(encoder.timeline, wave, encoder.frames, out) - out));
-}
-
 }  // namespace
 
 void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, OutputFile& sink) {
@@ -74,11 +68,11 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoice
     encoder.raw = choices.raw;
     encoder.waves = waves;
     encoder.frames = frameTableFor(choices);
-    encoder.timeline = Timeline{static_cast<uint64_t>(waveRate(choices)), static_cast<uint64_t>(choices.outputRate), 0};
+    Rates rates{static_cast<uint64_t>(waveRate(choices)), static_cast<uint64_t>(choices.outputRate)};
+    encoder.retimer.rates = rates;
     encoder.timed = !encoder.raw && choices.outputRate != waveRate(choices);
     if (encoder.timed) {
-        auto longestWave = static_cast<uint64_t>(std::max(waves.zeroBit.length, waves.oneBit.length));
-        encoder.longest = 8 * mostOutputSamples(encoder.timeline, longestWave) * encoder.frames.size;
+        encoder.retimer = prepareRetimer(rates, waves, encoder.frames);
         return;
     }
     drawPatterns(encoder);
@@ -93,8 +87,10 @@ void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i) encoder.drawn += encoder.lengths[bytes[i]];
         putSamples(*encoder.sink, bytes, count);
     } else if (encoder.timed) {
-        for (size_t i = 0; i < count; ++i) {
-            for (int bit = 7; bit >= 0; --bit) sendRetimed(encoder, bitWave(encoder, bytes[i], bit), encoder.longest);
+        for (size_t done = 0; done < count; done += bytesPerBlock) {
+            size_t part = std::min(bytesPerBlock, count - done);
+            uint8_t* out = reserveSamples(*encoder.sink, retimedRoom(encoder.retimer, part));
+            commitFrames(encoder, drawRetimedBytes(encoder.retimer, bytes + done, part, out));
         }
     } else {
         size_t copy = fixedFrames * encoder.frames.size;
@@ -108,15 +104,15 @@ void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
 
 void sendClearingTone(Encoder& encoder, float seconds) {
     const Waveform& cycle = encoder.waves.clearingCycle;
-    encoder.timeline.source = 0;
-    int cyclesPerSecond = static_cast<int>(encoder.timeline.sourceRate) / cycle.length;
+    encoder.retimer.place = 0;
+    int cyclesPerSecond = static_cast<int>(encoder.retimer.rates.source) / cycle.length;
     // The product is exact in double precision; a value that is not a number repeats nothing.
     double cycles = std::floor(cyclesPerSecond * static_cast<double>(seconds));
     long count = cycles >= 1 ? static_cast<long>(cycles) : 0;
-    size_t most = mostOutputSamples(encoder.timeline, static_cast<uint64_t>(cycle.length)) * encoder.frames.size;
     for (long i = 0; i < count; ++i) {
         if (encoder.timed) {
-            sendRetimed(encoder, cycle, most);
+            uint8_t* out = reserveSamples(*encoder.sink, encoder.retimer.clearingCycle.stride);
+            commitFrames(encoder, drawRetimedCycle(encoder.retimer, out));
         } else {
             putSamples(*encoder.sink, encoder.clearingCycle.data(), encoder.clearingCycle.size());
             encoder.drawn += static_cast<uint64_t>(cycle.length);

@@ -25,9 +25,9 @@ struct Encoder {
     uint16_t lengths[256] = {};      // the bytes of each pattern
     size_t longest = 0;              // the most bytes one stream byte becomes
     std::vector<uint8_t> clearingCycle;  // one clearing-tone cycle, in the output's bytes
-    // At another output rate every waveform is drawn where it falls on the timeline.
+    // At another output rate every waveform is copied from its drawings at that rate.
     bool timed = false;
-    Timeline timeline;
+    Retimer retimer;
     uint64_t drawn = 0;  // frames since the last resetSamplesDrawn
 };
 

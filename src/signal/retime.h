@@ -1,29 +1,66 @@
-// The signal drawn at an output rate above the waveforms' own, every bit keeping its
-// duration in time: the output follows the exact timeline of the waveforms' rate, so that
-// no edge is more than half an output sample off and the error never adds up.
+// The signal drawn at an output rate other than the waveforms' own, every bit keeping its
+// duration in time: the output follows the exact timeline of the waveforms' rate, each
+// waveform owning the output samples from the one nearest to its start to the one before
+// the one nearest to its end, so that the play time never drifts.
+//
+// A square edge that falls between two output samples is drawn as a ramp two samples wide
+// centred on its exact time: the two samples either side of it then lie on one straight
+// line through the mid level at that time, so the sample values carry the edge's time to
+// a fraction of a sample, and the ramp's spectrum is null at the output's Nyquist
+// frequency. When the output rate is an even multiple of the waveforms' own, every edge
+// falls on the border of two output samples and is drawn as the step it is.
+//
+//  output sample:    k-2    k-1  |  k     k+1
+//  level:             H     3/4  |  1/4    L      (an edge at the border of k-1 and k)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "signal/outputForm.h"
 #include "signal/waveforms.h"
 
-struct Timeline {
-    uint64_t sourceRate = 44100;  // the rate the waveforms are drawn for
-    uint64_t outputRate = 48000;
-    uint64_t source = 0;          // samples at the source rate drawn since the file began
+struct Rates {
+    uint64_t source = 44100;  // the rate the waveforms are drawn for
+    uint64_t output = 48000;
 };
 
 // The output sample nearest to where the timeline stands `halves` half source samples in:
-// halves * outputRate / (2 * sourceRate), rounded half up. Half samples place the middle
-// of a square cycle of odd length.
-inline uint64_t outputAt(const Timeline& line, uint64_t halves) {
-    return (halves * line.outputRate + line.sourceRate) / (2 * line.sourceRate);
+// halves * output / (2 * source), rounded half up. Half samples place the middle of a
+// square cycle of odd length.
+inline uint64_t outputAt(const Rates& rates, uint64_t halves) {
+    return (halves * rates.output + rates.source) / (2 * rates.source);
 }
 
-// The most output samples `sourceSamples` at the source rate can become.
-uint64_t mostOutputSamples(const Timeline& line, uint64_t sourceSamples);
+// Draws the waveform as it falls `start` source samples into the file, in frames at `out`;
+// returns the end of what it wrote.
+uint8_t* drawAt(const Rates& rates, uint64_t start, const Waveform& wave, const FrameTable& frames, uint8_t* out);
 
-// Draws the waveform as the next stretch of the timeline, in frames at `out`; returns the
-// end of what it wrote.
-uint8_t* drawRetimed(Timeline& line, const Waveform& wave, const FrameTable& frames, uint8_t* out);
+// The two grids of samples meet again every `period` source samples (147 between 44100
+// and 48000 Hz), so a waveform is drawn the same wherever it starts at the same place
+// within the period: each is drawn once for every such place and then only copied.
+struct PhaseDrawings {
+    std::vector<uint8_t> bytes;     // the drawing that starts at place p begins at p * stride
+    std::vector<uint16_t> lengths;  // and is this many bytes long
+    size_t stride = 0;              // bytes copied for each drawing: a power of two, at least the longest
+    std::vector<uint32_t> next;     // the place the timeline reaches at the drawing's end
+};
+
+struct Retimer {
+    Rates rates;
+    uint32_t period = 1;
+    uint32_t place = 0;  // where the timeline stands within the period
+    PhaseDrawings bits[2];  // [0] the zero bit, [1] the one bit
+    PhaseDrawings clearingCycle;
+};
+
+Retimer prepareRetimer(const Rates& rates, const Waveforms& waves, const FrameTable& frames);
+// The most bytes `count` stream bytes can take at `out`, the last copy's spare bytes
+// included.
+size_t retimedRoom(const Retimer& retimer, size_t count);
+// Draws each stream byte as its eight bit waveforms, most significant bit first; returns
+// the bytes written.
+size_t drawRetimedBytes(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out);
+// Draws one clearing-tone cycle; returns the bytes written.
+size_t drawRetimedCycle(Retimer& retimer, uint8_t* out);

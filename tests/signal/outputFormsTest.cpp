@@ -2,12 +2,17 @@
 // read back from the real binary's files with a small WAV reader of the tests' own.
 #include "testSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "options/options.h"
 #include "run/consoleLines.h"
 #include "signal/outputForm.h"
 #include "signal/retime.h"
 #include "signal/waveTables.h"
 #include "signal/waveforms.h"
+#include "verify/cycleReader.h"
 
 namespace {
 
@@ -64,18 +69,6 @@ protected:
         return readWav(readFile("a.wav"));
     }
 };
-
-// Where square bit waveforms cross the mid level, from sample `from` on, in half samples:
-// a change of level at sample i is at 2 i, a mid-level sample between low and high marks
-// the middle of its cycle, at 2 i + 1.
-std::vector<size_t> edges(const std::vector<int>& samples, size_t from) {
-    std::vector<size_t> at;
-    for (size_t i = from + 1; i < samples.size(); ++i) {
-        if (samples[i] == samples[i - 1] || samples[i - 1] == 128) continue;
-        at.push_back(samples[i] == 128 ? 2 * i + 1 : 2 * i);
-    }
-    return at;
-}
 
 struct Form {
     std::string options;
@@ -194,26 +187,64 @@ TEST_F(OutputForms, BaseRatesGiveTheLetterOptionsBytes) {
     }
 }
 
-TEST_F(OutputForms, RetimedEdgesStayWithinHalfASample) {
-    struct Retimed { std::string options, source; uint64_t rate, sourceRate; size_t clearing; };
-    for (const Retimed& c : {Retimed{"--rate 48000", "", 48000, 44100, clearing44k},
-                             Retimed{"--rate 96000 -f4", "-f4", 96000, 44100, clearing44k},
-                             Retimed{"-k --rate 48000", "-k", 48000, 22050, clearing22k},
-                             Retimed{"--rate 48000 -03 -17", "-03 -17", 48000, 44100, clearing44k}}) {
-        SCOPED_TRACE(c.options);
-        std::vector<int> source = convert(c.source).channel(0), retimed = convert(c.options).channel(0);
-        size_t clearingOut = (c.clearing * c.rate + c.sourceRate / 2) / c.sourceRate;
-        std::vector<size_t> from = edges(source, c.clearing), to = edges(retimed, clearingOut);
-        ASSERT_EQ(to.size(), from.size());
-        // |to / rate - from / sourceRate| <= 1 / (2 rate), in whole numbers of half samples
-        auto offBy = [&](uint64_t out, uint64_t in) {
-            int64_t apart = static_cast<int64_t>(out * c.sourceRate) - static_cast<int64_t>(in * c.rate);
-            return static_cast<uint64_t>(apart < 0 ? -apart : apart);
-        };
-        for (size_t i = 0; i < from.size(); ++i) {
-            if (offBy(to[i], from[i]) > c.sourceRate) FAIL() << "edge " << i << " at " << to[i] << " for " << from[i];
+// The margin `--verify` reports for a file in the scratch folder, -1 when it reports none.
+int marginOf(const RunResult& verified) {
+    int margin = -1;
+    size_t at = verified.out.rfind("margin ");
+    if (at != std::string::npos) std::sscanf(verified.out.c_str() + at, "margin %d", &margin);
+    return margin;
+}
+
+// At 48000 and 96000 Hz the file keeps the margin a good resampler keeps when it makes that
+// rate of the file at the waveforms' own rate, and every square bit cycle, timed from one
+// fall through the mid level to the next by the verifier's own crossing finder, is as long
+// as its waveform is in time, to a small fraction of an output sample.
+TEST_F(OutputForms, RetimedFilesAreAsGoodAsResampledOnes) {
+    struct Retimed { std::string options; int rate; double zero, one, farthest; };
+    // the sine bits of -f0 meet at a bend that the samples around it cannot place exactly,
+    // at 44100 Hz too, and the 14700 Hz cycle of -03 runs its ramps into each other
+    for (const Retimed& c : {Retimed{"-f0", 48000, 15, 21, 0.2}, Retimed{"-f1", 48000, 6, 10, 0.02},
+                             Retimed{"-f2", 48000, 5, 8, 0.02}, Retimed{"-f3", 48000, 4, 8, 0.02},
+                             Retimed{"-f4", 48000, 4, 7, 0.02}, Retimed{"-f0", 96000, 15, 21, 0.2},
+                             Retimed{"-f1", 96000, 6, 10, 0.02}, Retimed{"-f2", 96000, 5, 8, 0.02},
+                             Retimed{"-f4", 96000, 4, 7, 0.02}, Retimed{"-k -f2", 48000, 3, 5, 0.02},
+                             Retimed{"-03 -17", 48000, 3, 7, 0.15}}) {
+        std::string rate = std::to_string(c.rate);
+        SCOPED_TRACE(c.options + " --rate " + rate);
+        double sourceRate = c.options.find("-k") == std::string::npos ? 44100 : 22050;
+        convert(c.options);
+        std::string resample = "cd '" + dir.string() + "' && sox -V1 -R a.wav -b 16 resampled.wav rate -v " + rate;
+        ASSERT_EQ(std::system(resample.c_str()), 0) << "sox is needed";
+        int resampled = marginOf(run({"--verify", "resampled.wav"}));
+        std::vector<int> levels = convert(c.options + " --rate " + rate).channel(0);
+        int margin = marginOf(run({"--verify", "a.wav"}));
+        EXPECT_GE(margin, resampled - 5);
+        if (c.options == "-f1" && c.rate == 48000) {
+            EXPECT_GE(margin, 90);
         }
-        EXPECT_LE(offBy(2 * retimed.size(), 2 * source.size()), c.sourceRate) << "the whole file";
+
+        std::vector<float> samples;
+        for (int level : levels) samples.push_back(static_cast<float>(level - 128) / 128);
+        CycleReader reader = makeCycleReader(c.rate, Detector{});  // unsmoothed
+        std::vector<Crossing> crossings;
+        readCrossings(reader, samples.data(), samples.size(), crossings);
+        double zero = c.zero * c.rate / sourceRate, one = c.one * c.rate / sourceRate;
+        size_t measured = 0;
+        double farthest = 0, last = -1;
+        for (const Crossing& crossing : crossings) {
+            if (crossing.rising) continue;
+            double length = crossing.time - last;
+            bool first = last < 0;
+            last = crossing.time;
+            // the clearing tone's cycles, the cycles where it meets the bits and the lost
+            // signal at the end are no bits
+            double exact = std::fabs(length - zero) < std::fabs(length - one) ? zero : one;
+            if (first || std::fabs(length - exact) > 1) continue;
+            farthest = std::max(farthest, std::fabs(length - exact));
+            ++measured;
+        }
+        EXPECT_GT(measured, 8u * 4096);
+        EXPECT_LE(farthest, c.farthest);
     }
 }
 
@@ -307,38 +338,74 @@ TEST(SineLevel, ReproducesTheTableRows) {
     }
 }
 
-Bytes drawn(Timeline& line, const Waveform& wave, int times) {
-    Bytes out(4096);
+// The waveforms drawn one after another from the file's start, as the encoder lays them.
+Bytes drawn(const Rates& rates, const std::vector<Waveform>& waves) {
+    Bytes out(32768);
     uint8_t* at = out.data();
-    for (int i = 0; i < times; ++i) at = drawRetimed(line, wave, frameTableFor(SignalChoices{}), at);
+    uint64_t start = 0;
+    for (const Waveform& wave : waves) {
+        at = drawAt(rates, start, wave, frameTableFor(SignalChoices{}), at);
+        start += static_cast<uint64_t>(wave.length);
+    }
     out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
-TEST(Retime, SquareEdgesAtTheNearestSample) {
-    SignalChoices options;
-    Timeline line{44100, 48000, 0};
-    // 6 6 6 252 252 252 twice: the edges at 3, 6, 9 and 12 source samples fall at
-    // 3.27, 6.53, 9.80 and 13.06 output samples
-    EXPECT_EQ(drawn(line, prepareWaveforms(options).zeroBit, 2), hexBytes("06 06 06 FC FC FC FC 06 06 06 FC FC FC"));
-    EXPECT_EQ(line.source, 12u);
-    // 6 6 6 128 252 252 252 turns high at 3.5 source samples, 3.81 output samples, and ends at 7.62
-    options.speed = 4;
-    line.source = 0;
-    EXPECT_EQ(drawn(line, prepareWaveforms(options).oneBit, 1), hexBytes("06 06 06 06 FC FC FC FC"));
+TEST(Retime, SquareEdgesAsRampsThroughTheirExactTime) {
+    SignalChoices choices;
+    Waveform zero = prepareWaveforms(choices).zeroBit;
+    // 6 6 6 252 252 252 twice: the edges at 0, 3, 6, 9 and 12 source samples fall at 0,
+    // 3.265, 6.531, 9.796 and 13.061 output samples. A ramp two samples wide runs through
+    // each, from 252 to 6 or back: sample k, whose middle lies at k + 0.5, reads 252 less
+    // 246 times the share of the ramps fallen by then. Sample 2 is 0.117 of the way up the
+    // rise at 3.265, 252 - 246 * 0.883 = 35.4; sample 6 half of the way down the fall at
+    // 6.531 (0.485), 252 - 246 * 0.485 = 132.8.
+    EXPECT_EQ(drawn(Rates{44100, 48000}, {zero, zero}), hexBytes("44 06 23 9E FC FC 85 0A 06 5D D8 FC C6"));
+    // 6 6 6 128 252 252 252 rises at 3.5 source samples, 3.810 output samples, and ends at 7.619
+    choices.speed = 4;
+    EXPECT_EQ(drawn(Rates{44100, 48000}, {prepareWaveforms(choices).oneBit}), hexBytes("44 06 06 5B D6 FC FC 90"));
+}
+
+// Wherever a waveform falls on the timeline, the two samples around each of its edges lie
+// on a line that passes the mid level at the edge's exact time, and the waveforms together
+// take the output samples of their time to the nearest.
+TEST(Retime, EveryEdgeAtItsExactTime) {
+    struct Case { Rates rates; std::vector<int> lengths; };
+    for (const Case& c : {Case{{44100, 48000}, {6, 10, 5, 8, 4, 7}}, Case{{44100, 96000}, {4, 7, 6, 10}},
+                          Case{{22050, 48000}, {3, 5, 7}}}) {
+        SCOPED_TRACE(c.rates.output);
+        std::vector<Waveform> waves;
+        std::vector<uint64_t> edges;  // in half source samples
+        uint64_t start = 0;
+        // every length at every place within the period of the two grids, in a fixed mixed order
+        for (uint64_t i = 0; i < 3 * 147 * c.lengths.size(); ++i) {
+            int length = c.lengths[(i * 7 + i / 5) % c.lengths.size()];
+            waves.push_back(squareCycle(length));
+            edges.push_back(2 * start);
+            edges.push_back(2 * start + static_cast<uint64_t>(length));
+            start += static_cast<uint64_t>(length);
+        }
+        Bytes samples = drawn(c.rates, waves);
+        ASSERT_EQ(samples.size(), outputAt(c.rates, 2 * start));
+        for (size_t i = 1; i < edges.size(); ++i) {
+            double exact = static_cast<double>(edges[i] * c.rates.output) / static_cast<double>(2 * c.rates.source);
+            auto before = static_cast<size_t>(exact - 0.5);  // the last sample whose middle lies before the edge
+            double a = samples[before] - 129.0, b = samples[before + 1] - 129.0;
+            ASSERT_TRUE(a * b <= 0 && a != b) << "edge " << i;
+            EXPECT_NEAR(static_cast<double>(before) + 0.5 + a / (a - b), exact, 0.005) << "edge " << i;
+        }
+    }
 }
 
 TEST(Retime, SineCyclesEvaluatedAtTheOutputTimes) {
-    SignalChoices options;
-    options.speed = 0;
-    Timeline line{44100, 48000, 0};
+    SignalChoices choices;
+    choices.speed = 0;
     // the 15-sample zero bit spans 16.33 output samples; sample k is at phase k * 44100 / (15 * 48000)
-    EXPECT_EQ(drawn(line, prepareWaveforms(options).zeroBit, 1),
+    EXPECT_EQ(drawn(Rates{44100, 48000}, {prepareWaveforms(choices).zeroBit}),
               hexBytes("80 51 29 0D 03 0A 23 49 78 A7 D1 EE FC F7 E1 BD"));
     // -v5 scales the drawn levels as it scales the table rows: 81 becomes 105
-    options.volume = 5;
-    line.source = 0;
-    EXPECT_EQ(slice(drawn(line, prepareWaveforms(options).zeroBit, 1), 0, 2), hexBytes("80 69"));
+    choices.volume = 5;
+    EXPECT_EQ(slice(drawn(Rates{44100, 48000}, {prepareWaveforms(choices).zeroBit}), 0, 2), hexBytes("80 69"));
 }
 
 }  // namespace
