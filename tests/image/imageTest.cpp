@@ -251,6 +251,8 @@ TEST(Crc, KnownValues) {
     EXPECT_EQ(crcTable[1], 0xC0C00001u);
     EXPECT_EQ(crcTable[128], 0xA0000001u);
     EXPECT_EQ(crcTable[255], 0x40400000u);
+    // the report's CRC-32 is the common one, whose check value is that of "123456789"
+    EXPECT_EQ(fileCrc32(reinterpret_cast<const uint8_t*>(digits.data()), digits.size()), 0xCBF43926u);
 }
 
 struct KnownCase {

@@ -22,20 +22,6 @@ std::string meters(std::initializer_list<int> filled) {
     return all;
 }
 
-char hex(int digit) { return "0123456789abcdef"[digit]; }
-
-std::string pageLine(int bank, int page, uint8_t pageAndBank, uint8_t checksum) {
-    std::string line = " - bank 00, page 00, page&bank byte 00, checksum 00\n";
-    line[8] = static_cast<char>('0' + bank / 10);
-    line[9] = static_cast<char>('0' + bank % 10);
-    line[18] = static_cast<char>('0' + page);
-    line[36] = hex(pageAndBank >> 4);
-    line[37] = hex(pageAndBank & 15);
-    line[49] = hex(checksum >> 4);
-    line[50] = hex(checksum & 15);
-    return line;
-}
-
 class Console : public ScratchTest {
 protected:
     void SetUp() override {
@@ -79,21 +65,30 @@ TEST_F(Console, LevelTwoAddsTheDiagnosticsBlock) {
 }
 
 TEST_F(Console, LevelThreeListsEveryPageInsteadOfTheMeter) {
-    RunResult result = run({"-d3", "a.bin"});
+    // Bytes 01 FF 01 FF ...: every page sums to 0, so its checksum is 0x55 less its
+    // page&bank byte; the start address F000 (00 F0 in place of 01 FF at 7FC) makes the
+    // last page's sum F0, and its checksum 55 - 1C - F0 = 49.
+    Bytes image(2048);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = i % 2 ? 0xFF : 0x01;
+    putAddress(image, 0x7FC, 0xF000);
+    writeFile("c.bin", image);
+    RunResult result = run({"-d3", "c.bin"});
     std::string expected = summary +
-                           "a.bin -> a.wav\n"
+                           "c.bin -> c.wav\n"
                            "  Bankswitch type   = 2K\n"
                            "  File size         = 2048   Start address     = $f000\n"
                            "  Multi-Load byte   = $00    Page count        = $08\n"
-                           "  Control-byte      = $ca    Blank pages       = $00\n";
-    for (int page = 0; page < 8; ++page) {
-        uint8_t pageAndBank = static_cast<uint8_t>(page * 4);
-        uint8_t sum = pageAndBank;
-        for (int i = 0; i < 256; ++i) sum += image2k[page * 256 + i];
-        expected += pageLine(0, page, pageAndBank, static_cast<uint8_t>(0x55 - sum));
-    }
+                           "  Control-byte      = $ca    Blank pages       = $00\n"
+                           " - bank 00, page 00, page&bank byte 00, checksum 55\n"
+                           " - bank 00, page 01, page&bank byte 04, checksum 51\n"
+                           " - bank 00, page 02, page&bank byte 08, checksum 4d\n"
+                           " - bank 00, page 03, page&bank byte 0c, checksum 49\n"
+                           " - bank 00, page 04, page&bank byte 10, checksum 45\n"
+                           " - bank 00, page 05, page&bank byte 14, checksum 41\n"
+                           " - bank 00, page 06, page&bank byte 18, checksum 3d\n"
+                           " - bank 00, page 07, page&bank byte 1c, checksum 49\n";
     EXPECT_EQ(result.out, expected);
-    EXPECT_EQ(run({"-d9", "a.bin"}).out, expected) << "levels above 3 print what 3 prints";
+    EXPECT_EQ(run({"-d9", "c.bin"}).out, expected) << "levels above 3 print what 3 prints";
 }
 
 TEST_F(Console, MultiloadGroupAndSeveralGroups) {

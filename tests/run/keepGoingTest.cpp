@@ -241,9 +241,4 @@ INSTANTIATE_TEST_SUITE_P(Collection, RefusedRunFiles, ::testing::Values(
     Refused{{"-d0", "--playlist", "x", "--report", "x"}, "ERROR: --report and --playlist both name x; nothing written\n"},
     Refused{{"-d0", "--report", "-", "-o-"}, "ERROR: --report - needs standard output, which the audio takes; nothing written\n"}));
 
-TEST(Crc32, CheckValue) {
-    const char* digits = "123456789";
-    EXPECT_EQ(fileCrc32(reinterpret_cast<const uint8_t*>(digits), 9), 0xCBF43926u);
-}
-
 }  // namespace

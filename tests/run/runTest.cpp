@@ -49,6 +49,20 @@ TEST_F(Run, FolderAndDotsStayInTheBaseName) {
     EXPECT_FALSE(exists("level2.wav"));
 }
 
+// Names with dots in a collection: each keeps all but its last extension, in the file's
+// name, the status line and the playlist's title, so that no two of them collide.
+TEST_F(Run, NamesWithDotsKeepAllButTheLastExtension) {
+    for (const char* name : {"Ms. Pac-Man (USA).bin", "Mr. Do! (USA).bin", "Mr. Do's Castle (USA).bin"}) image(name, 2048, 8);
+    RunResult result = run({"-d0", "--playlist", "p.m3u", "Ms. Pac-Man (USA).bin", "Mr. Do! (USA).bin", "Mr. Do's Castle (USA).bin"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Fname: Ms. Pac-Man (USA) Ext: \nFname: Mr. Do! (USA) Ext: \nFname: Mr. Do's Castle (USA) Ext: \n");
+    Bytes playlist = readFile("p.m3u");
+    EXPECT_EQ(std::string(playlist.begin(), playlist.end()),
+              "#EXTM3U\n#EXTINF:5,Ms. Pac-Man (USA)\nMs. Pac-Man (USA).wav\n#EXTINF:5,Mr. Do! (USA)\nMr. Do! (USA).wav\n"
+              "#EXTINF:5,Mr. Do's Castle (USA)\nMr. Do's Castle (USA).wav\n");
+    EXPECT_EQ(readFile("Mr. Do! (USA).wav"), readFile("Mr. Do's Castle (USA).wav")) << "the same image, two files";
+}
+
 TEST_F(Run, SameGroupTwiceIsConvertedOnce) {
     image("a.bin", 2048, 7);
     RunResult result = run({"a.bin", "a.bin"});
@@ -117,39 +131,32 @@ TEST_F(Run, OutputThatCannotBeCreated) {
     EXPECT_EQ(result.out.substr(result.out.find("a.bin")), "a.bin -> ERROR: unable to create wavFile nowhere/a.wav\n");
 }
 
-struct Answer {
-    std::string input;
+struct ManyFilesCase {
+    int groups;
+    std::string input;  // what the user types at the question
     int status;
 };
 
-class ManyFiles : public Run, public ::testing::WithParamInterface<Answer> {};
+class ManyFiles : public Run, public ::testing::WithParamInterface<ManyFilesCase> {};
 
-TEST_P(ManyFiles, FiveGroupsAskFirst) {
+// Five groups or more ask before the first file is written, and only "y" or "Y" goes on;
+// four do not ask and read nothing.
+TEST_P(ManyFiles, FiveGroupsOrMoreAskFirst) {
+    const ManyFilesCase& c = GetParam();
     std::vector<std::string> args = {"-d0"};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < c.groups; ++i) {
         image("g" + std::to_string(i) + ".bin", 2048, 20 + i);
         args.push_back("g" + std::to_string(i) + ".bin");
     }
-    RunResult result = run(args, GetParam().input);
-    EXPECT_EQ(result.err, "Warning! 5 .wav files will be created, Continue? (Y/N)");
-    EXPECT_EQ(result.status, GetParam().status);
-    EXPECT_EQ(exists("g4.wav"), GetParam().status == 0);
-    EXPECT_EQ(exists("g0.wav"), GetParam().status == 0) << "a refusal creates no file";
+    RunResult result = run(args, c.input);
+    EXPECT_EQ(result.err, c.groups >= 5 ? "Warning! " + std::to_string(c.groups) + " .wav files will be created, Continue? (Y/N)" : "");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(exists("g0.wav"), c.status == 0) << "a refusal creates no file";
+    EXPECT_EQ(exists("g" + std::to_string(c.groups - 1) + ".wav"), c.status == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, ManyFiles, ::testing::Values(
-    Answer{"y", 0}, Answer{"Y\n", 0}, Answer{"n", 1}, Answer{" y", 1}, Answer{"", 1}));
-
-TEST_F(Run, FourGroupsDoNotAsk) {
-    std::vector<std::string> args = {"-d0"};
-    for (int i = 0; i < 4; ++i) {
-        image("g" + std::to_string(i) + ".bin", 2048, 30 + i);
-        args.push_back("g" + std::to_string(i) + ".bin");
-    }
-    RunResult result = run(args);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(exists("g3.wav"));
-}
+    ManyFilesCase{5, "y", 0}, ManyFilesCase{5, "Y\n", 0}, ManyFilesCase{6, "y\n", 0}, ManyFilesCase{5, "n", 1},
+    ManyFilesCase{5, " y", 1}, ManyFilesCase{5, "", 1}, ManyFilesCase{4, "", 0}, ManyFilesCase{4, "n", 0}));
 
 }  // namespace

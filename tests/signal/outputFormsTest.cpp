@@ -108,12 +108,18 @@ TEST_F(OutputForms, HeaderOfStereo16BitAt48000) {
     ASSERT_EQ(run({"--stereo", "--format", "s16", "--rate", "48000", "-d0", "a.bin"}).status, 0);
     Bytes header = slice(readFile("a.wav"), 0, 44);
     for (size_t at : {4u, 40u}) std::fill(header.begin() + at, header.begin() + at + 4, 0);
-    EXPECT_EQ(header, hexBytes("52 49 46 46 00 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00"
+    EXPECT_EQ(header, hexBytes("52 49 46 46"     // "RIFF"
+                               " 00 00 00 00"    // RIFF size, compared elsewhere
+                               " 57 41 56 45"    // "WAVE"
+                               " 66 6D 74 20"    // "fmt "
+                               " 10 00 00 00"    // the format chunk's 16 bytes
+                               " 01 00"          // PCM
                                " 02 00"          // two channels
                                " 80 BB 00 00"    // 48000 frames per second
                                " 00 EE 02 00"    // 192000 bytes per second
                                " 04 00 10 00"    // four bytes a frame, 16 bits a sample
-                               " 64 61 74 61 00 00 00 00"));
+                               " 64 61 74 61"    // "data"
+                               " 00 00 00 00"));  // data size, compared elsewhere
 }
 
 struct Right {

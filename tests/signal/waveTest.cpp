@@ -36,10 +36,21 @@ TEST_F(Wave, HeaderIsTheTemplateWithPatchedLengths) {
         RunResult result = run(rate22k ? std::vector<std::string>{"-k", "-d0", "a.bin"} : std::vector<std::string>{"-d0", "a.bin"});
         ASSERT_EQ(result.status, 0);
         Bytes wav = readFile("a.wav");
-        Bytes expected = hexBytes(rate22k ? "52 49 46 46 00 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00"
-                                            " 22 56 00 00 22 56 00 00 01 00 08 00 64 61 74 61 00 00 00 00"
-                                          : "52 49 46 46 00 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00"
-                                            " 44 AC 00 00 44 AC 00 00 01 00 08 00 64 61 74 61 00 00 00 00");
+        std::string rate = rate22k ? " 22 56 00 00" : " 44 AC 00 00";  // 22050 or 44100, little-endian
+        Bytes expected = hexBytes("52 49 46 46"   // "RIFF"
+                                  " 00 00 00 00"  // RIFF size, compared below
+                                  " 57 41 56 45"  // "WAVE"
+                                  " 66 6D 74 20"  // "fmt "
+                                  " 10 00 00 00"  // the format chunk's 16 bytes
+                                  " 01 00"        // PCM
+                                  " 01 00" +      // one channel
+                                  rate +          // frames per second
+                                  rate +          // bytes per second: one byte a frame
+                                  " 01 00"        // one byte a frame
+                                  " 08 00"        // 8 bits a sample
+                                  " 64 61 74 61"  // "data"
+                                  " 00 00 00 00"  // data size, compared below
+        );
         Bytes header = slice(wav, 0, 44);
         // the two length fields are compared on their own
         for (size_t at : {4u, 40u}) std::fill(header.begin() + at, header.begin() + at + 4, 0);
