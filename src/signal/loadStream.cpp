@@ -38,9 +38,9 @@ void putHeaderTone(Encoder& encoder, const ToneLengths& tones) {
     sendBytes(encoder, &syncByte, 1);
 }
 
-void putHeaderRecord(Encoder& encoder, const ImageInfo& info) {
+std::array<uint8_t, headerRecordSize> headerRecordOf(const ImageInfo& info) {
     Pacing pacing = pacingFor(info.nonBlankPages);
-    uint8_t record[headerRecordSize] = {};
+    std::array<uint8_t, headerRecordSize> record{};
     record[startLowAt] = info.startAddress & 0xFF;
     record[startHighAt] = info.startAddress >> 8;
     record[controlAt] = info.control;
@@ -51,7 +51,12 @@ void putHeaderRecord(Encoder& encoder, const ImageInfo& info) {
     uint8_t sum = 0;
     for (uint8_t byte : record) sum += byte;
     record[headerChecksumAt] = checksumFor(sum);
-    sendBytes(encoder, record, sizeof record);
+    return record;
+}
+
+void putHeaderRecord(Encoder& encoder, const ImageInfo& info) {
+    std::array<uint8_t, headerRecordSize> record = headerRecordOf(info);
+    sendBytes(encoder, record.data(), record.size());
 }
 
 uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page) {

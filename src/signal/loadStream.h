@@ -1,10 +1,12 @@
 // The load stream byte by byte: tones, sync byte, header record and page records.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "image/imageInfo.h"
 #include "signal/encoder.h"
+#include "signal/streamFormat.h"
 
 // The tone lengths in stream bytes, fixed for the run by the bit waveforms.
 struct ToneLengths {
@@ -19,6 +21,7 @@ ToneLengths toneLengthsFor(const SignalChoices& choices, const Waveforms& waves)
 // The header tone, then the sync byte.
 void putHeaderTone(Encoder& encoder, const ToneLengths& tones);
 // The 8-byte header record, whose bytes sum to 0x55; the pacing counts the pages with data.
+std::array<uint8_t, headerRecordSize> headerRecordOf(const ImageInfo& info);
 void putHeaderRecord(Encoder& encoder, const ImageInfo& info);
 // The checksum that makes a page record's 258 bytes sum to 0x55.
 uint8_t pageChecksum(uint8_t pageAndBank, const uint8_t* page);

@@ -120,6 +120,11 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
     json.key("count").integer(static_cast<long long>(report.strays.count));
     if (report.strays.count > 0) position(json.key("first"), report, report.strays.first);
     json.endObject();
+    if (!verdict.imagesNotFound.empty()) {
+        json.key("imagesNotFound").beginArray();
+        for (const std::string& image : verdict.imagesNotFound) json.string(image);
+        json.endArray();
+    }
     json.key("summary").string(verdictLine(report, verdict, strict));
     if (failure.failure == Failure::none) {
         json.key("failure").null();

@@ -114,7 +114,9 @@ Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, boo
         diagnosis = {Failure::noise, -1, -1, report.strays.first, true};
     }
     if (diagnosis.failure == Failure::none && verdict.loads == 0) diagnosis = {Failure::noSignal, -1, -1, {}, false};
-    if (diagnosis.failure == Failure::none && verdict.differences > 0) diagnosis.failure = Failure::differs;
+    if (diagnosis.failure == Failure::none && (verdict.differences > 0 || !verdict.imagesNotFound.empty())) {
+        diagnosis.failure = Failure::differs;
+    }
     if (diagnosis.failure == Failure::none && strict && isMarginal(verdict)) {
         diagnosis = {Failure::marginal, verdict.worst.load, verdict.worst.record, verdict.worst.margin.at, true};
     }
@@ -142,7 +144,13 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
     bool marginal = isMarginal(verdict);
     std::string details = verdict.problems;
     if (details.empty() && verdict.differences > 0) {
-        details = formatted("%zu load%s unlike the image", verdict.differences, plural(verdict.differences));
+        details = formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));
+    }
+    if (details.empty() && !verdict.imagesNotFound.empty()) {
+        details = "no load for";
+        for (const std::string& image : verdict.imagesNotFound) {
+            details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
+        }
     }
     if (verdict.loads == 0) details = "no load found";
     if (details.empty()) {

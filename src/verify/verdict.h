@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "verify/findings.h"
 
@@ -35,6 +36,7 @@ struct Verdict {
     std::string closestIn;  // the record that cycle is in: "load 1 page 5/16"
     Diagnosis firstFailure; // of the first load that failed
     size_t differences = 0; // loads unlike the image they were compared with
+    std::vector<std::string> imagesNotFound;  // images named for comparing that no load carried
 };
 
 // A load compared with the image it should carry: the image's name and the first place

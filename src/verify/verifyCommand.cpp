@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/json.h"
 #include "options/verifyOptions.h"
+#include "verify/compareImage.h"
 #include "verify/decodeImage.h"
 #include "verify/jsonReport.h"
 #include "verify/recordingFile.h"
@@ -103,6 +104,7 @@ bool writeImages(const RecordingReport& report, const std::vector<LoadRecord>& l
 // One recording, reported load by load as it is read.
 struct FileRun {
     const VerifyOptions& options;
+    const std::vector<SentLoad>& sent;  // what the images named send, to compare with
     JsonWriter& json;
     RecordingReport report;
     Verdict verdict;
@@ -125,11 +127,17 @@ struct FileRun {
     void take(const RecordingReport& known, LoadRecord& load, bool fileEnded) {
         start(known);
         int index = static_cast<int>(verdict.loads);
+        std::optional<Comparison> comparison;
+        if (!options.images.empty()) {
+            comparison = compareLoad(load, index, static_cast<size_t>(index) < sent.size() ? &sent[index] : nullptr);
+            verdict.differences += !comparison->difference.empty();
+        }
+        const Comparison* compared = comparison ? &*comparison : nullptr;
         if (options.json) {
-            jsonLoad(json, known, load, diagnoseLoad(known, load, index, fileEnded), nullptr);
+            jsonLoad(json, known, load, diagnoseLoad(known, load, index, fileEnded), compared);
             sendJson(json);
         } else {
-            say("%s", loadText(known, load, index, detail(), nullptr).c_str());
+            say("%s", loadText(known, load, index, detail(), compared).c_str());
         }
         addLoad(verdict, known, load, fileEnded);
         if (options.decode || !options.plotName.empty()) {
@@ -173,13 +181,18 @@ int runVerifyCommand(int argc, char** argv) {
         return unreadable;
     }
     if (options.json || dataOnStdout) moveConsoleToErrorStream();
+    std::vector<SentLoad> sent = sentLoadsOf(options.images, options.letters, problem);
+    if (!problem.empty()) {
+        sayError("romsong: %s\n", problem.c_str());
+        return unreadable;
+    }
     JsonWriter json;
     if (options.json) jsonDocumentStart(json);
     Totals totals;
     int status = allVerified;
     for (const std::string& name : options.files) {
-        FileRun file{options, json, {}, {}, false, {}};
-        readRecording(name, options.channel, options.decode, file.report,
+        FileRun file{options, sent, json, {}, {}, false, {}};
+        readRecording(name, options.channel, options.decode || !sent.empty(), file.report,
                       [&file](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
                           file.take(known, load, fileEnded);
                       });
@@ -193,6 +206,7 @@ int runVerifyCommand(int argc, char** argv) {
             continue;
         }
         file.start(report);
+        for (size_t i = file.verdict.loads; i < sent.size(); ++i) file.verdict.imagesNotFound.push_back(sent[i].image);
         Diagnosis failure = fileFailure(report, file.verdict, options.strict);
         if (options.json) {
             jsonFileEnd(json, report, file.verdict, options.strict);

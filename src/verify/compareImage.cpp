@@ -1,0 +1,101 @@
+#include "verify/compareImage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "image/analysis.h"
+#include "image/pageMap.h"
+#include "signal/loadStream.h"
+
+namespace {
+
+// The image's bytes (at most the first 65536, as the converter reads them) and its length.
+bool readImage(const std::string& name, std::vector<uint8_t>& bytes, int32_t& length) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+    if (file.bad()) return false;
+    length = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+    bytes.resize(std::min<size_t>(bytes.size(), maxImageSize));
+    return true;
+}
+
+// What each byte of the header record holds, in the order sent.
+static_assert(startLowAt == 0 && startHighAt == 1 && controlAt == 2 && pageCountAt == 3 && headerChecksumAt == 4 &&
+              multiLoadAt == 5 && pacingLowAt == 6 && pacingHighAt == 7);
+constexpr const char* headerFields[headerRecordSize] = {"start address", "start address", "control byte", "page count",
+                                                        "checksum", "multiload byte", "pacing", "pacing"};
+
+std::string firstLine(std::string message) {
+    if (message.rfind("ERROR: ", 0) == 0) message.erase(0, 7);
+    return message.substr(0, message.find('\n'));
+}
+
+}  // namespace
+
+std::vector<SentLoad> sentLoadsOf(const std::vector<std::string>& images, const Options& letters, std::string& problem) {
+    std::vector<SentLoad> loads;
+    bool blankPagesForced = letters.sendBlankPages != 0;
+    for (const std::string& name : images) {
+        std::vector<uint8_t> bytes;
+        int32_t length = 0;
+        if (!readImage(name, bytes, length)) {
+            problem = "cannot read " + name + ": " + std::strerror(errno);
+            return {};
+        }
+        ImageBytes image{bytes.data(), length};
+        Analysis analysis = analyzeImage(image, name, letters, blankPagesForced);
+        if (analysis.error) {
+            problem = "cannot compare with " + name + ": " + firstLine(analysis.error->message);
+            return {};
+        }
+        const ImageInfo& info = analysis.info;
+        blankPagesForced = info.blankPagesSent;
+        SentLoad load;
+        load.image = name;
+        load.header = headerRecordOf(info);
+        for (int page = 0; page < info.totalPages; ++page) {
+            if (!isSent(info, page)) continue;
+            load.placements.push_back(placementOf(info, page));
+            load.pages.emplace_back();
+            std::copy_n(pageAt(image, page), pageSize, load.pages.back().begin());
+        }
+        loads.push_back(std::move(load));
+    }
+    return loads;
+}
+
+Comparison compareLoad(const LoadRecord& load, int index, const SentLoad* sent) {
+    int number = index + 1;
+    if (!sent) return {"", formatted("load %d has no image named to compare with", number)};
+    Comparison comparison{sent->image, ""};
+    const char* image = sent->image.c_str();
+    for (size_t i = 0; i < headerRecordSize; ++i) {
+        if (load.header[i] != sent->header[i]) {
+            comparison.difference = formatted("load %d header byte %zu (%s) differs from %s", number, i, headerFields[i], image);
+            return comparison;
+        }
+    }
+    size_t common = std::min({load.pages.size(), load.data.size(), sent->pages.size()});
+    for (size_t p = 0; p < common; ++p) {
+        if (load.pages[p].pageAndBank != sent->placements[p]) {
+            comparison.difference = formatted("load %d page %zu goes to %02X, not %02X as in %s", number, p + 1,
+                                              load.pages[p].pageAndBank, sent->placements[p], image);
+            return comparison;
+        }
+        auto [ours, theirs] = std::mismatch(load.data[p].begin(), load.data[p].end(), sent->pages[p].begin());
+        if (ours != load.data[p].end()) {
+            comparison.difference = formatted("load %d page %zu byte %td differs from %s", number, p + 1,
+                                              ours - load.data[p].begin(), image);
+            return comparison;
+        }
+    }
+    if (load.pages.size() != sent->pages.size()) {
+        comparison.difference = formatted("load %d holds %zu pages, %s sends %zu", number, load.pages.size(), image,
+                                          sent->pages.size());
+    }
+    return comparison;
+}
