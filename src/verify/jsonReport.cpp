@@ -34,6 +34,15 @@ void page(JsonWriter& json, const RecordingReport& report, const PageRecord& pag
     json.endObject();
 }
 
+// A load or page counted from 1 as the text counts them; -1, none, is null.
+void numberFromOne(JsonWriter& json, int index) {
+    if (index < 0) {
+        json.null();
+    } else {
+        json.integer(index + 1);
+    }
+}
+
 void microseconds(JsonWriter& json, const RecordingReport& report, double samples) {
     json.number(samples * 1e6 / report.sampleRate, 2);
 }
@@ -89,7 +98,11 @@ void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord&
     for (const PageRecord& record : load.pages) page(json, report, record);
     json.endArray();
     if (comparison) {
-        json.key("image").string(comparison->image);
+        if (comparison->image.empty()) {
+            json.key("image").null();
+        } else {
+            json.key("image").string(comparison->image);
+        }
         if (comparison->difference.empty()) {
             json.key("difference").null();
         } else {
@@ -131,8 +144,8 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
     } else {
         json.key("failure").beginObject();
         json.key("kind").string(failureKind(failure.failure));
-        json.key("load").integer(failure.load >= 0 ? failure.load + 1 : 0);
-        json.key("page").integer(failure.page >= 0 ? failure.page + 1 : 0);
+        numberFromOne(json.key("load"), failure.load);
+        numberFromOne(json.key("page"), failure.page);
         if (failure.placed) {
             position(json.key("at"), report, failure.at);
         } else {
