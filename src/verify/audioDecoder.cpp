@@ -208,6 +208,20 @@ AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
 // time until one finds a tone; from then on only that tone's detector is read.
 void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
     bool searching = decoder.state == State::search;
+    if (!searching) {
+        // Once a tone is found, only its detection reads; a block that ends the load goes on
+        // with every detection from the next block.
+        Detection& active = decoder.detections[decoder.active];
+        active.crossings.clear();
+        readCrossings(active.reader, samples, count, active.crossings);
+        for (size_t i = 0; i < detectorCount; ++i) {
+            if (i != decoder.active) skipSamples(decoder.detections[i].reader, count);
+        }
+        size_t i = 0;
+        while (i < active.crossings.size() && active.crossings[i].time <= active.after) ++i;
+        for (; i < active.crossings.size(); ++i) takeCrossing(decoder, decoder.active, active.crossings[i]);
+        return;
+    }
     std::array<size_t, detectorCount> next{};
     for (size_t i = 0; i < detectorCount; ++i) {
         Detection& detection = decoder.detections[i];

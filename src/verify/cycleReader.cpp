@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The mid level follows over a few milliseconds: longer than the longest bit cycle at
@@ -11,6 +15,10 @@ constexpr double followSeconds = 0.01;
 // Mid level and level are followed once per run of this many samples, from the run's
 // mean and mean distance: the samples themselves then only meet a compare each.
 constexpr size_t run = 16;
+// Runs whose crossings are found together, from one bit per sample in three masks.
+constexpr size_t runsPerGroup = 4;
+constexpr size_t group = run * runsPerGroup;
+static_assert(group <= 64, "a group's samples are the bits of one 64-bit mask");
 // Below this level (of full scale 1) the signal counts as silence.
 constexpr double silence = 1e-4;
 
@@ -27,23 +35,52 @@ float sumOf(const float* samples, size_t count, Term term) {
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-}  // namespace
+// One bit per sample of a group: past the band above the mid level, past it below, and
+// at or above the mid level itself.
+struct Masks {
+    uint64_t above = 0;
+    uint64_t below = 0;
+    uint64_t atOrAbove = 0;
+};
 
-// Smooths a run in place by the moving average of `width` samples, whose sum stands for it:
-// the scale does not matter to a crossing, and its delay is the same for every crossing.
-void smooth(CycleReader& reader, float* samples, size_t count) {
-    int width = reader.detector.width;
-    if (width <= 1) return;
-    auto& history = reader.history;
-    for (size_t i = 0; i < count; ++i) {
-        float sample = samples[i];
-        float sum = sample;
-        for (int k = 0; k + 1 < width; ++k) sum += history[k];
-        for (int k = width - 2; k > 0; --k) history[k] = history[k - 1];
-        history[0] = sample;
-        samples[i] = sum;
+// Marks the `count` distances from the mid level of a run that begins at bit `at`.
+void markRun(const float* distance, size_t count, float band, size_t at, Masks& masks) {
+    uint64_t above = 0, below = 0, atOrAbove = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128 high = _mm_set1_ps(band), low = _mm_set1_ps(-band), zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4) {
+        __m128 d = _mm_loadu_ps(distance + i);
+        above |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(d, high))) << i;
+        below |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(d, low))) << i;
+        atOrAbove |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmpge_ps(d, zero))) << i;
     }
+#endif
+    for (; i < count; ++i) {
+        above |= static_cast<uint64_t>(distance[i] > band) << i;
+        below |= static_cast<uint64_t>(distance[i] < -band) << i;
+        atOrAbove |= static_cast<uint64_t>(distance[i] >= 0) << i;
+    }
+    masks.above |= above << at;
+    masks.below |= below << at;
+    masks.atOrAbove |= atOrAbove << at;
 }
+
+// The bits from `bit` on; none past the last.
+uint64_t from(unsigned bit) { return bit >= 64 ? 0 : ~uint64_t{0} << bit; }
+
+// Fills the new crossing in place: one made aside and copied in would be stored in two
+// parts and loaded whole, which waits for both stores to finish.
+void add(std::vector<Crossing>& out, double time, bool rising) {
+    Crossing& crossing = out.emplace_back();
+    crossing.time = time;
+    crossing.rising = rising;
+}
+
+int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
+int highestBit(uint64_t bits) { return 63 - __builtin_clzll(bits); }
+
+}  // namespace
 
 CycleReader makeCycleReader(double sampleRate, Detector detector) {
     CycleReader reader;
@@ -53,65 +90,134 @@ CycleReader makeCycleReader(double sampleRate, Detector detector) {
     return reader;
 }
 
+namespace {
+
+// Samples are made clean and smoothed this many at a time, each step over all of them at
+// once so that the compiler can take a whole register of samples at a time.
+constexpr size_t chunk = 16 * group;
+
+// Copies `count` samples behind the last ones kept; samples that are no numbers, or too
+// large to add, count as the mid level.
+void takeSamples(CycleReader& reader, const float* samples, size_t count, float* window) {
+    std::copy(reader.history.begin(), reader.history.end(), window);
+    for (size_t i = 0; i < count; ++i) {
+        float sample = samples[i];
+        window[keptSamples + i] = std::fabs(sample) < 1e30f ? sample : 0.0f;
+    }
+    std::copy_n(window + count, keptSamples, reader.history.begin());
+}
+
+// The moving average of `width` samples, whose sum stands for it: the scale does not matter
+// to a crossing, and its delay is the same for every crossing. Each sum is taken newest
+// sample first.
+void smooth(const float* window, size_t count, int width, float* smoothed) {
+    std::copy_n(window + keptSamples, count, smoothed);
+    for (int k = 1; k < width; ++k) {
+        const float* older = window + keptSamples - k;
+        for (size_t i = 0; i < count; ++i) smoothed[i] += older[i];
+    }
+}
+
+// Follows the mid level and the level through one run, and leaves its samples' distances
+// from the mid level in `distance`; returns the hysteresis band for them.
+float followRun(CycleReader& reader, const float* samples, size_t part, float* distance) {
+    float share = 1.0f / static_cast<float>(part);  // a multiply is quicker than a division
+    double mean = sumOf(samples, part, [](float sample) { return sample; }) * share;
+    if (!reader.started) {
+        reader.mid = mean;
+        reader.started = true;
+    }
+    // A block's last run may be short: it weighs as many samples as it has.
+    double follow = part == run ? reader.follow : 1 - std::exp(-static_cast<double>(part) / reader.samplesFollowed);
+    reader.mid += (mean - reader.mid) * follow;
+    float mid = static_cast<float>(reader.mid);
+    for (size_t i = 0; i < part; ++i) distance[i] = samples[i] - mid;
+    float spread = sumOf(distance, part, [](float d) { return std::fabs(d); });
+    reader.level += (spread * share - reader.level) * follow;
+    return static_cast<float>(reader.detector.band * reader.level + silence);
+}
+
+void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t first, std::vector<Crossing>& out);
+
+}  // namespace
+
 void readCrossings(CycleReader& reader, const float* samples, size_t count, std::vector<Crossing>& out) {
-    float clean[run];
-    for (size_t from = 0; from < count; from += run) {
-        size_t part = std::min(run, count - from);
-        std::copy_n(samples + from, part, clean);
-        float sum = sumOf(clean, part, [](float sample) { return sample; });
-        if (!std::isfinite(sum)) {
-            // Samples that are no numbers, or too large to add, count as the mid level.
-            for (size_t i = 0; i < part; ++i) {
-                if (!std::isfinite(clean[i]) || std::fabs(clean[i]) >= 1e30f) clean[i] = 0.0f;
-            }
+    float window[keptSamples + chunk];
+    float smoothed[chunk];
+    for (size_t start = 0; start < count; start += chunk) {
+        size_t size = std::min(chunk, count - start);
+        takeSamples(reader, samples + start, size, window);
+        const float* clean = window + keptSamples;
+        if (reader.detector.width > 1) {
+            smooth(window, size, reader.detector.width, smoothed);
+            clean = smoothed;
         }
-        smooth(reader, clean, part);
-        if (reader.detector.width > 1 || !std::isfinite(sum)) sum = sumOf(clean, part, [](float sample) { return sample; });
-        const float* block = clean;
-        double mean = sum / static_cast<float>(part);
-        if (!reader.started) {
-            reader.mid = mean;
-            reader.started = true;
+        for (size_t at = 0; at < size; at += group) {
+            readGroup(reader, clean + at, std::min(group, size - at), reader.count + start + at, out);
         }
-        // A block's last run may be short: it weighs as many samples as it has.
-        double follow = part == run ? reader.follow : 1 - std::exp(-static_cast<double>(part) / reader.samplesFollowed);
-        reader.mid += (mean - reader.mid) * follow;
-        float mid = static_cast<float>(reader.mid);
-        float spread = sumOf(block, part, [mid](float sample) { return std::fabs(sample - mid); });
-        reader.level += (spread / static_cast<float>(part) - reader.level) * follow;
-        float band = static_cast<float>(reader.detector.band * reader.level + silence);
-        // Kept in locals through the loop: push_back could otherwise change them, for all
-        // the compiler knows, and they would go through memory at every sample.
-        float previous = reader.previous;
-        double lastUp = reader.lastUp, lastDown = reader.lastDown;
-        bool high = reader.high;
-        // A moving average is late by half its width less one sample: its crossings are
-        // moved back by as much, so that every detector's times agree.
-        double at = static_cast<double>(reader.count + from) - (reader.detector.width - 1) / 2.0;
-        for (size_t i = 0; i < part; ++i, at += 1) {
-            float distance = block[i] - mid;
-            if (high) {
-                if (previous >= 0 && distance < 0) lastDown = at - distance / (distance - previous);
-                if (distance < -band) {
-                    high = false;
-                    if (reader.wanted[0]) out.push_back({lastDown, false});
-                }
-            } else {
-                if (previous < 0 && distance >= 0) lastUp = at - distance / (distance - previous);
-                if (distance > band) {
-                    high = true;
-                    if (reader.wanted[1]) out.push_back({lastUp, true});
-                }
-            }
-            previous = distance;
-        }
-        reader.previous = previous;
-        reader.lastUp = lastUp;
-        reader.lastDown = lastDown;
-        reader.high = high;
     }
     reader.count += count;
 }
+
+namespace {
+
+// A group's crossings come from its masks: a crossing down is confirmed at the first sample
+// below the band after the signal was high, and lies where the signal last passed the mid
+// level downward before it; the same upward. Only the confirmations cost a branch.
+void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t first, std::vector<Crossing>& out) {
+    // distance[0] is the last sample of the group before; distance[1 + i] sample i's.
+    float distance[1 + group];
+    Masks masks;
+    distance[0] = reader.previous;
+    for (size_t at = 0; at < size; at += run) {
+        size_t part = std::min(run, size - at);
+        float band = followRun(reader, samples + at, part, distance + 1 + at);
+        markRun(distance + 1 + at, part, band, at, masks);
+    }
+    uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
+    uint64_t downs = before & ~masks.atOrAbove & all, ups = ~before & masks.atOrAbove & all;
+    // A moving average is late by half its width less one sample: its crossings are
+    // moved back by as much, so that every detector's times agree.
+    double base = static_cast<double>(first) - (reader.detector.width - 1) / 2.0;
+    auto passTime = [&](uint64_t passes) {
+        int k = highestBit(passes);
+        float d = distance[1 + k], previous = distance[k];
+        return (base + k) - d / (d - previous);
+    };
+    // Kept in locals through the loop: push_back could otherwise change them, for all
+    // the compiler knows, and they would go through memory at every crossing.
+    bool high = reader.high;
+    double lastUp = reader.lastUp, lastDown = reader.lastDown;
+    uint64_t rest = all;  // the samples after the last crossing confirmed
+    for (;;) {
+        uint64_t confirmed = (high ? masks.below : masks.above) & rest;
+        if (confirmed == 0) break;
+        unsigned at = static_cast<unsigned>(lowestBit(confirmed));
+        uint64_t passes = (high ? downs : ups) & rest & ~from(at + 1);
+        rest = from(at + 1);
+        // Only the crossings handed out need their time: the division is worth saving.
+        if (high) {
+            if (reader.wanted[0]) {
+                if (passes != 0) lastDown = passTime(passes);
+                add(out, lastDown, false);
+            }
+        } else if (reader.wanted[1]) {
+            if (passes != 0) lastUp = passTime(passes);
+            add(out, lastUp, true);
+        }
+        high = !high;
+    }
+    // A pass after the last confirmation counts for the next one.
+    uint64_t passes = (high ? downs : ups) & rest;
+    if (passes != 0 && reader.wanted[!high]) (high ? lastDown : lastUp) = passTime(passes);
+    reader.high = high;
+    reader.lastUp = lastUp;
+    reader.lastDown = lastDown;
+    reader.previous = distance[size];
+}
+
+}  // namespace
 
 void skipSamples(CycleReader& reader, size_t count) {
     reader.count += count;

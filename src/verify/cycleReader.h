@@ -19,10 +19,11 @@ struct Detector {
     float band = 0.3f;
 };
 constexpr int widestSmoothing = 8;
+constexpr size_t keptSamples = widestSmoothing - 1;  // the samples a moving average looks back
 
 struct CycleReader {
     Detector detector;
-    std::array<float, widestSmoothing> history{};  // the last samples, for the moving average
+    std::array<float, keptSamples> history{};      // the last samples, oldest first, for the moving average
     double samplesFollowed = 0;  // the time constant of the mid level and the level, in samples
     double follow = 0;       // weight of each run of samples in them
     double mid = 0;          // the running mid level

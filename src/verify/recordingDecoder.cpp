@@ -48,16 +48,25 @@ void pickSamples(Candidate& candidate, const std::vector<float>& frames, size_t 
     }
 }
 
+// In four lanes, which the compiler can keep in one vector register each.
 void measureLevel(SignalLevel& level, const float* samples, size_t count) {
-    float peak = level.peak;
-    uint64_t clipped = 0;
-    for (size_t i = 0; i < count; ++i) {
-        float size = std::fabs(samples[i]);
-        peak = std::max(peak, size);
-        clipped += size >= fullScale;
+    float peaks[4] = {level.peak, 0, 0, 0};
+    uint32_t clipped[4] = {0, 0, 0, 0};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (size_t lane = 0; lane < 4; ++lane) {
+            float size = std::fabs(samples[i + lane]);
+            peaks[lane] = peaks[lane] < size ? size : peaks[lane];
+            clipped[lane] += size >= fullScale;
+        }
     }
-    level.peak = peak;
-    level.clipped += clipped;
+    for (; i < count; ++i) {
+        float size = std::fabs(samples[i]);
+        peaks[0] = peaks[0] < size ? size : peaks[0];
+        clipped[0] += size >= fullScale;
+    }
+    level.peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
+    level.clipped += uint64_t{clipped[0]} + clipped[1] + clipped[2] + clipped[3];
     level.samples += count;
 }
 

@@ -1,0 +1,70 @@
+// Crossings found in a signal: where they lie, that small wiggles are not crossings, and
+// that the blocks the signal comes in do not change them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "verify/cycleReader.h"
+
+namespace {
+
+std::vector<Crossing> crossingsOf(const std::vector<float>& samples, Detector detector, size_t most) {
+    CycleReader reader = makeCycleReader(44100, detector);
+    std::vector<Crossing> out;
+    std::mt19937 rng(4);
+    for (size_t at = 0; at < samples.size();) {
+        size_t part = std::min(samples.size() - at, most == 0 ? samples.size() : 16 * (1 + rng() % most));
+        readCrossings(reader, samples.data() + at, part, out);
+        at += part;
+    }
+    return out;
+}
+
+// A square wave of 16-sample cycles, low for 8 then high for 8, with a wiggle of a tenth
+// of its height inside each half: every crossing lies half a sample before the first
+// sample of its new half, where the line between the two samples around it meets the mid
+// level, and the wiggles are none. Each 16 samples hold a whole cycle, so that the mid
+// level stays put.
+TEST(CycleReader, CrossingsLieBetweenTheSamplesAroundThem) {
+    std::vector<float> samples;
+    for (int cycle = 0; cycle < 400; ++cycle) {
+        for (int i = 0; i < 16; ++i) {
+            float wiggle = i % 8 == 3 ? 0.05f : -0.05f;
+            samples.push_back(i < 8 ? -0.5f + wiggle : 0.5f - wiggle);
+        }
+    }
+    for (int width : {1, 2, 5}) {
+        std::vector<Crossing> crossings = crossingsOf(samples, {width, 0.15f}, 0);
+        ASSERT_EQ(crossings.size(), 799u) << width;  // the first falling one has no high before it
+        for (size_t i = 0; i < crossings.size(); ++i) {
+            // A moving average starts from silence: its mid level takes a while to settle.
+            double expected = 7.5 + 8.0 * static_cast<double>(i);
+            EXPECT_NEAR(crossings[i].time, expected, i < 400 ? 0.5 : 1e-3) << width << " crossing " << i;
+            EXPECT_EQ(crossings[i].rising, i % 2 == 0) << width << " crossing " << i;
+        }
+    }
+}
+
+// A noisy sine read whole and in blocks of any whole number of runs gives the very same
+// crossings: what a block leaves over is carried into the next.
+TEST(CycleReader, BlocksDoNotChangeTheCrossings) {
+    std::mt19937 rng(9);
+    std::normal_distribution<float> noise(0, 0.15f);
+    std::vector<float> samples;
+    for (int i = 0; i < 20000; ++i) samples.push_back(0.2f + 0.5f * std::sin(i * 0.7f) + noise(rng));
+    for (int width : {1, 2, 5}) {
+        std::vector<Crossing> whole = crossingsOf(samples, {width, 0.15f}, 0);
+        ASSERT_GT(whole.size(), 3000u);
+        for (size_t most : {1, 3, 63, 300}) {
+            std::vector<Crossing> parts = crossingsOf(samples, {width, 0.15f}, most);
+            ASSERT_EQ(parts.size(), whole.size()) << width << " in blocks of up to " << most;
+            for (size_t i = 0; i < whole.size(); ++i) {
+                ASSERT_EQ(parts[i].time, whole[i].time) << width << " in blocks of up to " << most << ", crossing " << i;
+                ASSERT_EQ(parts[i].rising, whole[i].rising);
+            }
+        }
+    }
+}
+
+}  // namespace
