@@ -201,14 +201,15 @@ int marginOf(const RunResult& verified) {
     return margin;
 }
 
-// At 48000 and 96000 Hz the file keeps the margin a good resampler keeps when it makes that
-// rate of the file at the waveforms' own rate, and every square bit cycle, timed from one
-// fall through the mid level to the next by the verifier's own crossing finder, is as long
-// as its waveform is in time, to a small fraction of an output sample.
+// At 48000 and 96000 Hz the file keeps the play time of the file at the waveforms' own rate
+// and the margin of that file resampled by a good resampler, and every square bit cycle,
+// timed from one fall through the mid level to the next by the verifier's own crossing
+// finder, is as long as its waveform is in time, to a small fraction of an output sample.
 TEST_F(OutputForms, RetimedFilesAreAsGoodAsResampledOnes) {
     struct Retimed { std::string options; int rate; double zero, one, farthest; };
-    // the sine bits of -f0 meet at a bend that the samples around it cannot place exactly,
-    // at 44100 Hz too, and the 14700 Hz cycle of -03 runs its ramps into each other
+    // the sine bits of -f0 meet at a bend, which a sample on it places exactly at 44100 Hz
+    // but the two samples around it only roughly; the 14700 Hz cycle of -03 runs its ramps
+    // into each other
     for (const Retimed& c : {Retimed{"-f0", 48000, 15, 21, 0.2}, Retimed{"-f1", 48000, 6, 10, 0.02},
                              Retimed{"-f2", 48000, 5, 8, 0.02}, Retimed{"-f3", 48000, 4, 8, 0.02},
                              Retimed{"-f4", 48000, 4, 7, 0.02}, Retimed{"-f0", 96000, 15, 21, 0.2},
@@ -218,11 +219,13 @@ TEST_F(OutputForms, RetimedFilesAreAsGoodAsResampledOnes) {
         std::string rate = std::to_string(c.rate);
         SCOPED_TRACE(c.options + " --rate " + rate);
         double sourceRate = c.options.find("-k") == std::string::npos ? 44100 : 22050;
-        convert(c.options);
+        size_t sourceFrames = convert(c.options).frames();
         std::string resample = "cd '" + dir.string() + "' && sox -V1 -R a.wav -b 16 resampled.wav rate -v " + rate;
         ASSERT_EQ(std::system(resample.c_str()), 0) << "sox is needed";
         int resampled = marginOf(run({"--verify", "resampled.wav"}));
         std::vector<int> levels = convert(c.options + " --rate " + rate).channel(0);
+        // the play time of the waveforms' own rate, to the nearest output sample
+        EXPECT_EQ(levels.size(), static_cast<size_t>(std::llround(static_cast<double>(sourceFrames) * c.rate / sourceRate)));
         int margin = marginOf(run({"--verify", "a.wav"}));
         EXPECT_GE(margin, resampled - 5);
         if (c.options == "-f1" && c.rate == 48000) {
