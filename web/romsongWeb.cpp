@@ -43,8 +43,9 @@ extern "C" int checkRecording(const char* name, const float* samples, size_t fra
                             given += count;
                             return count;
                         }};
-    RecordingReport report = decodeSource(source, Channel::automatic, false);
+    RecordingReport report;
     report.name = name;
+    decodeSource(source, Channel::automatic, false, report);
     std::fputs(textReport(report).c_str(), stdout);
     return verified(report) ? 0 : 1;
 }

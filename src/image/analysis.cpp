@@ -12,24 +12,22 @@
 
 namespace {
 
-constexpr int nativePages = 24;
-
 // A native load image: 24 pages, or the header values and page list of its load header page.
 std::optional<AnalysisError> takeNativeLayout(ImageInfo& info, ImageBytes image, const std::string& name) {
-    info.totalPages = nativePages;
-    if (info.size < 8448) return std::nullopt;  // a 6144-byte image carries no load header page
+    info.totalPages = loadImagePages;
+    if (info.size < loadImageSize) return std::nullopt;  // a 6144-byte image carries no load header page
     const uint8_t* header = pageAt(image, loadHeaderPage);
-    if (header[headerPageCount] > pageListSize) {
+    if (header[headerPageCount] > loadImagePages) {
         return AnalysisError{Stream::out, formatted("ERROR: the load header page of %s names %d pages, more than the "
                                                     "%d it can place\n", name.c_str(), int{header[headerPageCount]},
-                                                    pageListSize), ""};
+                                                    loadImagePages), ""};
     }
     info.hasHeaderPage = true;
     info.startAddress = static_cast<uint16_t>(header[headerPageStartHigh] << 8 | header[headerPageStartLow]);
     info.control = header[headerPageControl];
     info.totalPages = header[headerPageCount];
     info.multiLoad = header[headerPageMultiLoad];
-    std::copy_n(header + headerPageList, pageListSize, info.pageList.begin());
+    std::copy_n(header + headerPageList, loadImagePages, info.pageList.begin());
     return std::nullopt;
 }
 

@@ -5,8 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "image/loadImage.h"
+
 constexpr int32_t maxImageSize = 65536;
-constexpr int pageListSize = 24;
 
 // An image as read: its bytes (at most maxImageSize of them) and the file's whole length.
 struct ImageBytes {
@@ -23,7 +24,7 @@ struct ImageInfo {
     int sentPages = 0;            // pages actually sent, 0 to 256
     bool blankPagesSent = false;  // blank pages are sent like the others
     std::array<bool, 256> blank{};  // page p is blank: all its 256 bytes alike
-    std::array<uint8_t, pageListSize> pageList{};  // page&bank bytes from the load header page
+    std::array<uint8_t, loadImagePages> pageList{};  // page&bank bytes from the load header page
     int bankOffset = 0;           // bank of the image's first page, for images without a page list
     uint8_t control = 0;          // control byte of the header record
     uint16_t startAddress = 0;    // where the device starts the loaded program

@@ -5,15 +5,10 @@
 #include <cstdint>
 
 #include "image/imageInfo.h"
-
-constexpr int loadHeaderPage = 32;  // file offset 8192
-
-// Byte offsets within the load header page.
-constexpr int headerPageStartLow = 0, headerPageStartHigh = 1, headerPageControl = 2, headerPageCount = 3,
-              headerPageMultiLoad = 5, headerPageList = 16;
+#include "image/loadImage.h"
 
 // Page `page` of the image: the 256 bytes at offset page * 256.
-inline const uint8_t* pageAt(ImageBytes image, int page) { return image.data + static_cast<long>(page) * 256; }
+inline const uint8_t* pageAt(ImageBytes image, int page) { return image.data + static_cast<long>(page) * imagePageSize; }
 
 // A page is blank when its 256 bytes all have the same value.
 bool isBlankPage(const uint8_t* page);

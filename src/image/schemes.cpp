@@ -40,7 +40,7 @@ std::string superchargerRefusalHint(const std::string& name, int32_t size) {
     return name + " is " + std::to_string(size) + " bytes; the Supercharger takes " + sizes + " bytes";
 }
 
-bool isNativeLoadImage(int32_t size) { return size == 6144 || size == 8448 || size == 32767; }
+bool isNativeLoadImage(int32_t size) { return size == 6144 || size == loadImageSize || size == 32767; }
 
 std::optional<int> defaultSchemeOf(int32_t size) {
     for (int i = 0; i < schemeCount; ++i) {

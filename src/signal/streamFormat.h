@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/loadImage.h"
+
 constexpr uint8_t toneByte = 0x55;   // the tones: bits 0 1 0 1 0 1 0 1, four of each length
 constexpr uint8_t syncByte = 0x54;   // ends a header tone; the header record follows
 constexpr uint8_t recordSum = 0x55;  // the bytes of every record add up to this, modulo 256
@@ -15,18 +17,14 @@ constexpr size_t startLowAt = 0, startHighAt = 1, controlAt = 2, pageCountAt = 3
                  multiLoadAt = 5, pacingLowAt = 6, pacingHighAt = 7;
 
 // A page record: where the page goes, its checksum, then its bytes.
-constexpr size_t pageSize = 256;
+constexpr size_t pageSize = imagePageSize;
 constexpr size_t pageRecordSize = 2 + pageSize;
 constexpr size_t pageAndBankAt = 0, pageChecksumAt = 1, pageDataAt = 2;
 
 // The byte that makes `sum` plus itself add up to recordSum.
 constexpr uint8_t checksumFor(uint8_t sum) { return static_cast<uint8_t>(recordSum - sum); }
 
-//  page&bank byte:  bit 7 6 5 | 4 3 2 | 1 0
-//                   bank 4..2 | page  | bank 1..0
-// The 2K bank (0 to 31) and the page within it (0 to 7) that a page&bank byte names.
-constexpr int bankOf(uint8_t pageAndBank) { return (pageAndBank & 3) + 4 * (pageAndBank >> 5); }
-constexpr int pageOf(uint8_t pageAndBank) { return (pageAndBank >> 2) & 7; }
+// The page&bank byte: see image/loadImage.h.
 
 // The two pacing bytes of a header record, for an image with this many pages of data:
 // as a 16-bit number, low byte first, 256 + 256 * pages / 21.

@@ -7,6 +7,11 @@ namespace {
 
 using State = AudioDecoder::State;
 
+// The tone is read as bits by turns (0x55 sends 0 1 0 1 0 1 0 1, most significant first)
+// and the sync byte as the tone byte whose last bit turned to 0, so that two zeros in a
+// row end it and the header record begins right after them.
+static_assert(toneByte == 0b01010101 && syncByte == (toneByte & ~1), "the tone and sync patterns the decoder reads");
+
 // Two neighbouring cycles of header tone differ by at least this share of the shorter.
 constexpr double toneStep = 0.08;
 

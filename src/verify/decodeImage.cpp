@@ -4,14 +4,7 @@
 
 namespace {
 
-// The native load image: 24 pages of 256 bytes, then the load header page.
-constexpr size_t loadImagePages = 24;
-constexpr size_t loadHeaderAt = 8192;
-constexpr size_t loadImageSize = loadHeaderAt + pageSize;
-// Byte offsets within the load header page.
-constexpr size_t headerStartLow = 0, headerStartHigh = 1, headerControl = 2, headerPageCount = 3,
-                 headerMultiLoad = 5, headerPageList = 16;
-constexpr size_t bankSize = 2048;
+constexpr size_t loadHeaderAt = static_cast<size_t>(loadHeaderPage) * pageSize;
 
 size_t offsetOf(uint8_t pageAndBank) {
     return static_cast<size_t>(bankOf(pageAndBank)) * bankSize + static_cast<size_t>(pageOf(pageAndBank)) * pageSize;
@@ -20,17 +13,17 @@ size_t offsetOf(uint8_t pageAndBank) {
 DecodedImage loadImageOf(const LoadRecord& load) {
     DecodedImage image;
     image.loadImage = true;
-    image.bytes.assign(loadImageSize, 0);
+    image.bytes.assign(static_cast<size_t>(loadImageSize), 0);
     for (size_t i = 0; i < load.data.size(); ++i) {
         std::copy(load.data[i].begin(), load.data[i].end(), image.bytes.begin() + static_cast<long>(i * pageSize));
         image.bytes[loadHeaderAt + headerPageList + i] = load.pages[i].pageAndBank;
     }
     uint8_t* header = &image.bytes[loadHeaderAt];
-    header[headerStartLow] = load.header[startLowAt];
-    header[headerStartHigh] = load.header[startHighAt];
-    header[headerControl] = load.header[controlAt];
+    header[headerPageStartLow] = load.header[startLowAt];
+    header[headerPageStartHigh] = load.header[startHighAt];
+    header[headerPageControl] = load.header[controlAt];
     header[headerPageCount] = static_cast<uint8_t>(load.data.size());
-    header[headerMultiLoad] = load.header[multiLoadAt];
+    header[headerPageMultiLoad] = load.header[multiLoadAt];
     return image;
 }
 
@@ -50,9 +43,7 @@ DecodedImage cartridgeImageOf(const LoadRecord& load) {
     }
     for (size_t slot = 0; slot < sent.size(); ++slot) {
         if (sent[slot]) continue;
-        // The page&bank byte of slot bank * 8 + page.
-        int bank = static_cast<int>(slot / 8), page = static_cast<int>(slot % 8);
-        image.notSent.push_back(static_cast<uint8_t>((bank >> 2) << 5 | page << 2 | (bank & 3)));
+        image.notSent.push_back(pageAndBankFor(static_cast<int>(slot / pagesPerBank), static_cast<int>(slot % pagesPerBank)));
     }
     return image;
 }
@@ -60,5 +51,5 @@ DecodedImage cartridgeImageOf(const LoadRecord& load) {
 }  // namespace
 
 DecodedImage imageOf(const LoadRecord& load) {
-    return load.data.size() <= loadImagePages ? loadImageOf(load) : cartridgeImageOf(load);
+    return load.data.size() <= static_cast<size_t>(loadImagePages) ? loadImageOf(load) : cartridgeImageOf(load);
 }

@@ -43,10 +43,9 @@ std::string loadLine(const RecordingReport& report, const LoadRecord& load, int 
 
 std::string headLine(const RecordingReport& report) {
     if (report.raw) return report.name + ": raw load stream\n";
-    std::string length = report.seconds > 0 ? formatted(", %.2f s", report.seconds) : "";
-    if (report.channels == 1) return formatted("%s: %.0f Hz, mono%s\n", report.name.c_str(), report.sampleRate, length.c_str());
-    return formatted("%s: %.0f Hz, %d channels, decoded from %s%s\n", report.name.c_str(), report.sampleRate,
-                     report.channels, report.channel.c_str(), length.c_str());
+    if (report.channels == 1) return formatted("%s: %.0f Hz, mono\n", report.name.c_str(), report.sampleRate);
+    return formatted("%s: %.0f Hz, %d channels, decoded from %s\n", report.name.c_str(), report.sampleRate,
+                     report.channels, report.channel.c_str());
 }
 
 std::string loadText(const RecordingReport& report, const LoadRecord& load, int index, int detail,

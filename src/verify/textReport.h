@@ -11,7 +11,7 @@
 // and margin, 3 a line per page.
 constexpr int verdictOnly = 0, linePerLoad = 1, loadDetails = 2, linePerPage = 3;
 
-// "a.wav: 44100 Hz, mono, 12.34 s".
+// "a.wav: 44100 Hz, mono", printed before its first load.
 std::string headLine(const RecordingReport& report);
 std::string loadText(const RecordingReport& report, const LoadRecord& load, int index, int detail,
                      const Comparison* comparison);
