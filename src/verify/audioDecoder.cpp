@@ -177,9 +177,34 @@ void readRecordBit(AudioDecoder& decoder, double start, double length) {
         return;
     case RecordStep::pageDone:
         closeRecord(decoder, static_cast<int>(decoder.records.load.pages.size()) - 1);
-        if (decoder.records.load.complete()) endLoad(decoder, false);
+        if (decoder.records.load.complete()) {
+            decoder.state = State::trailer;
+            decoder.toneBytesAfter = 0;
+        }
         return;
     }
+}
+
+// After a load's last page the tone comes back at a byte's start. A cycle lost or gained
+// in the load shifts it by one, and its bytes read AA or 2A in place of 55, though the
+// shifted records may still sum right; a bit misread in the tone spoils one byte only.
+// So the first byte that reads 55 ends the load in phase; a few that do not, out of it.
+constexpr int toneBytesJudged = 4;
+
+void readToneAfterLoad(AudioDecoder& decoder, double length) {
+    if (isLost(decoder.means, length)) {
+        // The tone is too short to judge by; judged on what there was.
+        decoder.records.load.outOfPhase = decoder.toneBytesAfter > 0;
+        endLoad(decoder, false);
+        return;
+    }
+    decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));
+    follow(decoder.means, length);
+    if (++decoder.bits < 8) return;
+    decoder.bits = 0;
+    if (decoder.byte != toneByte && ++decoder.toneBytesAfter < toneBytesJudged) return;
+    decoder.records.load.outOfPhase = decoder.byte != toneByte;
+    endLoad(decoder, false);
 }
 
 void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) {
@@ -193,8 +218,10 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
     } else if (crossing.rising == decoder.rising) {
         if (decoder.state == State::tone) {
             followTone(decoder, start, length);
-        } else {
+        } else if (decoder.state == State::records) {
             readRecordBit(decoder, start, length);
+        } else {
+            readToneAfterLoad(decoder, length);
         }
     }
 }
@@ -254,5 +281,9 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
 
 void finishDecoding(AudioDecoder& decoder) {
     if (decoder.state == State::records) endLoad(decoder, true);
+    if (decoder.state == State::trailer) {
+        decoder.records.load.outOfPhase = decoder.toneBytesAfter > 0;
+        endLoad(decoder, false);
+    }
     keepWrongHeader(decoder);
 }

@@ -35,7 +35,7 @@ struct Detection {
 constexpr size_t detectorCount = 3;
 
 struct AudioDecoder {
-    enum class State { search, tone, records };
+    enum class State { search, tone, records, trailer };
     double sampleRate = 0;
     std::array<Detection, detectorCount> detections;
     size_t active = 0;  // the detection that reads the tone and the load, once one is found
@@ -58,6 +58,7 @@ struct AudioDecoder {
     std::optional<LoadRecord> wrongHeader;
     int bits = 0;
     uint8_t byte = 0;
+    int toneBytesAfter = 0;      // bytes of tone read after a load's last page
     Closest recordClosest;       // of the record being read
     double recordStart = 0;      // its first cycle, in samples
 

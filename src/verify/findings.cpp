@@ -3,7 +3,7 @@
 #include <algorithm>
 
 bool loadVerified(const LoadRecord& load) {
-    return load.complete() &&
+    return load.complete() && !load.outOfPhase &&
            std::all_of(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; });
 }
 

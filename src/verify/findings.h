@@ -49,6 +49,9 @@ struct LoadRecord {
     Margin margin;                                // the closest of the whole load
     int worstRecord = -1;                         // page index of that cycle, -1 for sync and header
     bool cutShort = false;                        // the signal ended or was lost before the load did
+    // The tone after its last page did not come back at a byte's start: a bit cycle was
+    // lost or gained in the load, though its records summed right.
+    bool outOfPhase = false;
 
     uint16_t startAddress() const { return static_cast<uint16_t>(header[startHighAt] << 8 | header[startLowAt]); }
     bool complete() const { return headerRight && static_cast<int>(pages.size()) == pagesExpected; }

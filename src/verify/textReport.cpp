@@ -32,6 +32,7 @@ std::string loadLine(const RecordingReport& report, const LoadRecord& load, int 
     size_t wrong = 0;
     for (const PageRecord& page : load.pages) wrong += !page.checksumRight;
     if (wrong > 0) line += formatted(", checksum wrong in %zu page%s", wrong, wrong == 1 ? "" : "s");
+    if (load.outOfPhase) line += ", out of byte phase after its last page";
     if (load.cutShort) line += formatted(", cut short after %zu page%s", load.pages.size(), load.pages.size() == 1 ? "" : "s");
     if (comparison) {
         line += ", " + (comparison->difference.empty() ? "matches " + comparison->image : comparison->difference);

@@ -53,6 +53,7 @@ std::string loadProblems(const LoadRecord& load) {
     if (count > pagesListed) wrong += ", ...";
     std::string problems;
     if (count > 0) problems = formatted("checksum wrong in %zu page%s (%s)", count, count == 1 ? "" : "s", wrong.c_str());
+    if (load.outOfPhase) problems += "the tone after its last page is out of byte phase";
     if (load.cutShort) {
         problems += formatted("%scut short after %zu of %d pages", problems.empty() ? "" : ", ", load.pages.size(),
                               load.pagesExpected);
@@ -76,6 +77,10 @@ Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, in
         // A record whose cycles all read clearly and still sums wrong lost or gained a cycle.
         bool clear = page.margin.measured && page.margin.percent >= marginalPercent;
         return {clear ? Failure::slip : Failure::noise, index, static_cast<int>(i), report.raw ? load.at : page.at, true};
+    }
+    if (load.outOfPhase) {
+        int last = static_cast<int>(load.pages.size()) - 1;
+        return {Failure::slip, index, last, report.raw || last < 0 ? load.at : load.pages.back().at, true};
     }
     if (!load.complete()) {
         Position at = load.pages.empty() || report.raw ? load.at : load.pages.back().at;

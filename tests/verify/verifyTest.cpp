@@ -97,6 +97,43 @@ INSTANTIATE_TEST_SUITE_P(Verify, Damages, ::testing::Values(
     Damage{{"-k", "-f1"}, 2184, 3, 7, 15}
 ));
 
+// One bit cycle dropped from the last page: where the shifted record still sums right,
+// only the tone after it, which then reads AA where 55 belongs, shows the slip.
+TEST_F(Verify, ABitLostInTheLastPageIsNoVerifiedLoad) {
+    convert({"-r"}, "a.raw");
+    convert({});
+    Bytes stream = streamOf(readFile("a.raw"));
+    Bytes wav = readFile("a.wav");
+    size_t tone = 0;
+    while (stream[tone] == toneByte) ++tone;
+    size_t lastPage = tone + 1 + headerRecordSize + 15 * pageRecordSize;
+    auto bitAt = [&](size_t bit) { return (stream[bit / 8] >> (7 - bit % 8)) & 1; };
+    size_t sample = 44 + 4386;  // the first cycle of the last page
+    for (size_t bit = 0; bit < lastPage * 8; ++bit) sample += bitAt(bit) ? 10 : 6;
+    size_t tried = 0;
+    for (size_t lost = 0; lost < pageRecordSize * 8; ++lost) {
+        size_t first = lastPage * 8, sum = 0;
+        for (size_t i = 0; i < pageRecordSize * 8; ++i) {
+            size_t bit = first + i + (i >= lost);  // the bits after the lost one move up by one
+            sum += static_cast<size_t>(bitAt(bit)) << (7 - i % 8);
+        }
+        if (sum % 256 != recordSum) continue;
+        ++tried;
+        size_t at = sample;
+        for (size_t i = 0; i < lost; ++i) at += bitAt(first + i) ? 10 : 6;
+        Bytes damaged = wav;
+        damaged.erase(damaged.begin() + static_cast<long>(at), damaged.begin() + static_cast<long>(at + (bitAt(first + lost) ? 10 : 6)));
+        writeFile("b.wav", damaged);
+        RunResult result = run({"--verify", "b.wav"});
+        EXPECT_EQ(result.status, 1) << "bit " << lost;
+        EXPECT_NE(result.out.find("b.wav: NOT verified (load 1: the tone after its last page is out of byte phase"),
+                  std::string::npos) << "bit " << lost << "\n" << result.out;
+        EXPECT_NE(result.out.find("likely cause: a slip"), std::string::npos) << result.out;
+    }
+    EXPECT_GT(tried, 0u);
+    EXPECT_EQ(run({"--verify", "a.wav"}).status, 0);
+}
+
 struct Transform {
     const char* name;
     int channels;
