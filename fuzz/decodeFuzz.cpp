@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "verify/compareImage.h"
 #include "verify/decodeImage.h"
 #include "verify/jsonReport.h"
 #include "verify/rawStream.h"
@@ -54,6 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingReport report;
     decodeSource(source, Channel::automatic, true, report);
     writeEverything(report);
+
+    // Again as --verify reads a file: each load handed on as it ends, written at every
+    // detail level and compared with an image it cannot match.
+    at = 0;
+    RecordingReport streamed;
+    streamed.name = "fuzz.wav";
+    Verdict verdict;
+    SentLoad image{"a.bin", {}, {0x00}, {{}}};
+    decodeSource(source, Channel::automatic, true, streamed, [&](const RecordingReport& known, LoadRecord& load, bool ended) {
+        Comparison comparison = compareLoad(load, static_cast<int>(verdict.loads), &image);
+        for (int detail = verdictOnly; detail <= linePerPage; ++detail) loadText(known, load, 0, detail, &comparison);
+        JsonWriter json;
+        jsonLoad(json, known, load, diagnoseLoad(known, load, 0, ended), &comparison);
+        addLoad(verdict, known, load, ended);
+    });
+    endText(streamed, verdict, true, linePerPage);
 
     RawDecoder raw = makeRawDecoder(true);
     decodeStreamBytes(raw, bytes, count);

@@ -3,13 +3,31 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/utf8.h"
 
 namespace {
 
 // Layout: two panels one above the other, in SVG user units.
-constexpr double width = 800, panelHeight = 220, left = 60, right = 20, top = 30, gap = 70;
+constexpr double width = 800, panelHeight = 220, left = 70, right = 20, top = 60, gap = 70;
 constexpr double plotWidth = width - left - right;
 constexpr double plotHeight = panelHeight - 40;
+// The share of the frame's height that 100 % reaches, so that the line stays inside it.
+constexpr double fullShare = 0.85;
+
+// Text as SVG holds it: valid UTF-8, with the characters markup gives a meaning escaped.
+std::string escaped(const std::string& bytes) {
+    std::string text;
+    for (char c : asUtf8(bytes)) {
+        switch (c) {
+        case '&': text += "&amp;"; break;
+        case '<': text += "&lt;"; break;
+        case '>': text += "&gt;"; break;
+        case '"': text += "&quot;"; break;
+        default: text += c;
+        }
+    }
+    return text;
+}
 
 // Both means and the decision, over the loads, weighted by their pages.
 CycleMeans meanCycles(const RecordingReport& report) {
@@ -34,8 +52,12 @@ std::string verticalMark(const char* id, double x, double y, const char* colour,
                      id, x, y, x, y + plotHeight, colour, x, y - 4, colour, label);
 }
 
-std::string axes(double y, const char* title, const std::string& xLabel, const std::string& xEnd) {
-    return formatted("<text x=\"%.1f\" y=\"%.1f\" font-size=\"13\">%s</text>\n"
+// A panel's frame, its title, and its axes with their units: x from 0 to `xEnd`, y named.
+std::string axes(double y, const char* title, const std::string& xLabel, const std::string& xEnd, const char* yLabel) {
+    return formatted("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\" "
+                     "transform=\"rotate(-90 %.1f %.1f)\">%s</text>\n",
+                     left - 42, y + plotHeight / 2, left - 42, y + plotHeight / 2, yLabel) +
+           formatted("<text x=\"%.1f\" y=\"%.1f\" font-size=\"13\">%s</text>\n"
                      "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n"
                      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">0</text>\n"
                      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%s</text>\n"
@@ -56,7 +78,8 @@ std::string histogramPanel(const RecordingReport& report, double y) {
     double span = static_cast<double>(std::max<size_t>(last + 2, static_cast<size_t>(means.one) + 2));
     double usPerSample = report.raw ? 0 : 1e6 / report.sampleRate;  // a raw stream has no cycles
     auto xOf = [&](double samples) { return left + samples / span * plotWidth; };
-    std::string svg = axes(y, "Bit cycle lengths", "cycle length (microseconds)", formatted("%.0f", span * usPerSample));
+    std::string svg = axes(y, "Bit cycle lengths", "cycle length (microseconds)", formatted("%.0f", span * usPerSample),
+                           "cycles (share of the most)");
     for (size_t i = 0; i < counts.size(); ++i) {
         if (!counts[i]) continue;
         double height = static_cast<double>(counts[i]) / static_cast<double>(most) * plotHeight;
@@ -75,11 +98,19 @@ std::string histogramPanel(const RecordingReport& report, double y) {
 std::string marginPanel(const RecordingReport& report, double y) {
     double end = std::max(report.seconds, 1e-3);
     auto xOf = [&](double seconds) { return left + seconds / end * plotWidth; };
-    auto yOf = [&](double percent) { return y + plotHeight - std::clamp(percent, 0.0, 100.0) / 100 * plotHeight; };
-    std::string svg = axes(y, "Margin of each page (0 to 100 %)", "time (seconds)", formatted("%.1f", end));
-    svg += formatted("<line id=\"marginal\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#c22\" "
-                     "stroke-dasharray=\"4 3\"/>\n",
-                     left, yOf(marginalPercent), left + plotWidth, yOf(marginalPercent));
+    auto yOf = [&](double percent) {
+        return y + plotHeight - std::clamp(percent, 0.0, 100.0) / 100 * fullShare * plotHeight;
+    };
+    std::string svg = axes(y, "Margin of each page", "time in the file (seconds)", formatted("%.1f", end), "margin (%)");
+    auto level = [&](const char* id, double percent, const char* colour, const char* dashes) {
+        return formatted("<line id=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
+                         "stroke-dasharray=\"%s\"/>\n<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" "
+                         "text-anchor=\"end\">%.0f %%</text>\n",
+                         id, left, yOf(percent), left + plotWidth, yOf(percent), colour, dashes, left - 4,
+                         yOf(percent) + 4, percent);
+    };
+    svg += level("full", 100, "#888", "1 3");
+    svg += level("marginal", marginalPercent, "#c22", "4 3");
     std::string points;
     for (const LoadRecord& load : report.loads) {
         for (const PageRecord& page : load.pages) {
@@ -98,6 +129,10 @@ std::string svgPlot(const RecordingReport& report) {
                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                                 "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\">\n",
                                 width, height, width, height);
+    std::string name = escaped(report.name);
+    svg += "<title>" + name + "</title>\n";
+    svg += formatted("<text id=\"name\" x=\"%.1f\" y=\"%.1f\" font-size=\"16\" font-weight=\"bold\">", left, 24.0) +
+           name + "</text>\n";
     svg += histogramPanel(report, top + 10);
     svg += marginPanel(report, top + panelHeight + gap);
     return svg + "</svg>\n";

@@ -193,8 +193,8 @@ TEST_F(Verify, JsonDocumentHoldsEveryFileAndPage) {
 }
 
 TEST_F(Verify, PlotMarksTheDecisionBetweenBothMeans) {
-    convert({"-k"});
-    RunResult result = run({"--verify", "--plot", "a.svg", "a.wav"});
+    convert({"-k"}, "a & b.wav");
+    RunResult result = run({"--verify", "--plot", "a.svg", "a & b.wav"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(python("import xml.etree.ElementTree as E\n"
                      "root = E.parse('a.svg').getroot()\n"
@@ -203,6 +203,14 @@ TEST_F(Verify, PlotMarksTheDecisionBetweenBothMeans) {
                      "assert x['zero-mean'] < x['decision'] < x['one-mean'], x\n"
                      "assert len(marks['margin'].get('points').split()) == 16\n"
                      "assert 'marginal' in marks\n"
+                     "svg = '{http://www.w3.org/2000/svg}'\n"
+                     "assert root.find(svg + 'title').text == 'a & b.wav' == marks['name'].text\n"
+                     "frame = [r for r in root.iter(svg + 'rect') if r.get('class') != 'bar'][-1]\n"
+                     "top, bottom = float(frame.get('y')), float(frame.get('y')) + float(frame.get('height'))\n"
+                     "assert top < float(marks['full'].get('y1')) < float(marks['marginal'].get('y1')) < bottom\n"
+                     "labels = [t.text for t in root.iter(svg + 'text')]\n"
+                     "assert 'margin (%)' in labels and 'time in the file (seconds)' in labels\n"
+                     "assert 'cycle length (microseconds)' in labels\n"
                      "assert len([e for e in root.iter() if e.get('class') == 'bar']) == 2\n"),
               0);
 }
