@@ -1,40 +1,74 @@
-// "Check a recording": the browser decodes the chosen recording (any format it plays), and
-// the verifier reads its samples as the device would, in a fresh instance like every run.
+// "Check a recording": the page reads a WAV itself and any other sound file through the
+// browser's decoder, at the file's own sample rate wherever its header names one, and the
+// verifier reads the samples as the device would. The verdict comes first in plain words,
+// from the verifier's JSON report; its text report is folded below.
 
 const checkPage = {
-  pick: document.getElementById("recording"),
-  section: document.getElementById("check"),
-  status: document.getElementById("checkStatus"),
-  report: document.getElementById("checkReport"),
+  pick: element("recording"),
+  section: element("check"),
+  status: element("checkStatus"),
+  advice: element("checkAdvice"),
+  details: element("checkDetails"),
+  report: element("checkReport"),
 };
 
 // The verifier reads 8000 to 192000 Hz, as romsong --verify does.
 const lowestRate = 8000;
 const highestRate = 192000;
 
-// A WAV file's own sample rate, from its format chunk; null for other files. The browser
-// decodes at the rate it is asked for, so a WAV is read at its own rate, unchanged.
-function wavRate(bytes) {
+// A WAV's format and data chunks.
+function wavChunks(bytes) {
   const fields = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const text = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
-  if (bytes.length < 12 || text(0) !== "RIFF" || text(8) !== "WAVE") return null;
+  let format = null;
   for (let at = 12; at + 8 <= bytes.length;) {
-    if (text(at) === "fmt " && at + 16 <= bytes.length) return fields.getUint32(at + 12, true);
     const size = fields.getUint32(at + 4, true);
+    if (text4(bytes, at) === "fmt " && at + 24 <= bytes.length) {
+      let code = fields.getUint16(at + 8, true);
+      if (code === 0xFFFE && size >= 40) code = fields.getUint16(at + 32, true);  // the extensible form's sub-format
+      format = { code, channels: fields.getUint16(at + 10, true), rate: fields.getUint32(at + 12, true),
+        bits: fields.getUint16(at + 22, true) };
+    } else if (text4(bytes, at) === "data" && format) {
+      return { format, dataAt: at + 8, dataSize: Math.min(size, bytes.length - at - 8) };
+    }
     at += 8 + size + (size & 1);  // a chunk of odd length is followed by a pad byte
   }
   return null;
 }
 
-// The recording's samples, interleaved, at its own rate when it is a WAV and at 44100 Hz
-// otherwise.
-async function decodeRecording(bytes) {
-  const sampleRate = wavRate(bytes) ?? 44100;
-  if (sampleRate < lowestRate || sampleRate > highestRate) {
-    throw new Error(`its sample rate of ${sampleRate} Hz is outside 8000 to 192000 Hz`);
+// PCM of 8 to 32 bits and 32-bit float, as the verifier reads them.
+function readWav(bytes) {
+  const chunks = wavChunks(bytes);
+  if (!chunks) throw new Error("it is a WAV file without the format and data parts a WAV needs");
+  const { format, dataAt, dataSize } = chunks;
+  const width = format.bits / 8;
+  const fields = new DataView(bytes.buffer, bytes.byteOffset + dataAt, dataSize);
+  const count = Math.floor(dataSize / width);
+  const samples = new Float32Array(count);
+  if (format.code === 3 && width === 4) {
+    for (let i = 0; i < count; ++i) samples[i] = fields.getFloat32(i * 4, true);
+  } else if (format.code === 1 && width === 1) {
+    for (let i = 0; i < count; ++i) samples[i] = (fields.getUint8(i) - 128) / 128;
+  } else if (format.code === 1 && width === 2) {
+    for (let i = 0; i < count; ++i) samples[i] = fields.getInt16(i * 2, true) / 32768;
+  } else if (format.code === 1 && width === 3) {
+    for (let i = 0; i < count; ++i) samples[i] = ((fields.getInt8(i * 3 + 2) << 16) | fields.getUint16(i * 3, true)) / 8388608;
+  } else if (format.code === 1 && width === 4) {
+    for (let i = 0; i < count; ++i) samples[i] = fields.getInt32(i * 4, true) / 2147483648;
+  } else {
+    throw new Error(`it is a WAV file of a kind the page does not read (format ${format.code}, ${format.bits} bits)`);
   }
+  const frames = Math.floor(count / format.channels);
+  return { samples, frames, channels: format.channels, sampleRate: format.rate };
+}
+
+async function decodeWithBrowser(bytes, sampleRate) {
   const context = new OfflineAudioContext({ numberOfChannels: 1, length: 1, sampleRate });
-  const audio = await context.decodeAudioData(bytes.slice().buffer);
+  let audio;
+  try {
+    audio = await context.decodeAudioData(bytes.slice().buffer);
+  } catch {
+    throw new Error("this browser cannot decode it; save it as WAV or FLAC and check again");
+  }
   const channels = audio.numberOfChannels;
   const samples = new Float32Array(audio.length * channels);
   for (let channel = 0; channel < channels; ++channel) {
@@ -44,49 +78,83 @@ async function decodeRecording(bytes) {
   return { samples, frames: audio.length, channels, sampleRate };
 }
 
-// Resolves to the verifier's status (0 verified, 1 not) and its report's lines.
-async function checkRecording(name, bytes) {
-  const recording = await decodeRecording(bytes);
-  const lines = [];
-  const program = await createRomsong({ print: (text) => lines.push(text), printErr: (text) => lines.push(text) });
-  const at = program._malloc(recording.samples.byteLength);
-  program.HEAPF32.set(recording.samples, at / 4);
-  const status = program.ccall("checkRecording", "number", ["string", "number", "number", "number", "number"],
-    [name, at, recording.frames, recording.channels, recording.sampleRate]);
-  return { status, lines };
+// The recording's interleaved samples and their rate; throws with what the file is when
+// it holds no sound.
+async function decodeRecording(bytes) {
+  const found = sniffFile(bytes);
+  if (!found.audio) throw new Error(`it is ${found.kind}, not a recording`);
+  const recording = found.format === "WAV" ? readWav(bytes) : null;
+  const sampleRate = recording ? recording.sampleRate : found.rate ?? 44100;
+  if (sampleRate < lowestRate || sampleRate > highestRate) {
+    throw new Error(`its sample rate of ${sampleRate} Hz is outside 8000 to 192000 Hz`);
+  }
+  return recording ?? decodeWithBrowser(bytes, sampleRate);
 }
 
-// The report's verdict in plain words, with what to try when it failed.
-function verdictOf(status, lines) {
-  if (lines.some((line) => line.endsWith("(no load found)"))) {
-    return "Not verified: there is no load signal in it that the device would recognise.";
-  }
-  if (status !== 0) {
-    return "Not verified: the device would not load all of it. Try a lower speed, 44100 Hz, a "
-      + "lossless file, or another volume, and check again.";
-  }
-  if (lines.some((line) => line.includes(": verified, marginal"))) {
-    return "Verified, but marginal: a bit came close to being misread. A lower speed leaves more room.";
-  }
-  return "Verified: every load and page would arrive with its checksums right.";
+// The time of a position in the file, as m:ss.
+function timeOf(position) {
+  return position && position.seconds !== undefined ? minutes(position.seconds) : null;
 }
 
-function showCheck(state, text, report) {
+const tryNext = [
+  "Play it again with the volume higher, every sound effect off.",
+  "Make the WAV at a lower speed, then at 44100 Hz, and check again.",
+  "Play a lossless file (WAV or FLAC), not MP3 or AAC.",
+];
+
+// The verdict in plain words, with what to try: {state, text, advice}. Loads whose header
+// record did not arrive whole are noise that looked like a header tone, not loads.
+function verdictOf(json) {
+  const file = json.files[0];
+  const loads = file.loads.filter((load) => load.header_checksum_right);
+  const count = loads.length === 1 ? "its load" : `all ${loads.length} loads`;
+  if (file.verified && file.marginal) {
+    return { state: "verified", text: `Verified, but only just: ${count} would arrive, with a bit that came close to being misread.`,
+      advice: ["A lower speed leaves more room; a cleaner cable or less volume may help too."] };
+  }
+  if (file.verified) return { state: "verified", text: `Verified: ${count} would arrive with every page right.`, advice: [] };
+  if (!loads.length) {
+    return { state: "failed", text: "Not verified: there is no load signal in it that the device would recognise.",
+      advice: ["Check that it is the file you play, or a recording of the player's output.", tryNext[0]] };
+  }
+  const index = loads.findIndex((load) => load.cut_short || load.pages.length !== load.page_count
+    || load.pages.some((each) => !each.checksum_right));
+  const load = loads[Math.max(index, 0)];
+  const which = loads.length > 1 ? `load ${index + 1} of ${loads.length}` : "the load";
+  const bad = load.pages.find((each) => !each.checksum_right);
+  const where = bad ? ` at ${timeOf(bad.closest) ?? timeOf(load.sync_at)}` : "";
+  const what = bad ? `page ${bad.page} of bank ${bad.bank} arrived damaged${where}`
+    : load.cut_short ? `the signal ended or was lost after ${load.pages.length} of ${load.page_count} pages`
+      : `${load.pages.length} of its ${load.page_count} pages arrived`;
+  return { state: "failed", text: `Not verified: in ${which}, from ${timeOf(load.sync_at)} into the file, ${what}.`,
+    advice: tryNext };
+}
+
+function showCheck(state, text, advice = [], report = "") {
   checkPage.section.dataset.state = state;
   checkPage.status.textContent = text;
-  checkPage.report.hidden = !report;
-  checkPage.report.textContent = report || "";
+  checkPage.advice.replaceChildren(...advice.map((line) => Object.assign(document.createElement("li"), { textContent: line })));
+  checkPage.details.hidden = !report;
+  checkPage.report.textContent = report;
 }
 
-checkPage.pick.addEventListener("change", async () => {
+// Reads the file and shows the verdict; resolves when it is shown.
+async function checkFile(file) {
+  showCheck("busy", `Reading ${file.name}…`);
+  try {
+    const recording = await decodeRecording(new Uint8Array(await file.arrayBuffer()));
+    const { json, lines } = await verifySamples(file.name, recording);
+    const verdict = verdictOf(json);
+    showCheck(verdict.state, verdict.text, verdict.advice, lines.join("\n"));
+    return json;
+  } catch (error) {
+    showCheck("failed", `The page could not check ${file.name}: ${error.message || error}.`);
+    return null;
+  }
+}
+
+checkPage.pick.addEventListener("change", () => {
   const [file] = checkPage.pick.files;
   checkPage.pick.value = "";
-  if (!file) return;
-  showCheck("busy", `Reading ${file.name}…`, "");
-  try {
-    const { status, lines } = await checkRecording(file.name, new Uint8Array(await file.arrayBuffer()));
-    showCheck(status === 0 ? "verified" : "failed", verdictOf(status, lines), lines.join("\n"));
-  } catch (error) {
-    showCheck("failed", `The page could not read ${file.name} as audio: ${error.message || error}`, "");
-  }
+  if (file) checkFile(file);
 });

@@ -19,12 +19,13 @@ def aboveFour(descriptor):
 class Browser:
     """One browser with one page, opened at `url`, attached to for Runtime and Page calls."""
 
-    def __init__(self, url, profile):
+    def __init__(self, url, profile, flags=()):
         commands, self.toBrowser = os.pipe()
         self.fromBrowser, replies = os.pipe()
         # Moved above 4, so that placing them on the browser's fds 3 and 4 overwrites neither.
         commands, replies = (aboveFour(fd) for fd in (commands, replies))
-        flags = ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        # Playing needs no tap first: the test presses Play through the page.
+        flags = [*flags, "--autoplay-policy=no-user-gesture-required", "--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
                  "--remote-debugging-pipe", "--hide-scrollbars"]
         if os.geteuid() == 0:

@@ -1,26 +1,65 @@
-// Runs the converter, compiled to WebAssembly (romsong.js), by its command line. Each run
-// gets a fresh instance: the program keeps process-wide state, as a process would.
+// Runs the converter, compiled to WebAssembly (romsong.js), by its command line. One
+// instance serves every run and every check: it is made once, when the page opens, and
+// each run leaves its folder empty for the next.
 
 // The folder the images are written to and the program runs in.
 const workFolder = "/work";
 
+// Console lines go to whichever run is under way.
+let consoleLines = [];
+let instance = null;
+
+function romsongInstance() {
+  instance ??= createRomsong({
+    thisProgram: "romsong",
+    print: (text) => consoleLines.push({ stream: "out", text }),
+    printErr: (text) => consoleLines.push({ stream: "err", text }),
+  }).then((program) => {
+    program.FS.mkdir(workFolder);
+    program.FS.chdir(workFolder);
+    return program;
+  });
+  return instance;
+}
+
+function emptyFolder(fs) {
+  for (const name of fs.readdir(".")) if (name !== "." && name !== "..") fs.unlink(name);
+}
+
 // images: [{name, bytes}] written into the folder under these names; args: the command
 // line after the program name. Resolves to the exit status, the console text in the order
-// printed ({stream: "out" | "err", text} per line) and the files the run wrote.
+// printed ({stream: "out" | "err", text} per line) and the files the run wrote, by name.
 async function runRomsong(args, images) {
-  const lines = [];
-  const program = await createRomsong({
-    thisProgram: "romsong",
-    print: (text) => lines.push({ stream: "out", text }),
-    printErr: (text) => lines.push({ stream: "err", text }),
-  });
+  const program = await romsongInstance();
   const fs = program.FS;
-  fs.mkdir(workFolder);
-  fs.chdir(workFolder);
+  emptyFolder(fs);
   for (const image of images) fs.writeFile(image.name, image.bytes);
+  consoleLines = [];
   const status = program.callMain(args);
-  const written = fs.readdir(".")
+  const written = new Map(fs.readdir(".")
     .filter((name) => name !== "." && name !== ".." && !images.some((image) => image.name === name))
-    .map((name) => ({ name, bytes: fs.readFile(name) }));
-  return { status, lines, written };
+    .map((name) => [name, fs.readFile(name)]));
+  emptyFolder(fs);
+  return { status, lines: consoleLines, written };
+}
+
+// The verifier's reading of interleaved samples: {json, lines} (the text report's lines).
+async function verifySamples(name, recording) {
+  const program = await romsongInstance();
+  consoleLines = [];
+  const at = program._malloc(recording.samples.byteLength);
+  try {
+    program.HEAPF32.set(recording.samples, at / 4);
+    const json = program.ccall("checkRecording", "string", ["string", "number", "number", "number", "number"],
+      [name, at, recording.frames, recording.channels, recording.sampleRate]);
+    return { json: JSON.parse(json), lines: consoleLines.map((line) => line.text) };
+  } finally {
+    program._free(at);
+  }
+}
+
+// The program's scheme table and the sizes each device takes.
+async function programTables() {
+  const program = await romsongInstance();
+  return JSON.parse(program.ccall("programTables", "string", [], []));
 }

@@ -50,18 +50,6 @@ const optionRows = [
     initial: "10",
     args: (value) => (value === "10" ? [] : ["-v" + value]),
   },
-  {
-    name: "scheme",
-    label: "Bankswitch scheme",
-    help: "Leave it to the converter unless it picks the wrong one for a cartridge.",
-    menu: [["", "Chosen by the converter"], ["2K", "2K (2K)"], ["CV", "CV (2K)"], ["4K", "4K (4K)"],
-      ["F8SC", "F8SC (8K)"], ["F8", "F8 (8K)"], ["FE", "FE (8K)"], ["3F", "3F (8K)"], ["E0", "E0 (8K)"],
-      ["FANR", "FANR (8K)"], ["FA", "FA (12K)"], ["F6SC", "F6SC (16K)"], ["F6", "F6 (16K)"],
-      ["E7", "E7 (16K)"], ["E7NR", "E7NR (16K)"], ["F4SC", "F4SC (32K)"], ["F4", "F4 (32K)"],
-      ["MB", "MB (64K)"]],
-    initial: "",
-    args: (value) => (value ? ["-b" + value] : []),
-  },
 ];
 
 // A row of large buttons, one per choice, that behaves as one radio group.
@@ -80,14 +68,6 @@ function choiceControl(row) {
     group.append(label);
   }
   return group;
-}
-
-function menuControl(row) {
-  const select = document.createElement("select");
-  select.name = row.name;
-  select.setAttribute("aria-label", row.label);
-  for (const [value, text] of row.menu) select.add(new Option(text, value, false, value === row.initial));
-  return select;
 }
 
 function rangeControl(row) {
@@ -109,7 +89,7 @@ function rangeControl(row) {
   return box;
 }
 
-// Puts one fieldset per row into the form.
+// Puts one fieldset per row into the form, each help text tied to its controls.
 function buildOptionRows(form) {
   for (const row of optionRows) {
     const fieldset = document.createElement("fieldset");
@@ -118,8 +98,11 @@ function buildOptionRows(form) {
     legend.textContent = row.label;
     const help = document.createElement("p");
     help.className = "help";
+    help.id = "help-" + row.name;
     help.textContent = row.help;
-    const control = row.range ? rangeControl(row) : row.menu ? menuControl(row) : choiceControl(row);
+    fieldset.setAttribute("aria-describedby", help.id);
+    const control = row.range ? rangeControl(row) : choiceControl(row);
+    for (const input of control.querySelectorAll("input")) input.setAttribute("aria-describedby", help.id);
     fieldset.append(legend, control, help);
     form.append(fieldset);
   }
@@ -128,4 +111,77 @@ function buildOptionRows(form) {
 // The arguments of the form's current values, in the table's order.
 function optionArgs(form) {
   return optionRows.flatMap((row) => row.args(form.elements[row.name].value));
+}
+
+function optionValues(form) {
+  return Object.fromEntries(optionRows.map((row) => [row.name, form.elements[row.name].value]));
+}
+
+// Sets the rows named in `values`; a value a row does not offer is left out.
+function setOptionValues(form, values) {
+  for (const row of optionRows) {
+    const value = values[row.name];
+    if (value === undefined) continue;
+    const control = form.elements[row.name];
+    if (control instanceof RadioNodeList) {
+      const radio = [...control].find((each) => each.value === value);
+      if (radio) radio.checked = true;
+    } else if (Number(value) >= row.range.min && Number(value) <= row.range.max) {
+      control.value = value;
+      control.dispatchEvent(new Event("input"));
+    }
+  }
+}
+
+// The settings that suit each kind of player, from the robustness matrices (the README's
+// table "Which settings for my player"). Rows left out keep their defaults.
+const presets = [
+  { name: "Phone", values: { speed: "1", rate: "44100" },
+    note: "Phones resample a 44100 Hz file well; if loads fail, try 48000 Hz." },
+  { name: "PC", values: { speed: "2", rate: "44100" },
+    note: "A lossless file arrives whole at any speed; turn off every sound effect." },
+  { name: "MP3 player", values: { speed: "0", rate: "44100", channels: "mono" },
+    note: "Speed 0 survives MP3 best: encode at 128 kbps or more, mono." },
+  { name: "Tape deck", values: { speed: "1", rate: "44100" },
+    note: "Record at full level; tape noise and speed drift still leave room at speed 1." },
+  { name: "Interface at 48 kHz", values: { speed: "0", rate: "48000" },
+    note: "No resampler between the file and the board: speed 0 at 48000 Hz keeps the most room." },
+];
+
+function presetDefaults() {
+  return Object.fromEntries(optionRows.map((row) => [row.name, row.initial]));
+}
+
+// Buttons that set the form to a preset; `chosen` gets the preset after the form changed.
+function buildPresets(box, form, chosen) {
+  for (const preset of presets) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "button";
+    button.textContent = preset.name;
+    button.addEventListener("click", () => {
+      setOptionValues(form, { ...presetDefaults(), ...preset.values });
+      chosen(preset);
+    });
+    box.append(button);
+  }
+}
+
+// Options are remembered between visits where the browser keeps local storage.
+const rememberedKey = "romsong.options";
+
+function rememberOptions(form) {
+  try {
+    localStorage.setItem(rememberedKey, JSON.stringify(optionValues(form)));
+  } catch {
+    // Storage refused (a private window, a file page in some browsers): nothing to keep.
+  }
+}
+
+function recallOptions(form) {
+  try {
+    setOptionValues(form, JSON.parse(localStorage.getItem(rememberedKey) || "{}"));
+  } catch {
+    // Nothing remembered, or nothing readable.
+  }
 }

@@ -2,95 +2,96 @@
 // play or download. Every change converts again, so what is shown always matches the
 // choices.
 
+const element = (id) => document.getElementById(id);
 const page = {
-  pick: document.getElementById("pick"),
-  group: document.getElementById("group"),
-  clear: document.getElementById("clear"),
-  options: document.getElementById("options"),
-  signal: document.getElementById("signal"),
-  status: document.getElementById("status"),
-  problem: document.getElementById("problem"),
-  result: document.getElementById("result"),
-  loads: document.getElementById("loads"),
-  loadTime: document.getElementById("loadTime"),
-  play: document.getElementById("play"),
-  position: document.getElementById("position"),
-  elapsed: document.getElementById("elapsed"),
-  left: document.getElementById("left"),
-  download: document.getElementById("download"),
-  audio: document.getElementById("audio"),
-  console: document.getElementById("console"),
-  command: document.getElementById("command"),
-  consoleText: document.getElementById("consoleText"),
+  pick: element("pick"),
+  add: element("add"),
+  addLabel: element("addLabel"),
+  picked: element("picked"),
+  groupSection: element("groupSection"),
+  group: element("group"),
+  undo: element("undo"),
+  undoText: element("undoText"),
+  undoButton: element("undoButton"),
+  clear: element("clear"),
+  options: element("options"),
+  presets: element("presets"),
+  presetNote: element("presetNote"),
+  signal: element("signal"),
+  status: element("status"),
+  problem: element("problem"),
+  result: element("result"),
+  loads: element("loads"),
+  loadTime: element("loadTime"),
+  play: element("play"),
+  position: element("position"),
+  elapsed: element("elapsed"),
+  nowPlaying: element("nowPlaying"),
+  left: element("left"),
+  playNote: element("playNote"),
+  download: element("download"),
+  audio: element("audio"),
+  console: element("console"),
+  command: element("command"),
+  consoleText: element("consoleText"),
 };
 
-// The group in load order: {name, bytes}, names as the command line gets them.
+// The group in load order: {name, bytes, scheme}, the names as the files were called and
+// the scheme "" while the converter chooses it.
 const chosen = [];
+let removed = null;  // {image, index} of the last image removed, until it is brought back
+let shownLoads = [];
 let wavUrl = null;
 let runNumber = 0;
+const tables = programTables();
+let tableValues = null;  // once the instance has read them
+tables.then((values) => { tableValues = values; }, () => {});
 
-// The command line takes a group's images joined by '+', so a '+' in a name becomes '_'.
-// Two different images of one name get the second a number.
-function nameInGroup(file, bytes) {
-  const name = file.name.replaceAll("+", "_");
-  const other = chosen.find((image) => image.name === name);
-  if (!other || sameBytes(other.bytes, bytes)) return name;
-  const dot = name.indexOf(".", 1);
-  const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ""];
-  for (let number = 2; ; ++number) {
-    const candidate = `${stem} (${number})${extension}`;
-    if (!chosen.some((image) => image.name === candidate)) return candidate;
-  }
+// The names the page hands the program: one or two letters each, so that a group of any
+// names fits the command line's group argument.
+const nameLetters = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+function handedName(index) {
+  const count = nameLetters.length;
+  return index < count ? nameLetters[index] : nameLetters[Math.floor(index / count) - 1] + nameLetters[index % count];
 }
 
-function sameBytes(a, b) {
-  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+function handedImages() {
+  return chosen.map((image, i) => ({ name: handedName(i), bytes: image.bytes }));
 }
 
-// The group's argument; one starting with '-' would be read as an option.
-function groupText() {
-  const text = chosen.map((image) => image.name).join("+");
-  return text.startsWith("-") ? "./" + text : text;
+// The scheme option of the group: each image's choice, which -b gives every image at once.
+function schemeArgs() {
+  const choices = new Set(chosen.map((image) => image.scheme));
+  if (choices.size === 1 && !choices.has("")) return { args: ["-b" + chosen[0].scheme] };
+  if (choices.size === 1) return { args: [] };
+  return {
+    problem: {
+      message: "",
+      explanation: "One scheme choice serves a whole group. Choose the same scheme for every image, " +
+        "or let the converter choose for each.",
+    },
+  };
 }
 
-// Each image once, however often the group loads it.
-function distinctImages() {
-  return chosen.filter((image, i) => chosen.findIndex((other) => other.name === image.name) === i);
+function shellWord(word) {
+  return /^[\w@%+=:,./-]+$/.test(word) ? word : `'${word.replaceAll("'", "'\\''")}'`;
 }
 
-function showGroup() {
-  page.group.replaceChildren(...chosen.map((image, i) => {
-    const item = document.createElement("li");
-    const name = document.createElement("span");
-    name.className = "name";
-    name.textContent = image.name;
-    const size = document.createElement("span");
-    size.className = "size";
-    size.textContent = `${image.bytes.length.toLocaleString("en")} bytes`;
-    item.append(name, size,
-      moveButton("↑", `Move ${image.name} up`, i, i - 1),
-      moveButton("↓", `Move ${image.name} down`, i, i + 1),
-      moveButton("✕", `Remove ${image.name}`, i, null));
-    return item;
-  }));
-  page.clear.hidden = chosen.length < 2;
+// The command line that makes the same WAV from the files under their own names.
+function commandText(args) {
+  const group = chosen.map((image) => image.name).join("+");
+  return ["romsong", ...args, group.startsWith("-") ? "./" + group : group].map(shellWord).join(" ");
 }
 
-// A button that moves the image at `from` to `to`, or removes it when `to` is null.
-function moveButton(text, label, from, to) {
-  const button = document.createElement("button");
-  button.type = "button";
-  button.className = "button small";
-  button.textContent = text;
-  button.setAttribute("aria-label", label);
-  button.disabled = to !== null && (to < 0 || to >= chosen.length);
-  button.addEventListener("click", () => {
-    const [image] = chosen.splice(from, 1);
-    if (to !== null) chosen.splice(to, 0, image);
-    showGroup();
-    convert();
-  });
-  return button;
+function bytesText(count) {
+  return count < 10240 ? `${count.toLocaleString("en")} bytes` : `${Math.round(count / 1024)} KB`;
+}
+
+function pickedText() {
+  if (!chosen.length) return "Several images make one multiload group. A .zip offers the images inside it.";
+  if (chosen.length === 1) return `Chosen: ${chosen[0].name}, ${bytesText(chosen[0].bytes.length)}.`;
+  const total = chosen.reduce((sum, image) => sum + image.bytes.length, 0);
+  return `Chosen: ${chosen.length} images, ${bytesText(total)}, one multiload group.`;
 }
 
 function minutes(seconds) {
@@ -98,28 +99,46 @@ function minutes(seconds) {
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
 }
 
-function commandText(args) {
-  return ["romsong", ...args].map((arg) => (/[\s'"]/.test(arg) ? `'${arg}'` : arg)).join(" ");
-}
-
 function showProblem(problem) {
   page.problem.hidden = !problem;
   if (!problem) return;
   page.problem.querySelector(".explanation").textContent = problem.explanation;
   page.problem.querySelector(".message").textContent = problem.message;
+  page.problem.querySelector(".message").parentElement.hidden = !problem.message;
 }
 
-function showLoads(loads, names) {
+// The load playing at `seconds`: the last whose header tone has begun.
+function loadAt(seconds) {
+  let index = 0;
+  shownLoads.forEach((load, i) => { if (load.startSeconds <= seconds) index = i; });
+  return index;
+}
+
+function showLoads(loads) {
+  shownLoads = loads;
   page.loads.replaceChildren(...loads.map((load, i) => {
     const item = document.createElement("li");
-    item.dataset.scheme = load.scheme;
-    item.dataset.title = load.title;
-    item.dataset.pages = load.pages;
+    Object.assign(item.dataset, { scheme: load.scheme, title: load.title, pages: load.pages });
+    const text = document.createElement("span");
     const name = document.createElement("strong");
-    name.textContent = names[i];
+    name.textContent = load.name;
     const pages = `${load.pages} page${load.pages === 1 ? "" : "s"}`;
-    const facts = [load.title, `scheme ${load.scheme}`, pages, `start $${load.startAddress}`].filter(Boolean);
-    item.append(name, ": " + facts.join(", "));
+    const start = "$" + load.startAddress.toString(16).toUpperCase().padStart(4, "0");
+    const facts = [load.title, `scheme ${load.scheme}`, pages, `start ${start}`].filter(Boolean);
+    text.append(name, ": " + facts.join(", "));
+    item.append(text);
+    if (loads.length > 1) {
+      const jump = document.createElement("button");
+      jump.type = "button";
+      jump.className = "button small jump";
+      jump.textContent = minutes(load.startSeconds);
+      jump.setAttribute("aria-label", `Play from load ${i + 1}, ${load.name}, at ${minutes(load.startSeconds)}`);
+      jump.addEventListener("click", () => {
+        page.audio.currentTime = load.startSeconds;
+        playAudio();
+      });
+      item.append(jump);
+    }
     return item;
   }));
 }
@@ -131,13 +150,13 @@ function stopPlayer() {
   wavUrl = null;
 }
 
-function showWav(wav) {
-  wavUrl = URL.createObjectURL(new Blob([wav.bytes], { type: "audio/wav" }));
-  const seconds = wavSeconds(wav.bytes);
+function showWav(name, bytes, seconds) {
+  wavUrl = URL.createObjectURL(new Blob([bytes], { type: "audio/wav" }));
   page.audio.src = wavUrl;
   page.download.href = wavUrl;
-  page.download.download = wav.name;
-  page.download.textContent = `Download ${wav.name}`;
+  page.download.download = name;
+  page.download.textContent = `Download ${name}`;
+  page.download.title = `Download ${name}`;
   page.loadTime.textContent = `${seconds.toFixed(1)} seconds`;
   page.position.max = seconds;
   showTime(0, seconds);
@@ -145,24 +164,30 @@ function showWav(wav) {
 
 function showTime(at, total) {
   page.position.value = at;
+  page.position.setAttribute("aria-valuetext", `${minutes(at)} of ${minutes(total)}`);
   page.elapsed.textContent = minutes(at);
   page.left.textContent = `${minutes(total - at)} left`;
+  page.nowPlaying.textContent = shownLoads.length > 1 && !page.audio.paused
+    ? `load ${loadAt(at) + 1} of ${shownLoads.length}` : "";
 }
 
-function showResult(args, result) {
+function showResult(command, result, device) {
   page.console.hidden = false;
-  page.command.textContent = commandText(args);
+  page.command.textContent = command;
   page.consoleText.textContent = result.lines.map((line) => line.text).join("\n");
-  const problem = explainRun(result, distinctImages());
-  showProblem(problem);
-  const wav = result.written[0];
+  const report = result.written.get("report.json");
+  const group = report && JSON.parse(new TextDecoder().decode(report)).groups[0];
+  const images = chosen.slice();
+  showProblem(explainGroup(group, images, tableValues, device));
+  const wav = group && group.status === "converted" && result.written.get(group.output);
   page.result.hidden = !wav;
+  const name = outputNameFor(images[0].name);
   if (wav) {
-    showLoads(readLoads(result.lines, args[args.length - 1], wav.name), chosen.map((image) => image.name));
-    showWav(wav);
+    showLoads(loadsOf(group, images));
+    showWav(name, wav, group.seconds);
   }
   page.signal.dataset.state = wav ? "done" : "failed";
-  page.status.textContent = wav ? `Ready: ${wav.name}` : "Nothing was converted.";
+  page.status.textContent = wav ? `Ready: ${name}` : "Nothing was converted.";
 }
 
 async function convert() {
@@ -170,18 +195,31 @@ async function convert() {
   stopPlayer();
   page.result.hidden = true;
   showProblem(null);
+  if (!tableValues) tableValues = await tables;  // the first run only: later ones show the group at once
+  if (mine !== runNumber) return;
+  showGroup();
   if (!chosen.length) {
     page.console.hidden = true;
     page.signal.dataset.state = "empty";
     page.status.textContent = "Choose an image to convert.";
     return;
   }
+  const scheme = schemeArgs();
+  if (scheme.problem) {
+    page.console.hidden = true;
+    page.signal.dataset.state = "failed";
+    page.status.textContent = "Nothing was converted.";
+    showProblem(scheme.problem);
+    return;
+  }
   page.signal.dataset.state = "busy";
   page.status.textContent = "Converting…";
-  const args = ["-d3", ...optionArgs(page.options), groupText()];
+  const options = [...optionArgs(page.options), ...scheme.args];
+  const group = handedImages().map((image) => image.name).join("+");
+  const args = ["-d0", "--keep-going", "--report", "report.json", ...options, group];
   try {
-    const result = await runRomsong(args, distinctImages());
-    if (mine === runNumber) showResult(args, result);
+    const result = await runRomsong(args, handedImages());
+    if (mine === runNumber) showResult(commandText(options), result, page.options.elements.device.value);
   } catch (error) {
     if (mine !== runNumber) return;
     page.signal.dataset.state = "failed";
@@ -190,34 +228,113 @@ async function convert() {
   }
 }
 
-page.pick.addEventListener("change", async () => {
-  const files = [...page.pick.files];
-  page.pick.value = "";
+// Images from the chosen files, each .zip replaced by the images inside it.
+async function imagesOf(files) {
+  const lists = await Promise.all(files.map(async (file) => {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    return isZip(bytes) ? await zipEntries(bytes) : [{ name: file.name, bytes }];
+  }));
+  return lists.flat().map((image) => ({ ...image, scheme: "" }));
+}
+
+async function takeFiles(input, replace) {
+  const files = [...input.files];
+  input.value = "";
   if (!files.length) return;
   page.signal.dataset.state = "busy";
-  const contents = await Promise.all(files.map((file) => file.arrayBuffer()));
-  files.forEach((file, i) => {
-    const bytes = new Uint8Array(contents[i]);
-    chosen.push({ name: nameInGroup(file, bytes), bytes });
-  });
-  showGroup();
-  convert();
-});
+  let images;
+  try {
+    images = await imagesOf(files);
+  } catch (error) {
+    page.signal.dataset.state = "failed";
+    page.status.textContent = "Nothing was converted.";
+    showProblem({ message: "", explanation: `The page could not read the files: ${error.message || error}.` });
+    return;
+  }
+  if (replace) chosen.length = 0;
+  chosen.push(...images);
+  removed = null;
+  await convert();
+  if (!page.result.hidden) page.result.scrollIntoView({ block: "nearest" });
+}
+
+page.pick.addEventListener("change", () => takeFiles(page.pick, true));
+page.add.addEventListener("change", () => takeFiles(page.add, false));
 
 page.clear.addEventListener("click", () => {
   chosen.length = 0;
-  showGroup();
+  removed = null;
   convert();
 });
 
-page.options.addEventListener("change", convert);
+page.undoButton.addEventListener("click", () => {
+  if (!removed) return;
+  chosen.splice(removed.index, 0, removed.image);
+  const index = removed.index;
+  removed = null;
+  convert();
+  focusInRow(index, ".remove");
+});
+
+let wasPlaying = false;
+page.options.addEventListener("change", () => {
+  rememberOptions(page.options);
+  const playing = !page.audio.paused;
+  convert().then(() => {
+    page.playNote.textContent = playing && !page.result.hidden
+      ? "The options changed, so the signal was made anew and playing stopped. Press Play to start it from the beginning."
+      : "";
+  });
+});
+
+// Playback keeps the screen awake where the browser lets it, and names the signal on the
+// lock screen.
+let wakeLock = null;
+async function keepAwake(on) {
+  try {
+    if (on && !wakeLock && navigator.wakeLock) {
+      wakeLock = await navigator.wakeLock.request("screen");
+      wakeLock.addEventListener("release", () => { wakeLock = null; });
+    } else if (!on && wakeLock) {
+      await wakeLock.release();
+    }
+  } catch {
+    // The browser refused (a hidden page, a power saver): the screen may dim.
+  }
+}
+
+function playAudio() {
+  page.playNote.textContent = "";
+  page.audio.play().catch(() => {});
+}
 
 page.play.addEventListener("click", () => {
-  if (page.audio.paused) page.audio.play(); else page.audio.pause();
+  if (page.audio.paused) playAudio(); else page.audio.pause();
 });
-page.audio.addEventListener("play", () => { page.play.textContent = "Pause"; });
-page.audio.addEventListener("pause", () => { page.play.textContent = "Play"; });
+page.audio.addEventListener("play", () => {
+  page.play.textContent = "Pause";
+  keepAwake(true);
+  if ("mediaSession" in navigator) {
+    const title = shownLoads.find((load) => load.title)?.title || page.download.download;
+    navigator.mediaSession.metadata = new MediaMetadata({ title, artist: "romsong", album: page.download.download });
+  }
+});
+page.audio.addEventListener("pause", () => {
+  page.play.textContent = "Play";
+  keepAwake(false);
+  showTime(page.audio.currentTime, Number(page.position.max));
+});
 page.audio.addEventListener("timeupdate", () => showTime(page.audio.currentTime, Number(page.position.max)));
 page.position.addEventListener("input", () => { page.audio.currentTime = Number(page.position.value); });
+if ("mediaSession" in navigator) {
+  navigator.mediaSession.setActionHandler("play", playAudio);
+  navigator.mediaSession.setActionHandler("pause", () => page.audio.pause());
+}
 
 buildOptionRows(page.options);
+recallOptions(page.options);
+buildPresets(page.presets, page.options, (preset) => {
+  page.presetNote.textContent = `${preset.name}: ${preset.note}`;
+  page.options.dispatchEvent(new Event("change"));
+});
+if (typeof WebAssembly !== "object") element("noWasm").hidden = false;

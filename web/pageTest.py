@@ -5,11 +5,14 @@ reports what romsong --verify reports. Run by web/test."""
 
 import base64
 import json
+import shlex
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
+import zipfile
 from pathlib import Path
 
 from chromium import Browser
@@ -66,6 +69,17 @@ def seeded(seed, size):
     return random.Random(seed).randbytes(size)
 
 
+def zipOf(entries):
+    """A zip archive of (path, bytes, deflated) entries, made by Python's own writer."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = Path(folder, "a.zip")
+        with zipfile.ZipFile(path, "w") as archive:
+            archive.writestr("games/", "")
+            for name, data, deflated in entries:
+                archive.writestr(name, data, zipfile.ZIP_DEFLATED if deflated else zipfile.ZIP_STORED)
+        return path.read_bytes()
+
+
 images = {
     "r2k.bin": seeded(1, 2048),
     "r4k.bin": seeded(2, 4096),
@@ -78,123 +92,277 @@ images = {
     "demo.bin": (root / "demo" / "demo.bin").read_bytes(),
     "-a+b.bin": seeded(7, 2048),
 }
+# 24 images named as a collection names them, and five of realistic long names: together
+# longer than the command line's group argument takes.
+collection = [f"game_{n:02}.bin" for n in range(1, 25)]
+longNames = [f"Adventures of the Long Named Cartridge, part {n} (1983).bin" for n in range(1, 6)]
+for n, name in enumerate(collection + longNames):
+    images[name] = seeded(100 + n, 2048 if n % 2 else 4096)
+images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
 
-defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10",
-            "scheme": ""}
+defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
+# The settings of the README's table "Which settings for my player".
+presets = {
+    "Phone": {"speed": "1", "rate": "44100"},
+    "PC": {"speed": "2", "rate": "44100"},
+    "MP3 player": {"speed": "0", "rate": "44100", "channels": "mono"},
+    "Tape deck": {"speed": "1", "rate": "44100"},
+    "Interface at 48 kHz": {"speed": "0", "rate": "48000"},
+}
 
-# name, images in the order chosen, moves [index, direction], options, the loads shown
-# [scheme, pages, title] (none: no WAV), the problem shown (part of the program's message,
-# part of the explanation) or None.
+two = [["2K", 8, ""], ["2K", 8, ""]]
+# name, options set first, steps as a user takes them, the loads shown [scheme, pages,
+# title] (none: no WAV), the problem shown (part of the program's message, part of the
+# explanation) or None. Steps: ("choose" | "add", names), ("move", row, "up" | "down"),
+# ("remove", row), ("undo",), ("drag", from, to, "mouse" | "touch"), ("scheme", row, name),
+# ("preset", name), ("option", name, value).
 cases = [
-    ("2K, defaults", ["r2k.bin"], [], {}, [["2K", 8, ""]], None),
-    ("4K, Supercharger", ["r4k.bin"], [], {"device": "s"}, [["4K", 16, ""]], None),
-    ("22050 Hz", ["r4k.bin"], [], {"rate": "22050"}, [["4K", 16, ""]], None),
-    ("speed 0", ["r2k.bin"], [], {"speed": "0"}, [["2K", 8, ""]], None),
-    ("speed 4", ["r2k.bin"], [], {"speed": "4"}, [["2K", 8, ""]], None),
-    ("volume 5", ["r4k.bin"], [], {"volume": "5"}, [["4K", 16, ""]], None),
-    ("stereo left, inverted, 48000 Hz", ["r2k.bin"], [], {"channels": "left", "invert": "inverted", "rate": "48000"},
-     [["2K", 8, ""]], None),
-    ("balanced stereo, 96000 Hz, speed 0", ["r2k.bin"], [], {"channels": "opposite", "rate": "96000", "speed": "0"},
-     [["2K", 8, ""]], None),
-    ("8K, speed 3", ["r8k.bin"], [], {"speed": "3"}, [["F8", 32, ""]], None),
+    ("2K, defaults", {}, [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
+    ("4K, Supercharger", {"device": "s"}, [("choose", ["r4k.bin"])], [["4K", 16, ""]], None),
+    ("22050 Hz", {"rate": "22050"}, [("choose", ["r4k.bin"])], [["4K", 16, ""]], None),
+    ("speed 0", {"speed": "0"}, [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
+    ("speed 4", {"speed": "4"}, [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
+    ("volume 5", {"volume": "5"}, [("choose", ["r4k.bin"])], [["4K", 16, ""]], None),
+    ("stereo left, inverted, 48000 Hz", {"channels": "left", "invert": "inverted", "rate": "48000"},
+     [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
+    ("balanced stereo, 96000 Hz, speed 0", {"channels": "opposite", "rate": "96000", "speed": "0"},
+     [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
+    ("8K, speed 3", {"speed": "3"}, [("choose", ["r8k.bin"])], [["F8", 32, ""]], None),
     # 256 pages, which the program's header block counts modulo 256.
-    ("64K, every page sent", ["r64k.bin"], [], {}, [["MB", 256, ""]], None),
-    ("blank pages left out", ["demo.bin"], [], {"speed": "2", "rate": "22050"}, [["2K", 2, ""]], None),
-    ("scheme chosen", ["r4k.bin"], [], {"scheme": "4K", "volume": "8"}, [["4K", 16, ""]], None),
-    ("a name the command line would misread", ["-a+b.bin"], [], {}, [["2K", 8, ""]], None),
-    ("too short", ["short.bin"], [], {}, [],
+    ("64K, every page sent", {}, [("choose", ["r64k.bin"])], [["MB", 256, ""]], None),
+    ("blank pages left out", {"speed": "2", "rate": "22050"}, [("choose", ["demo.bin"])], [["2K", 2, ""]], None),
+    ("scheme chosen for its image", {"volume": "8"}, [("choose", ["r2k.bin"]), ("scheme", 0, "CV")],
+     [["CV", 8, ""]], None),
+    ("a new choice drops the last image's scheme", {}, [("choose", ["r2k.bin"]), ("scheme", 0, "CV"),
+     ("choose", ["other2k.bin"])], [["2K", 8, ""]], None),
+    ("one scheme for a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV"), ("scheme", 1, "CV")],
+     [["CV", 8, ""], ["CV", 8, ""]], None),
+    ("two schemes in a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV")], None,
+     ("", "One scheme choice serves a whole group")),
+    ("a name the command line would misread", {}, [("choose", ["-a+b.bin"])], [["2K", 8, ""]], None),
+    ("too short", {}, [("choose", ["short.bin"])], None,
      ("Source .bin file must be", "short.bin (100 bytes) is not a size")),
-    ("scheme of another size", ["r2k.bin"], [], {"scheme": "F8"}, [],
-     ("Bankswitch scheme F8 is not legal for a 2K ROM", "this image is 2K")),
-    ("Supercharger skips 8K", ["r8k.bin"], [], {"device": "s"}, [],
+    ("Supercharger skips 8K", {"device": "s"}, [("choose", ["r8k.bin"])], None,
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
-    ("Supercharger skips a group with an 8K image", ["r4k.bin", "r8k.bin"], [], {"device": "s"}, [],
+    ("Supercharger skips a group with an 8K image", {"device": "s"}, [("choose", ["r4k.bin", "r8k.bin"])], None,
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
-    ("multiload group, reordered", ["r2k.bin", "other2k.bin", "r4k.bin"], [[2, "up"]], {"device": "s"},
+    ("multiload group, reordered", {"device": "s"}, [("choose", ["r2k.bin", "other2k.bin", "r4k.bin"]), ("move", 2, "up")],
      [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]], None),
+    ("moved to either end", {}, [("choose", ["r2k.bin", "r4k.bin", "other2k.bin"]), ("move", 1, "up"), ("move", 1, "down")],
+     [["4K", 16, ""], ["2K", 8, ""], ["2K", 8, ""]], None),
+    ("choosing again starts a new group", {}, [("choose", ["r2k.bin"]), ("choose", ["r4k.bin"])], [["4K", 16, ""]], None),
+    ("added to the group", {}, [("choose", ["r4k.bin"]), ("add", ["r2k.bin", "other2k.bin"])],
+     [["4K", 16, ""]] + two, None),
+    ("removed and brought back", {}, [("choose", ["r4k.bin", "r2k.bin", "other2k.bin"]), ("remove", 1), ("undo",)],
+     [["4K", 16, ""]] + two, None),
+    ("removed", {}, [("choose", ["r4k.bin", "r2k.bin", "other2k.bin"]), ("remove", 0)], two, None),
+    ("dragged by mouse", {}, [("choose", ["r4k.bin", "r2k.bin", "other2k.bin"]), ("drag", 0, 2, "mouse")],
+     two + [["4K", 16, ""]], None),
+    ("dragged by touch", {}, [("choose", ["r2k.bin", "other2k.bin", "r4k.bin"]), ("drag", 2, 0, "touch")],
+     [["4K", 16, ""]] + two, None),
+    ("24 images", {}, [("choose", collection)], [["4K" if n % 2 == 0 else "2K", 16 if n % 2 == 0 else 8, ""]
+                                                  for n in range(24)], None),
+    ("five long names", {"speed": "3"}, [("choose", longNames)],
+     [["4K" if n % 2 == 0 else "2K", 16 if n % 2 == 0 else 8, ""] for n in range(24, 29)], None),
+    ("images from a zip", {}, [("choose", ["games.zip"])], [["2K", 8, ""], ["4K", 16, ""]], None),
+] + [(f"preset {name}", {"speed": "4", "rate": "96000"}, [("choose", ["r2k.bin"]), ("preset", name)], [["2K", 8, ""]], None)
+     for name in presets] + [
     # Last, so that the screenshot shows a title and the player.
-    ("known title", ["titled.bin"], [], {}, [["CV", 8, "Magicard (CommaVid)"]], None),
+    ("known title", {}, [("choose", ["titled.bin"])], [["CV", 8, "Magicard (CommaVid)"]], None),
 ]
 
 
-def wavOf(samples, rate):
-    """An 8-bit mono WAV file of the samples."""
-    fmt = (1).to_bytes(2, "little") * 2 + rate.to_bytes(4, "little") * 2 + (1).to_bytes(2, "little") + (8).to_bytes(2, "little")
+def wavOf(samples, rate, width=1):
+    """A mono PCM WAV file of the samples (bytes of `width` each)."""
+    fmt = ((1).to_bytes(2, "little") * 2 + rate.to_bytes(4, "little") + (rate * width).to_bytes(4, "little")
+           + width.to_bytes(2, "little") + (8 * width).to_bytes(2, "little"))
     body = b"WAVEfmt " + len(fmt).to_bytes(4, "little") + fmt + b"data" + len(samples).to_bytes(4, "little") + samples
     return b"RIFF" + len(body).to_bytes(4, "little") + body
 
 
-# Recordings to check: name, the image and the options of a WAV the program writes (or the
-# recording's bytes themselves), whether it verifies.
+def everyThird(wav):
+    """The 8-bit mono WAV at a third of its rate: every third sample."""
+    rate = int.from_bytes(wav[24:28], "little")
+    return wavOf(wav[44::3], rate // 3)
+
+
+def soxed(wav, *effects, suffix):
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, "in.wav").write_bytes(wav)
+        subprocess.run(["sox", "in.wav", *effects, "out" + suffix], cwd=folder, check=True)
+        return Path(folder, "out" + suffix).read_bytes()
+
+
+def made(image, options):
+    """The WAV the program writes of one image with these options."""
+    return runProgram(["0"], [images[image]], optionArgs({**defaults, **options}) + ["0"])[2]["0.wav"]
+
+
+# Recordings to check: name, the recording's bytes (made lazily), the verdict's opening
+# words. Each is also checked with romsong --verify, whose report and verdict must agree.
 checks = [
-    ("r4k.wav", ("r4k.bin", {}), True),
-    ("fast.wav", ("r2k.bin", {"speed": "4", "rate": "22050"}), True),
-    ("noise.wav", wavOf(seeded(9, 44100), 44100), False),
+    ("r4k.wav", lambda: made("r4k.bin", {}), "Verified: its load would arrive"),
+    ("fast.wav", lambda: made("r2k.bin", {"speed": "4", "rate": "22050"}), "Verified"),
+    ("noise.wav", lambda: wavOf(seeded(9, 44100), 44100), "Not verified: there is no load signal"),
+    ("cut.wav", lambda: made("r4k.bin", {})[:120000], "Not verified: in the load, from 0:01 into the file, the signal ended"),
+    ("16 kHz.wav", lambda: everyThird(made("r2k.bin", {"speed": "0", "rate": "48000"})), "Verified"),
+    ("s16.wav", lambda: soxed(made("r2k.bin", {}), "-b", "16", suffix=".wav"), "Verified"),
+    ("22 kHz.flac", lambda: soxed(made("r2k.bin", {"rate": "22050"}), suffix=".flac"), "Verified"),
+    ("picture.wav", lambda: b"\x89PNG\r\n\x1a\n" + bytes(100), "The page could not check picture.wav: it is a PNG picture"),
+    ("notes.txt", lambda: b"a list of games\n" * 10, "The page could not check notes.txt: it is a text file"),
+    ("game.bin", lambda: images["r2k.bin"], "The page could not check game.bin: it is the size of a cartridge image"),
 ]
 
 
-def commandLine(chosen, moves, options):
-    """The images' names in the group, in load order, and the command line the page runs.
-    A group joins its names by '+', so the page makes a '+' in a name '_'."""
-    order = list(chosen)
-    for index, direction in moves:
-        order.insert(index - 1 if direction == "up" else index + 1, order.pop(index))
-    names = [image.replace("+", "_") for image in order]
-    values = {**defaults, **options}
-    args = ["-d3", "-t" + values["device"], "-f" + values["speed"]]
+def optionArgs(values):
+    args = ["-t" + values["device"], "-f" + values["speed"]]
     rate = values["rate"]
     args += ["-k"] if rate == "22050" else [] if rate == "44100" else ["--rate=" + rate]
     args += [] if values["channels"] == "mono" else ["--stereo=" + values["channels"]]
     args += ["--invert"] if values["invert"] == "inverted" else []
     args += [] if values["volume"] == "10" else ["-v" + values["volume"]]
-    args += ["-b" + values["scheme"]] if values["scheme"] else []
-    group = "+".join(names)
-    # An argument starting with '-' would be read as an option.
-    return order, names, args + ["./" + group if group.startswith("-") else group]
+    return args
 
 
-def runProgram(order, names, args):
-    """The program's exit status, console text and the files it wrote, for the images in
-    load order saved under their names in the group."""
+def expected(options, steps):
+    """The group (names in load order), the option values and the schemes the steps leave."""
+    order, values, schemes, removed = [], {**defaults, **options}, {}, None
+    for step in steps:
+        kind = step[0]
+        if kind in ("choose", "add"):
+            found = [name for each in step[1] for name in (["r2k.bin", "r4k.bin"] if each.endswith(".zip") else [each])]
+            order = found if kind == "choose" else order + found
+            schemes = {} if kind == "choose" else schemes
+        elif kind == "move":
+            to = step[1] - 1 if step[2] == "up" else step[1] + 1
+            order.insert(to, order.pop(step[1]))
+        elif kind == "drag":
+            order.insert(step[2], order.pop(step[1]))
+        elif kind == "remove":
+            removed = (step[1], order.pop(step[1]))
+        elif kind == "undo":
+            order.insert(*removed)
+        elif kind == "scheme":
+            schemes[step[1]] = step[2]
+        elif kind == "preset":
+            values = {**values, **defaults, **presets[step[1]]}
+    return order, values, schemes
+
+
+def runProgram(names, contents, args):
+    """The program's exit status, console text and the files it wrote, for the images
+    saved under these names."""
     with tempfile.TemporaryDirectory() as folder:
-        for image, name in zip(order, names):
-            Path(folder, name).write_bytes(images[image])
+        for name, data in zip(names, contents):
+            Path(folder, name).write_bytes(data)
         run = subprocess.run([str(program), *args], cwd=folder, capture_output=True, text=True)
         written = {p.name: p.read_bytes() for p in Path(folder).iterdir() if p.name not in names}
     return run.returncode, run.stdout + run.stderr, written
 
 
-def checkCase(browser, case):
+def encoded(names):
+    return [{"name": n, "base64": base64.b64encode(images[n]).decode()} for n in names]
+
+
+def drag(browser, start, to, pointer):
+    """Drags row `start`'s name by mouse or touch onto row `to`, in small steps."""
+    at = browser.evaluate(f"nameCenter({start})")
+    x, y, height = at["x"], at["y"], at["rowHeight"]
+    end = y + (to - start) * height
+    path = [y + (end - y) * i / 8 for i in range(9)]
+    if pointer == "mouse":
+        browser.call("Input.dispatchMouseEvent", browser.session, type="mousePressed", x=x, y=y, button="left", clickCount=1)
+        for each in path:
+            browser.call("Input.dispatchMouseEvent", browser.session, type="mouseMoved", x=x, y=each, button="left")
+        browser.call("Input.dispatchMouseEvent", browser.session, type="mouseReleased", x=x, y=end, button="left", clickCount=1)
+    else:
+        browser.call("Input.dispatchTouchEvent", browser.session, type="touchStart", touchPoints=[{"x": x, "y": y}])
+        for each in path:
+            browser.call("Input.dispatchTouchEvent", browser.session, type="touchMove", touchPoints=[{"x": x, "y": each}])
+        browser.call("Input.dispatchTouchEvent", browser.session, type="touchEnd", touchPoints=[])
+    browser.evaluate("waitUntilSettled().then(focusedRow)")
+    return browser.evaluate("focusedRow()")
+
+
+def takeSteps(browser, steps, faults):
+    """Works the page's controls; a move or drag must leave the focus on the moved image."""
+    for step in steps:
+        kind = step[0]
+        if kind in ("choose", "add"):
+            browser.evaluate(f"chooseFiles({json.dumps('pick' if kind == 'choose' else 'add')}, {json.dumps(encoded(step[1]))})")
+        elif kind == "move":
+            to = step[1] - 1 if step[2] == "up" else step[1] + 1
+            focus = browser.evaluate(f"clickInRow({step[1]}, {json.dumps(step[2])})")
+            if focus != to:
+                faults.append(f"focus after {step}: row {focus}, not {to}")
+        elif kind == "drag":
+            focus = drag(browser, *step[1:])
+            if focus != step[2]:
+                faults.append(f"focus after {step}: row {focus}, not {step[2]}")
+        elif kind == "remove":
+            browser.evaluate(f"clickInRow({step[1]}, 'remove')")
+        elif kind == "undo":
+            browser.evaluate("clickButton('#undoButton')")
+        elif kind == "scheme":
+            offered = browser.evaluate(f"chooseScheme({step[1]}, {json.dumps(step[2])})")
+            faults += schemeMenuFaults(offered, step)
+        elif kind == "preset":
+            browser.evaluate(f"clickButton({json.dumps('#presets button:nth-child(' + str(list(presets).index(step[1]) + 1) + ')')})")
+
+
+def schemeMenuFaults(offered, step):
+    """The menu offers the converter's choice and every scheme -b takes for the image's
+    size: each one the program accepts, and it accepts no other."""
+    schemes = ["2K", "CV", "4K", "F8SC", "F8", "FE", "3F", "E0", "FANR", "FA", "F6SC", "F6", "E7", "E7NR", "F4SC", "F4", "MB"]
+    size = {"E0": 8192, "CV": 2048}[step[2]]
+    image = seeded(11, size)
+    taken = [s for s in schemes if runProgram(["i.bin"], [image], ["-d0", "-b" + s, "i.bin"])[0] == 0]
+    return [] if offered == [""] + taken else [f"scheme menu of a {size}-byte image: {offered}, program takes {taken}"]
+
+
+def checkCase(browser, case, viewport):
     """The differences between the page and the program for one case, as messages."""
-    name, chosen, moves, options, loads, problem = case
-    order, names, args = commandLine(chosen, moves, options)
-    testCase = {"images": [{"name": n, "base64": base64.b64encode(images[n]).decode()} for n in chosen],
-                "moves": moves, "options": {**defaults, **options}}
-    page = browser.evaluate(f"runCase({json.dumps(testCase)})")
-    status, said, written = runProgram(order, names, args)
+    name, options, steps, loads, problem = case
     faults = []
+    browser.evaluate("clickButton('#clear').then(() => chosen.length && clickInRow(0, 'remove'))")
+    for option, value in {**defaults, **options}.items():
+        browser.evaluate(f"setOption({json.dumps(option)}, {json.dumps(value)})")
+    takeSteps(browser, steps, faults)
+    order, values, schemes = expected(options, steps)
+    page = browser.evaluate("readPage()")
+    scheme = ["-b" + schemes[0]] if schemes and len(set(schemes.values())) == 1 and len(schemes) == len(order) else []
+    args = optionArgs(values) + scheme
+    handed = [str(i) for i in range(len(order))]
+    status, said, written = runProgram(handed, [images[n] for n in order], args + ["+".join(handed)])
 
     def expect(what, seen, wanted):
         if seen != wanted:
             faults.append(f"{what}: page {seen!r}, program {wanted!r}")
 
-    expect("group", page["group"], names)
-    expect("command line", page["command"], "romsong " + " ".join(args))
-    wavs = [n for n in written if n.endswith(".wav")]
-    expect("WAV name", page["wav"] and page["wav"]["name"], wavs[0] if wavs else None)
-    if page["wav"] and wavs:
-        made, wanted = base64.b64decode(page["wav"]["base64"]), written[wavs[0]]
-        if made != wanted:
-            at = next((i for i, (a, b) in enumerate(zip(made, wanted)) if a != b), min(len(made), len(wanted)))
-            faults.append(f"WAV bytes differ from offset {at} ({len(made)} bytes, program {len(wanted)})")
-        seconds = (len(wanted) - 44) / int.from_bytes(wanted[28:32], "little")  # data bytes over bytes per second
+    expect("group", page["group"], order)
+    realGroup = "+".join(order)
+    if loads is not None:
+        expect("command line", shlex.split(page["command"] or ""), ["romsong", *args, "./" + realGroup if realGroup.startswith("-") else realGroup])
+    # The download keeps the first image's own name, as the program names that image's output
+    # (a name with a '+' the command line cannot take: up to its first '.').
+    if loads:
+        first = order[0]
+        alone = "./" + first if first.startswith("-") else first
+        wavName = first[:first.index(".")] + ".wav" if "+" in first else \
+            next(n for n in runProgram([first], [images[first]], ["-d0", alone])[2] if n.endswith(".wav"))
+        expect("WAV name", page["wav"] and page["wav"]["name"], wavName)
+    wav = written.get("0.wav")
+    if page["wav"] and wav:
+        madeBytes = base64.b64decode(page["wav"]["base64"])
+        if madeBytes != wav:
+            at = next((i for i, (a, b) in enumerate(zip(madeBytes, wav)) if a != b), min(len(madeBytes), len(wav)))
+            faults.append(f"WAV bytes differ from offset {at} ({len(madeBytes)} bytes, program {len(wav)})")
+        seconds = (len(wav) - 44) / int.from_bytes(wav[28:32], "little")  # data bytes over bytes per second
         expect("load time", page["loadTime"], f"{seconds:.1f} seconds")
         if abs((page["playerSeconds"] or 0) - seconds) > 0.01:
             faults.append(f"the player reads {page['playerSeconds']} seconds of {seconds}")
-        # The page asks for detail level 3; the default detail writes the same signal.
-        quiet = runProgram(order, names, [a for a in args if a != "-d3"])[2]
-        expect("WAV at the default detail level", quiet.get(wavs[0]) == wanted, True)
-    expect("loads", page["loads"], loads)
+        expect("out of view after converting", page["inView"], [])
+    expect("loads", page["loads"], loads or [])
     expect("state", page["state"], "done" if loads else "failed")
     if problem:
         message, explanation = problem
@@ -206,52 +374,79 @@ def checkCase(browser, case):
     else:
         expect("problem", page["problem"], None)
         expect("program status", status, 0)
-    return [f"{name}: {fault}" for fault in faults]
+    return [f"{viewport}: {name}: {fault}" for fault in faults]
 
 
-def checkRecording(browser, check):
+def checkRecording(browser, check, viewport):
     """The differences between the page's check of a recording and romsong --verify's."""
-    name, made, verifies = check
-    if isinstance(made, tuple):
-        image, options = made
-        order, names, args = commandLine([image], [], options)
-        made = runProgram(order, names, args)[2][image.replace(".bin", ".wav")]
-    page = browser.evaluate(f"runCheck({json.dumps({'name': name, 'base64': base64.b64encode(made).decode()})})")
-    with tempfile.TemporaryDirectory() as folder:
-        Path(folder, name).write_bytes(made)
-        run = subprocess.run([str(program), "--verify", name], cwd=folder, capture_output=True, text=True)
+    name, make, verdict = check
+    recording = make()
+    page = browser.evaluate(f"runCheck({json.dumps({'name': name, 'base64': base64.b64encode(recording).decode()})})")
     faults = []
-    if page["report"] != run.stdout.rstrip("\n"):
-        faults.append(f"report:\n{page['report']}\nromsong --verify:\n{run.stdout}")
-    if (run.returncode == 0) != verifies or page["state"] != ("verified" if verifies else "failed"):
-        faults.append(f"verdict: page {page['state']} ({page['status']}), program status {run.returncode}")
-    return [f"check {name}: {fault}" for fault in faults]
+    if not page["status"].startswith(verdict):
+        faults.append(f"verdict {page['status']!r} does not start {verdict!r}")
+    if page["json"] is not None:
+        with tempfile.TemporaryDirectory() as folder:
+            Path(folder, name).write_bytes(recording)
+            run = subprocess.run([str(program), "--verify", name], cwd=folder, capture_output=True, text=True)
+            asJson = subprocess.run([str(program), "--verify", "--json", name], cwd=folder, capture_output=True, text=True)
+        if page["report"] != run.stdout.rstrip("\n"):
+            faults.append(f"report:\n{page['report']}\nromsong --verify:\n{run.stdout}")
+        if page["json"] != json.loads(asJson.stdout):
+            faults.append(f"JSON:\n{page['json']}\nromsong --verify --json:\n{asJson.stdout}")
+        if (run.returncode == 0) != (page["state"] == "verified"):
+            faults.append(f"verdict: page {page['state']} ({page['status']}), program status {run.returncode}")
+    return [f"{viewport}: check {name}: {fault}" for fault in faults]
+
+
+def playerFaults(browser, viewport):
+    """A three-load group plays from a jump to its second load and says which load plays;
+    changing an option while it plays says that playing stopped."""
+    faults = []
+    browser.evaluate("clickButton('#clear')")
+    browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin', 'r4k.bin', 'other2k.bin']))})")
+    playing = browser.evaluate("playFromLoad(1)")
+    if not playing["playing"] or playing["nowPlaying"] != "load 2 of 3":
+        faults.append(f"playing from load 2: {playing}")
+    browser.evaluate("setOption('speed', '2')")
+    note = browser.evaluate("readPage(false)")["playNote"]
+    if "playing stopped" not in note:
+        faults.append(f"no word that playing stopped: {note!r}")
+    browser.evaluate("setOption('speed', '1')")
+    return [f"{viewport}: player: {fault}" for fault in faults]
+
+
+# A phone's screen, a larger phone's and a desktop window.
+viewports = [("phone 360x740", 360, 740, True), ("desktop 1280x800", 1280, 800, False)]
 
 
 def main():
     screenshots.mkdir(parents=True, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
     browser = Browser(pageFile.as_uri(), profile)
+    faults, ran, failed = [], 0, 0
     try:
+        # The target may still show the blank page it starts with: wait for the page itself.
+        while browser.evaluate("location.href") != pageFile.as_uri():
+            time.sleep(0.05)
         browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
                          " : addEventListener('load', done))")
         browser.evaluate((root / "web" / "testDriver.js").read_text())
-        # A phone's screen: headless windows are wider than any phone.
-        browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=390, height=844,
-                     deviceScaleFactor=1, mobile=True)
-        faults, failed = [], 0
-        for case in cases:
-            found = checkCase(browser, case)
-            print(("FAIL " if found else "ok   ") + case[0])
-            faults += found
-            failed += bool(found)
-        for check in checks:
-            found = checkRecording(browser, check)
-            print(("FAIL " if found else "ok   ") + "check " + check[0])
-            faults += found
-            failed += bool(found)
-        browser.evaluate("scrollTo(0, 0)")
-        browser.screenshot(screenshots / "page.png")
+        for viewport, width, height, mobile in viewports:
+            browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=width, height=height,
+                         deviceScaleFactor=1, mobile=mobile)
+            browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
+            tests = [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
+            tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
+            tests += [("player", lambda: playerFaults(browser, viewport))]
+            for title, test in tests:
+                found = test()
+                print(("FAIL " if found else "ok   ") + f"{viewport}: {title}", flush=True)
+                faults += found
+                ran += 1
+                failed += bool(found)
+            browser.evaluate("scrollTo(0, 0)")
+            browser.screenshot(screenshots / f"{viewport.split()[0]}.png")
         size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
         browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
                            clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})
@@ -260,8 +455,7 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
     for fault in faults:
         print("FAIL:", fault)
-    print(f"{len(cases) + len(checks) - failed} of {len(cases) + len(checks)} page cases passed;"
-          f" screenshot in {screenshots / 'page.png'}")
+    print(f"{ran - failed} passed, {failed} failed; screenshots in {screenshots}")
     sys.exit(1 if faults else 0)
 
 

@@ -1,11 +1,16 @@
 // The web build's entry points: the page runs the converter by its command line, exactly
-// as a shell would, and hands the verifier the samples of a recording it decoded itself.
+// as a shell would, hands the verifier the samples of a recording it decoded itself, and
+// reads the program's own tables for its menus. One instance serves every call.
 // This is the only file of the web build that includes project headers.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "console/console.h"
+#include "image/schemeTable.h"
+#include "image/schemes.h"
 #include "run/run.h"
+#include "verify/jsonReport.h"
 #include "verify/recordingDecoder.h"
 #include "verify/textReport.h"
 
@@ -18,6 +23,19 @@ struct ProcessEnded {
 };
 
 [[noreturn]] void throwEnd(int status) { throw ProcessEnded{status}; }
+
+// What the last call handed the page; valid until the next call.
+std::string answer;
+
+std::string sizeList(bool (*takes)(int32_t)) {
+    std::string list;
+    for (int32_t size = 1; size <= 65536; ++size) {
+        if (takes(size)) list += (list.empty() ? "" : ", ") + std::to_string(size);
+    }
+    return "[" + list + "]";
+}
+
+bool cuttleCartTakes(int32_t size) { return defaultSchemeOf(size).has_value() || isNativeLoadImage(size); }
 
 }  // namespace
 
@@ -33,9 +51,9 @@ int main(int argc, char** argv) {
 }
 
 // Checks a recording of `frames` interleaved frames as romsong --verify checks a sound
-// file: prints the same report and returns 0 when it verified, 1 when not.
-extern "C" int checkRecording(const char* name, const float* samples, size_t frames, int channels,
-                              double sampleRate) {
+// file: prints the same report and returns the one romsong --verify --json writes.
+extern "C" const char* checkRecording(const char* name, const float* samples, size_t frames, int channels,
+                                      double sampleRate) {
     size_t given = 0;
     SampleSource source{sampleRate, channels, [&](float* interleaved, size_t wanted) {
                             size_t count = std::min(wanted, frames - given);
@@ -47,5 +65,19 @@ extern "C" int checkRecording(const char* name, const float* samples, size_t fra
     report.name = name;
     decodeSource(source, Channel::automatic, false, report);
     std::fputs(textReport(report).c_str(), stdout);
-    return verified(report) ? 0 : 1;
+    std::fflush(stdout);
+    answer = jsonReport({report});
+    return answer.c_str();
+}
+
+// The scheme table's names and sizes, and the image sizes each device takes, as JSON.
+extern "C" const char* programTables() {
+    std::string schemes;
+    for (const Scheme& scheme : schemeTable) {
+        schemes += (schemes.empty() ? "" : ", ") + std::string("{\"name\": \"") + std::string(scheme.name) +
+                   "\", \"size\": " + std::to_string(scheme.fileSize) + "}";
+    }
+    answer = "{\"schemes\": [" + schemes + "], \"cuttleCartSizes\": " + sizeList(cuttleCartTakes) +
+             ", \"superchargerSizes\": " + sizeList(superchargerTakes) + "}";
+    return answer.c_str();
 }

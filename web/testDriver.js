@@ -4,30 +4,65 @@
 function waitUntilSettled(section = document.getElementById("signal")) {
   return new Promise((resolve) => {
     const look = () => (section.dataset.state === "busy" ? setTimeout(look, 10) : resolve());
-    look();
+    setTimeout(look, 0);
   });
 }
 
-function pickFiles(images) {
+function fileOf({ name, base64 }) {
+  return new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name);
+}
+
+// Chooses the files in the input "pick" (a new group) or "add" (added to the group).
+async function chooseFiles(input, files) {
   const transfer = new DataTransfer();
-  for (const { name, base64 } of images) {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    transfer.items.add(new File([bytes], name));
-  }
-  const pick = document.getElementById("pick");
+  for (const file of files) transfer.items.add(fileOf(file));
+  const pick = document.getElementById(input);
   pick.files = transfer.files;
   pick.dispatchEvent(new Event("change"));
+  await waitUntilSettled();
 }
 
 function setOption(name, value) {
   const form = document.getElementById("options");
   const control = form.elements[name];
-  if (control instanceof RadioNodeList) {
-    [...control].find((radio) => radio.value === value).checked = true;
-  } else {
-    control.value = value;
-  }
-  form.dispatchEvent(new Event("change"));
+  const radio = control instanceof RadioNodeList ? [...control].find((each) => each.value === value) : null;
+  if (radio) radio.click(); else control.value = value;
+  if (!radio) form.dispatchEvent(new Event("change", { bubbles: true }));
+  return waitUntilSettled();
+}
+
+// Clicks the button of that class in row `index` and reports the row of the focused
+// control afterwards.
+async function clickInRow(index, className) {
+  document.querySelectorAll("#group li")[index].querySelector("." + className).click();
+  await waitUntilSettled();
+  return focusedRow();
+}
+
+function focusedRow() {
+  const row = document.activeElement.closest("#group li");
+  return row ? [...row.parentElement.children].indexOf(row) : null;
+}
+
+async function chooseScheme(index, scheme) {
+  const select = document.querySelectorAll("#group .scheme")[index];
+  select.value = scheme;
+  select.dispatchEvent(new Event("change"));
+  await waitUntilSettled();
+  return [...select.options].map((option) => option.value);
+}
+
+async function clickButton(selector) {
+  document.querySelector(selector).click();
+  await waitUntilSettled();
+}
+
+// The middle of the name in row `index`, in the viewport, after scrolling it into view.
+function nameCenter(index) {
+  const name = document.querySelectorAll("#group .name")[index];
+  name.scrollIntoView({ block: "center" });
+  const rect = name.getBoundingClientRect();
+  return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, rowHeight: name.parentElement.offsetHeight };
 }
 
 function base64Of(blob) {
@@ -48,52 +83,55 @@ function playerSeconds() {
   });
 }
 
-// testCase: {images: [{name, base64}] in the order chosen, moves: [[index, "up" | "down"]],
-// options: {row name: value}}.
-async function runCase(testCase) {
-  let remove;
-  while ((remove = document.querySelector("#group li button:last-child"))) remove.click();
-  pickFiles(testCase.images);
-  await waitUntilSettled();
-  for (const [index, direction] of testCase.moves) {
-    const item = document.querySelectorAll("#group li")[index];
-    item.querySelector(`button:nth-of-type(${direction === "up" ? 1 : 2})`).click();
-  }
-  for (const [name, value] of Object.entries(testCase.options)) setOption(name, value);
-  await waitUntilSettled();
+// Whether the element lies wholly inside the window.
+function inView(id) {
+  const rect = document.getElementById(id).getBoundingClientRect();
+  return rect.height > 0 && rect.top >= 0 && rect.bottom <= innerHeight && rect.left >= 0 && rect.right <= innerWidth;
+}
 
+// Starts playing from a load's start and reports what the player says while it plays.
+async function playFromLoad(index) {
+  document.querySelectorAll("#loads .jump")[index].click();
+  const audio = document.getElementById("audio");
+  await new Promise((resolve) => (audio.paused ? audio.addEventListener("playing", resolve, { once: true }) : resolve()));
+  await new Promise((resolve) => audio.addEventListener("timeupdate", resolve, { once: true }));
+  return { playing: !audio.paused, at: audio.currentTime, nowPlaying: document.getElementById("nowPlaying").textContent };
+}
+
+// What the page shows after the steps: the group, the loads, the problem, the WAV.
+async function readPage(withWav = true) {
   const shown = (id) => !document.getElementById(id).hidden;
   const text = (selector) => document.querySelector(selector).textContent;
   const link = document.getElementById("download");
+  const converted = shown("result");
   return {
     state: document.getElementById("signal").dataset.state,
-    command: text("#command"),
+    command: shown("console") ? text("#command") : null,
     group: [...document.querySelectorAll("#group .name")].map((name) => name.textContent),
-    loads: shown("result") ? [...document.querySelectorAll("#loads li")].map((item) => [
+    loads: converted ? [...document.querySelectorAll("#loads li")].map((item) => [
       item.dataset.scheme, Number(item.dataset.pages), item.dataset.title]) : [],
-    loadTime: shown("result") ? text("#loadTime") : null,
-    playerSeconds: shown("result") ? await playerSeconds() : null,
-    wav: shown("result")
+    loadTime: converted ? text("#loadTime") : null,
+    playerSeconds: converted ? await playerSeconds() : null,
+    wav: converted && withWav
       ? { name: link.download, base64: await base64Of(await (await fetch(link.href)).blob()) }
       : null,
     problem: shown("problem")
       ? { message: text("#problem .message"), explanation: text("#problem .explanation") }
       : null,
+    inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
+    playNote: text("#playNote"),
   };
 }
 
 // Chooses {name, base64} as the recording to check; returns what the section shows.
 async function runCheck(recording) {
   const section = document.getElementById("check");
-  const transfer = new DataTransfer();
-  transfer.items.add(new File([Uint8Array.from(atob(recording.base64), (c) => c.charCodeAt(0))], recording.name));
-  const pick = document.getElementById("recording");
-  pick.files = transfer.files;
-  pick.dispatchEvent(new Event("change"));
-  await waitUntilSettled(section);
+  const json = await checkFile(fileOf(recording));
   return {
     state: section.dataset.state,
     status: document.getElementById("checkStatus").textContent,
+    advice: [...document.querySelectorAll("#checkAdvice li")].map((item) => item.textContent),
     report: document.getElementById("checkReport").textContent,
+    json,
   };
 }
