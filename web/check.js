@@ -91,43 +91,54 @@ async function decodeRecording(bytes) {
   return recording ?? decodeWithBrowser(bytes, sampleRate);
 }
 
-// The time of a position in the file, as m:ss.
-function timeOf(position) {
-  return position && position.seconds !== undefined ? minutes(position.seconds) : null;
+// By the failure kind the verifier records: what happened, in words for someone holding a
+// player and a cable, and what to try.
+const failureWords = {
+  noSignal: ["there is no load signal in it that the device would recognise",
+    ["Check that it is the file you play, or a recording of the player's output, with the cable in.",
+      "Turn the player's volume up."]],
+  levelTooLow: ["the signal is too quiet for the device to read",
+    ["Turn the player's volume up high, or the recording level up, and check again."]],
+  clipped: ["the signal is so loud that its peaks are cut off",
+    ["Turn the player's volume or the recording level down a little, and check again."]],
+  noise: ["noise made bits come too close to being misread",
+    ["Make the WAV at a lower speed and check again.", "Turn every sound effect of the player off.",
+      "Play a lossless file (WAV or FLAC), not MP3 or AAC."]],
+  slip: ["a bit was lost or split, as when the player's speed wavers or an effect reshapes the signal",
+    ["Turn every sound effect of the player off: equalizer, normalizer, noise reduction.",
+      "Play a lossless file (WAV or FLAC).", "Make the WAV at a lower speed."]],
+  dropout: ["the signal was lost before the load ended",
+    ["Play it again with the volume steady and the cable firmly in.", "Make the WAV at a lower speed."]],
+  cutEnd: ["the recording ends inside the load", ["Record again, until the tone after the last load has played."]],
+  marginal: ["bits came close to being misread", ["Make the WAV at a lower speed."]],
+  differs: ["the load differs from its image", ["Check that the image is the one converted."]],
+};
+
+// Where the failure lies: "in load 2 of 3, page 5 of 16, 0:07 into the file".
+function failurePlace(failure, loads) {
+  const load = loads[failure.load - 1];
+  const parts = [];
+  if (load) parts.push(loads.length > 1 ? `in load ${failure.load} of ${loads.length}` : "in the load");
+  if (load && failure.page) parts.push(`page ${failure.page} of ${load.pageCount}`);
+  if (load && !failure.page) parts.push("its header");
+  if (failure.at && failure.at.seconds !== undefined) parts.push(`${minutes(failure.at.seconds)} into the file`);
+  return parts.join(", ");
 }
 
-const tryNext = [
-  "Play it again with the volume higher, every sound effect off.",
-  "Make the WAV at a lower speed, then at 44100 Hz, and check again.",
-  "Play a lossless file (WAV or FLAC), not MP3 or AAC.",
-];
-
-// The verdict in plain words, with what to try: {state, text, advice}. Loads whose header
-// record did not arrive whole are noise that looked like a header tone, not loads.
+// The verdict in plain words, with what to try: {state, text, advice}, from the verifier's
+// JSON report of one file.
 function verdictOf(json) {
   const file = json.files[0];
-  const loads = file.loads.filter((load) => load.header_checksum_right);
-  const count = loads.length === 1 ? "its load" : `all ${loads.length} loads`;
+  const count = file.loads.length === 1 ? "its load" : `all ${file.loads.length} loads`;
   if (file.verified && file.marginal) {
     return { state: "verified", text: `Verified, but only just: ${count} would arrive, with a bit that came close to being misread.`,
-      advice: ["A lower speed leaves more room; a cleaner cable or less volume may help too."] };
+      advice: failureWords.marginal[1] };
   }
   if (file.verified) return { state: "verified", text: `Verified: ${count} would arrive with every page right.`, advice: [] };
-  if (!loads.length) {
-    return { state: "failed", text: "Not verified: there is no load signal in it that the device would recognise.",
-      advice: ["Check that it is the file you play, or a recording of the player's output.", tryNext[0]] };
-  }
-  const index = loads.findIndex((load) => load.cut_short || load.pages.length !== load.page_count
-    || load.pages.some((each) => !each.checksum_right));
-  const load = loads[Math.max(index, 0)];
-  const which = loads.length > 1 ? `load ${index + 1} of ${loads.length}` : "the load";
-  const bad = load.pages.find((each) => !each.checksum_right);
-  const where = bad ? ` at ${timeOf(bad.closest) ?? timeOf(load.sync_at)}` : "";
-  const what = bad ? `page ${bad.page} of bank ${bad.bank} arrived damaged${where}`
-    : load.cut_short ? `the signal ended or was lost after ${load.pages.length} of ${load.page_count} pages`
-      : `${load.pages.length} of its ${load.page_count} pages arrived`;
-  return { state: "failed", text: `Not verified: in ${which}, from ${timeOf(load.sync_at)} into the file, ${what}.`,
-    advice: tryNext };
+  const failure = file.failure;
+  const [what, advice] = failureWords[failure.kind] ?? [failure.cause, [failure.advice]];
+  const place = failurePlace(failure, file.loads);
+  return { state: "failed", text: `Not verified: ${place ? place + ": " : ""}${what}.`, advice };
 }
 
 function showCheck(state, text, advice = [], report = "") {

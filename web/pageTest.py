@@ -203,8 +203,9 @@ def made(image, options):
 checks = [
     ("r4k.wav", lambda: made("r4k.bin", {}), "Verified: its load would arrive"),
     ("fast.wav", lambda: made("r2k.bin", {"speed": "4", "rate": "22050"}), "Verified"),
-    ("noise.wav", lambda: wavOf(seeded(9, 44100), 44100), "Not verified: there is no load signal"),
-    ("cut.wav", lambda: made("r4k.bin", {})[:120000], "Not verified: in the load, from 0:01 into the file, the signal ended"),
+    ("noise.wav", lambda: wavOf(bytes(64 + b // 2 for b in seeded(9, 44100)), 44100), "Not verified: there is no load signal"),
+    ("loud noise.wav", lambda: wavOf(seeded(9, 44100), 44100), "Not verified: the signal is so loud that its peaks are cut off."),
+    ("cut.wav", lambda: made("r4k.bin", {})[:120000], "Not verified: in the load, page 5 of 16, 0:02 into the file: the recording ends inside the load."),
     ("16 kHz.wav", lambda: everyThird(made("r2k.bin", {"speed": "0", "rate": "48000"})), "Verified"),
     ("s16.wav", lambda: soxed(made("r2k.bin", {}), "-b", "16", suffix=".wav"), "Verified"),
     ("22 kHz.flac", lambda: soxed(made("r2k.bin", {"rate": "22050"}), suffix=".flac"), "Verified"),
