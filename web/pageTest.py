@@ -131,8 +131,8 @@ cases = [
     # 256 pages, which the program's header block counts modulo 256.
     ("64K, every page sent", {}, [("choose", ["r64k.bin"])], [["MB", 256, ""]], None),
     ("blank pages left out", {"speed": "2", "rate": "22050"}, [("choose", ["demo.bin"])], [["2K", 2, ""]], None),
-    ("scheme chosen for its image", {"volume": "8"}, [("choose", ["r2k.bin"]), ("scheme", 0, "CV")],
-     [["CV", 8, ""]], None),
+    ("scheme chosen for its image", {"volume": "8"}, [("choose", ["r8k.bin"]), ("scheme", 0, "E0")],
+     [["E0", 32, ""]], None),
     ("a new choice drops the last image's scheme", {}, [("choose", ["r2k.bin"]), ("scheme", 0, "CV"),
      ("choose", ["other2k.bin"])], [["2K", 8, ""]], None),
     ("one scheme for a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV"), ("scheme", 1, "CV")],

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
 }
 
 // Checks a recording of `frames` interleaved frames as romsong --verify checks a sound
-// file: prints the same report and returns the one romsong --verify --json writes.
+// file: prints the same report as it reads and returns the one romsong --verify --json
+// writes.
 extern "C" const char* checkRecording(const char* name, const float* samples, size_t frames, int channels,
                                       double sampleRate) {
     size_t given = 0;
@@ -63,10 +64,32 @@ extern "C" const char* checkRecording(const char* name, const float* samples, si
                         }};
     RecordingReport report;
     report.name = name;
-    decodeSource(source, Channel::automatic, false, report);
-    std::fputs(textReport(report).c_str(), stdout);
+    JsonWriter json;
+    jsonDocumentStart(json);
+    Verdict verdict;
+    bool started = false;
+    // The file's head line and JSON head come with its first load, when the channel read is known.
+    auto start = [&](const RecordingReport& known) {
+        if (started) return;
+        started = true;
+        std::fputs(headLine(known).c_str(), stdout);
+        jsonFileStart(json, known);
+    };
+    decodeSource(source, Channel::automatic, false, report, [&](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+        start(known);
+        int index = static_cast<int>(verdict.loads);
+        std::fputs(loadText(known, load, index, linePerLoad, nullptr).c_str(), stdout);
+        jsonLoad(json, known, load, diagnoseLoad(known, load, index, fileEnded), nullptr);
+        addLoad(verdict, known, load, fileEnded);
+    });
+    start(report);
+    std::fputs(endText(report, verdict, false, linePerLoad).c_str(), stdout);
     std::fflush(stdout);
-    answer = jsonReport({report});
+    jsonFileEnd(json, report, verdict, false);
+    Totals totals;
+    countFile(totals, fileFailure(report, verdict, false).failure, isMarginal(verdict));
+    jsonDocumentEnd(json, totals);
+    answer = std::move(json.text);
     return answer.c_str();
 }
 
