@@ -24,6 +24,7 @@ Margin marginOf(const AudioDecoder& decoder, const Closest& cycle) {
 // The load with a wrong header record goes into the report after all.
 void keepWrongHeader(AudioDecoder& decoder) {
     if (!decoder.wrongHeader) return;
+    decoder.outside.reported = true;  // its pages that follow are no second stretch
     decoder.loads.push_back(std::move(*decoder.wrongHeader));
     decoder.wrongHeader.reset();
 }
@@ -82,9 +83,36 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         // Until the search starts again only crossings in this direction matter.
         decoder.detections[decoder.active].reader.wanted = {!rising, rising};
         decoder.means = *means;
+        decoder.outside = OutsideRun{};
         decoder.lastOne = lastOne;
         decoder.toneCount = 0;
     }
+}
+
+// Data that no load holds: a load whose sync byte was lost leaves its records to a search
+// that finds no tone in them. Cycles that read cleanly as bits of the last tone's lengths,
+// and as often alike the one before as not, are data, not tone or noise; a page's worth
+// of them counts as a stretch of signal that is no load, once until the next tone.
+constexpr size_t outsideCycles = 8 * pageRecordSize;
+
+void watchOutside(AudioDecoder& decoder, double start, double length) {
+    OutsideRun& run = decoder.outside;
+    if (decoder.means.zero <= 0 || run.reported) return;
+    Closest cycle = closenessOf(decoder.means, length, start);
+    if (cycle.closeness * 2 < cycle.span) {
+        run.cycles = 0;
+        run.repeats = 0;
+        return;
+    }
+    bool one = isOne(decoder.means, length);
+    if (run.cycles == 0) run.start = start;
+    run.repeats += run.cycles > 0 && one == run.lastOne;
+    run.lastOne = one;
+    if (++run.cycles < outsideCycles || run.repeats * 4 < run.cycles) return;
+    run.reported = true;
+    LoadRecord stray;  // its header record is not right: it counts as no load
+    stray.at = positionOf(decoder, run.start);
+    decoder.loads.push_back(stray);
 }
 
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
@@ -214,6 +242,7 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
     if (start < 0) return;
     double length = crossing.time - start;
     if (decoder.state == State::search) {
+        if (from == decoder.active && crossing.rising == decoder.rising) watchOutside(decoder, start, length);
         searchTone(decoder, from, crossing.rising, crossing.time, length);
     } else if (crossing.rising == decoder.rising) {
         if (decoder.state == State::tone) {

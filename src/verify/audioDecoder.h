@@ -34,6 +34,15 @@ struct Detection {
 // cycle lengths, which only its header tone tells.
 constexpr size_t detectorCount = 3;
 
+// Bit cycles read in search, to find data that no load holds.
+struct OutsideRun {
+    double start = 0;      // the first cycle of the run, in samples
+    size_t cycles = 0;     // cycles in a row that read cleanly as bits
+    size_t repeats = 0;    // ... of which as many alike the one before
+    bool lastOne = false;
+    bool reported = false; // the run, or the load it belongs to, is counted already
+};
+
 struct AudioDecoder {
     enum class State { search, tone, records, trailer };
     double sampleRate = 0;
@@ -62,6 +71,7 @@ struct AudioDecoder {
     Closest recordClosest;       // of the record being read
     double recordStart = 0;      // its first cycle, in samples
 
+    OutsideRun outside;
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
 };

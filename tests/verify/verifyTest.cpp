@@ -134,6 +134,33 @@ TEST_F(Verify, ABitLostInTheLastPageIsNoVerifiedLoad) {
     EXPECT_EQ(run({"--verify", "a.wav"}).status, 0);
 }
 
+// The first load of two loses its sync byte and header record to a dropout: its 16 pages
+// belong to no load, and the file that carries the second load whole is NOT verified for
+// them.
+TEST_F(Verify, DataOfNoLoadIsNoVerifiedFile) {
+    writeFile("a.bin", startingImage(4096, 21));
+    writeFile("b.bin", startingImage(2048, 22));
+    ASSERT_EQ(run({"-d0", "-r", "-otape.raw", "a.bin+b.bin"}).status, 0);
+    ASSERT_EQ(run({"-d0", "-otape.wav", "a.bin+b.bin"}).status, 0);
+    Bytes stream = streamOf(readFile("tape.raw"));
+    size_t sync = 0;
+    while (stream[sync] == toneByte) ++sync;
+    ASSERT_EQ(stream[sync], syncByte);
+    auto sampleOf = [&](size_t byte) {
+        size_t at = 44 + 4386;
+        for (size_t i = 0; i < byte * 8; ++i) at += (stream[i / 8] >> (7 - i % 8)) & 1 ? 10 : 6;
+        return static_cast<long>(at);
+    };
+    Bytes wav = readFile("tape.wav");
+    ASSERT_EQ(run({"--verify", "tape.wav"}).status, 0);
+    std::fill(wav.begin() + sampleOf(sync), wav.begin() + sampleOf(sync + 1 + headerRecordSize), 128);
+    writeFile("tape.wav", wav);
+    RunResult result = run({"--verify", "tape.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("tape.wav: NOT verified (1 load, 8 pages, 1 stretch of signal that is no load, the first at 1.1"),
+              std::string::npos) << result.out;
+}
+
 struct Transform {
     const char* name;
     int channels;
