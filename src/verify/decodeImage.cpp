@@ -2,12 +2,38 @@
 
 #include <algorithm>
 
+#include "image/pageMap.h"
+#include "image/schemes.h"
+
 namespace {
 
 constexpr size_t loadHeaderAt = static_cast<size_t>(loadHeaderPage) * pageSize;
 
 size_t offsetOf(uint8_t pageAndBank) {
     return static_cast<size_t>(bankOf(pageAndBank)) * bankSize + static_cast<size_t>(pageOf(pageAndBank)) * pageSize;
+}
+
+// A load of the 8 or 16 pages of a 2K or 4K image, each where the converter puts it for
+// either device, came from that image: it comes back as those bytes.
+bool isSmallImageLoad(const LoadRecord& load) {
+    size_t pages = load.data.size();
+    if (pages != 8 && pages != 16) return false;
+    int32_t size = static_cast<int32_t>(pages) * imagePageSize;
+    for (char device : {'c', 's'}) {
+        int offset = bankOffsetFor(size, device);
+        bool placed = true;
+        for (size_t i = 0; i < pages && placed; ++i) {
+            placed = load.pages[i].pageAndBank == pageAndBankByte(static_cast<int>(i), offset);
+        }
+        if (placed) return true;
+    }
+    return false;
+}
+
+DecodedImage smallImageOf(const LoadRecord& load) {
+    DecodedImage image;
+    for (const auto& page : load.data) image.bytes.insert(image.bytes.end(), page.begin(), page.end());
+    return image;
 }
 
 DecodedImage loadImageOf(const LoadRecord& load) {
@@ -51,5 +77,6 @@ DecodedImage cartridgeImageOf(const LoadRecord& load) {
 }  // namespace
 
 DecodedImage imageOf(const LoadRecord& load) {
+    if (isSmallImageLoad(load)) return smallImageOf(load);
     return load.data.size() <= static_cast<size_t>(loadImagePages) ? loadImageOf(load) : cartridgeImageOf(load);
 }

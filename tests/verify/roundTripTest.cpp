@@ -56,8 +56,8 @@ TEST_P(RoundTrips, DecodedImagesConvertToTheSameStream) {
     ASSERT_EQ(convert(decoded, "again.raw", {"-r"}).status, 0);
     EXPECT_TRUE(readFile("original.raw") == readFile("again.raw")) << "the decoded images send another stream";
     for (size_t i = 0; i < sizes.size(); ++i) {
-        // An image of more than 24 pages with data on every page comes back whole.
-        if (sizes[i] > 8448 && sizes[i] != 32767) {
+        // A 2K or 4K image, and one of more than 24 pages with data on every page, comes back whole.
+        if (sizes[i] <= 4096 || (sizes[i] > 8448 && sizes[i] != 32767)) {
             EXPECT_TRUE(readFile(decodedNames[i]) == images[i]) << i;
         }
     }

@@ -248,7 +248,7 @@ TEST_F(Verify, DecodedLoadsTakeNumberedNamesAndReplaceNothing) {
     ASSERT_EQ(run({"-d0", "-otape.wav", "a.bin+b.bin"}).status, 0);
     RunResult result = run({"--decode", "tape.wav"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("load 1 -> tape-1.bin: 8448-byte load image\nload 2 -> tape-2.bin: 8448-byte load image\n"),
+    EXPECT_NE(result.out.find("load 1 -> tape-1.bin: 2048-byte cartridge image\nload 2 -> tape-2.bin: 4096-byte cartridge image\n"),
               std::string::npos) << result.out;
     writeFile("tape-2.bin", {1, 2, 3});
     std::filesystem::remove(path("tape-1.bin"));
@@ -256,9 +256,9 @@ TEST_F(Verify, DecodedLoadsTakeNumberedNamesAndReplaceNothing) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "romsong: cannot write tape-2.bin: exists; not replaced (name the output with -o)\n");
     EXPECT_EQ(readFile("tape-2.bin"), Bytes({1, 2, 3}));
-    EXPECT_EQ(readFile("tape-1.bin").size(), 8448u);
+    EXPECT_EQ(readFile("tape-1.bin"), startingImage(2048, 1)) << "a 2K image's load comes back as that image";
     EXPECT_EQ(run({"--decode", "-otape.bin", "tape.wav"}).status, 0) << "-o names files it may replace";
-    EXPECT_EQ(readFile("tape-2.bin").size(), 8448u);
+    EXPECT_EQ(readFile("tape-2.bin"), startingImage(4096, 2));
 }
 
 TEST_F(Verify, PagesNotSentAreListedAndFilled) {
