@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "options/longOptionGrammar.h"
 #include "options/outputOptions.h"
+#include "options/soundOptions.h"
 #include "options/usage.h"
 
 namespace {
@@ -59,6 +60,10 @@ constexpr LongOption longOptions[] = {
     {"rate",       Value::required, setRate},
     {"format",     Value::required, setFormat},
     {"times",      Value::none,     setTimes},
+    {"play",       Value::none,     setPlay},
+    {"listen",     Value::none,     setListen},
+    {"device",     Value::required, setDevice},
+    {"list-devices", Value::none,   listDevices},
 };
 
 }  // namespace

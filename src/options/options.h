@@ -41,6 +41,9 @@ struct Options : ImageChoices {
     int32_t outputRate = 0;       // --rate: the output's sample rate; the waveforms' own when not given
     int32_t sampleBits = 8;       // --format: 8 (u8, unsigned) or 16 (s16, signed) bits per sample
     bool showTimes = false;       // --times: a play-time line for each finished output
+    bool play = false;            // --play: the groups played on the sound card, no file written
+    bool listen = false;          // --listen: a recording from the sound card verified as it comes
+    std::string device;           // --device: the sound card's device ("" the default)
 };
 
 // The rate the bit waveforms and the clearing tone are drawn for.

@@ -10,6 +10,7 @@
 #include "options/longOptions.h"
 #include "options/optionText.h"
 #include "options/outputOptions.h"
+#include "options/soundOptions.h"
 #include "options/usage.h"
 #include "platform/platform.h"
 #include "options/groupQueue.h"
@@ -82,7 +83,8 @@ Options parseOptions(int argc, char** argv) {
     }
     options.groups = std::move(queue.texts);
     options.toStdout = dataOnStandardOutput;
-    if (options.groups.empty()) {
+    settleSoundOptions(options);
+    if (options.groups.empty() && !options.listen) {
         printUsage();
         endProcess(0);
     }

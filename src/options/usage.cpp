@@ -58,6 +58,12 @@ void printLongOptions() {
         "                in place of WAV (not with -r)\n"
         " Output to a pipe:\n"
         "     -o-      = Write the one load group's file to standard output\n"
+        " The sound card:\n"
+        "     --play   = Play the load groups on it instead of writing files (Ctrl-C stops)\n"
+        "     --listen = Record from its input and verify as the signal comes; the verdict\n"
+        "                when it ends or on Ctrl-C (-o NAME keeps the recording)\n"
+        "     --device NAME = The device of --play and --listen (default: the system's)\n"
+        "     --list-devices = List the devices\n"
         " Checking a recording (status 0 when it would load, 1 when not, 2 when unreadable):\n"
         "%s",
         verifyUsage);

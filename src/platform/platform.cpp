@@ -329,3 +329,31 @@ void guardAgainstEndingSignals() {
     takeOver(SIGPIPE, SIG_IGN);
     takeOver(SIGXFSZ, SIG_IGN);
 }
+
+namespace {
+
+volatile std::sig_atomic_t interruptSeen = 0;
+
+extern "C" void noteInterrupt(int) { interruptSeen = 1; }
+
+}  // namespace
+
+void catchInterrupt() { takeOver(SIGINT, noteInterrupt); }
+
+bool interruptAsked() { return interruptSeen != 0; }
+
+int muteErrorStream() {
+    std::fflush(stderr);
+    int saved = dup(2);
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) dup2(quiet, 2);
+    if (quiet >= 0) close(quiet);
+    return saved;
+}
+
+void restoreErrorStream(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+}

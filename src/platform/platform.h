@@ -105,3 +105,14 @@ void removeOnSignal(const std::string& path);
 // with removeOnSignal and then ends the process as the signal would have. A closed pipe
 // and the file size limit are no signals at all: writes past them fail as write errors.
 void guardAgainstEndingSignals();
+
+// From now on an interrupt (Ctrl-C) ends nothing by itself: it is noted for interruptAsked,
+// so that playing or listening stops where it stands and finishes cleanly. Installed before
+// guardAgainstEndingSignals, which then leaves the interrupt alone.
+void catchInterrupt();
+bool interruptAsked();
+
+// Sends what a library prints on standard error to /dev/null, until restoreErrorStream is
+// given the descriptor this returns: the sound system tells of every device it looked for.
+int muteErrorStream();
+void restoreErrorStream(int saved);

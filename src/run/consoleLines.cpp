@@ -51,6 +51,22 @@ void clearMeter(int width) {
     say("%s", std::string(width + 2, '\b').c_str());
 }
 
+std::string playLineText(size_t load, size_t loads, int page, int pages, double secondsLeft, const std::string& image) {
+    auto seconds = static_cast<long>(secondsLeft + 0.5);
+    return formatted("load %zu of %zu, page %d of %d, %ld:%02ld left: %s", load, loads, page, pages, seconds / 60,
+                     seconds % 60, image.c_str());
+}
+
+void drawPlayLine(const std::string& text) {
+    // Padded to cover a longer line before it: the console may be no terminal.
+    if (text.empty()) {
+        say("\n");
+    } else {
+        say("\r%-60s", text.c_str());
+    }
+    flushConsole();
+}
+
 std::string playTimeText(uint64_t frames, int32_t sampleRate) {
     auto rate = static_cast<uint64_t>(sampleRate);
     uint64_t tenths = (frames * 10 + rate / 2) / rate;

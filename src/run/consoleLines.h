@@ -1,6 +1,7 @@
 // What the run tells the user, by detail level:
 //   0    nothing but the lines every level prints
-//   1    the summary, a status line per group, the progress meter
+//   1    the summary, a status line per group, the progress meter (while playing, a
+//        line that shows the load, the page and the time left)
 //   2    the diagnostics block of each image
 //   3-9  a detail line per page sent, in place of the meter
 // and with --times at every level a play-time line per finished output.
@@ -15,7 +16,8 @@
 
 // The one place that reads the detail level.
 inline bool showsStatus(const Options& options) { return options.detail > 0; }
-inline bool showsMeter(const Options& options) { return options.detail == 1 || options.detail == 2; }
+inline bool showsMeter(const Options& options) { return !options.play && (options.detail == 1 || options.detail == 2); }
+inline bool showsPlayLine(const Options& options) { return options.play && options.detail > 0; }
 inline bool showsDiagnostics(const Options& options) { return options.detail > 1; }
 inline bool listsPages(const Options& options) { return options.detail > 2; }
 
@@ -30,6 +32,10 @@ std::string meterText(int page, int pages, int width);
 void drawMeter(int page, int pages, int width);
 // Blanks a meter of the given width and leaves the cursor where its "[" stood.
 void clearMeter(int width);
+// "load 1 of 2, page 5 of 16, 0:07 left: game.bin", what is being heard while a group plays.
+std::string playLineText(size_t load, size_t loads, int page, int pages, double secondsLeft, const std::string& image);
+// Draws it over the line before; ends the line when `text` is empty.
+void drawPlayLine(const std::string& text);
 // A play time as m:ss.s, rounded to the nearest tenth of a second.
 std::string playTimeText(uint64_t frames, int32_t sampleRate);
 // The play time line of a finished output of `frames` samples (of each channel).

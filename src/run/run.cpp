@@ -23,6 +23,7 @@
 #include "signal/outputFile.h"
 #include "signal/outputForm.h"
 #include "signal/waveforms.h"
+#include "verify/listen.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ struct GroupPass {
     uint64_t announcedDataBytes = 0;  // the measured length an output written in place carries
     bool blankPagesForced = false;    // -p, or an MB image came: blank pages are sent from here on
     GroupRecord* record = nullptr;    // where the real pass notes the loads it sends
+    size_t load = 0;                  // the image being sent, from 0, for the line shown while playing
 };
 
 // Reads the whole image (at most its first 65536 bytes); its length is the file's.
@@ -70,9 +72,22 @@ ImageBytes readImage(const std::string& name, uint8_t* buffer) {
     return {buffer, static_cast<int32_t>(std::min<long>(length, INT32_MAX))};
 }
 
-void sendPages(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bool speak) {
+// What is being heard while a group plays: the bytes still to play give the time left.
+void showPlaying(const GroupPlan& plan, const RunSetup& setup, const GroupPass& pass, int sent, int pages) {
+    const OutputFormat& format = setup.format;
+    double bytesPerSecond = static_cast<double>(format.sampleRate) * format.channels * format.bitsPerSample / 8;
+    double left = static_cast<double>(pass.announcedDataBytes - std::min(pass.announcedDataBytes, setup.output.dataBytes));
+    drawPlayLine(playLineText(pass.load + 1, plan.images.size(), sent + 1, pages, left / bytesPerSecond,
+                              plan.images[pass.load]));
+}
+
+void sendPages(const ImageInfo& info, ImageBytes image, const RunSetup& setup, const GroupPlan& plan,
+               const GroupPass& pass) {
+    bool speak = !pass.measuring;
+    int sent = 0;
     for (int page = 0; page < info.totalPages; ++page) {
         if (!isSent(info, page)) continue;
+        if (speak && showsPlayLine(setup.options)) showPlaying(plan, setup, pass, sent++, info.sentPages);
         const uint8_t* bytes = pageAt(image, page);
         uint8_t pageAndBank = placementOf(info, page);
         if (speak && showsMeter(setup.options)) drawMeter(page, info.sentPages, meterWidth);
@@ -82,8 +97,10 @@ void sendPages(const ImageInfo& info, ImageBytes image, const RunSetup& setup, b
 }
 
 // One load: header tone, sync byte, header record and the page records of one image.
-void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bool speak) {
+void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, const GroupPlan& plan,
+              const GroupPass& pass) {
     const Options& options = setup.options;
+    bool speak = !pass.measuring;
     putHeaderTone(*setup.encoder, setup.tones);
     if (speak && info.title && showsStatus(options)) say("- %s", info.title);
     if (speak && info.forcesBlankPages) {
@@ -93,7 +110,7 @@ void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, bo
     putHeaderRecord(*setup.encoder, info);
     if (speak && showsStatus(options)) say("\n");
     if (speak && showsDiagnostics(options)) printDiagnostics(info);
-    sendPages(info, image, setup, speak);
+    sendPages(info, image, setup, plan, pass);
 }
 
 // The folder an -o ending in '/' names, which the run makes as its outputs need it.
@@ -114,6 +131,11 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     // memory makes none.
     std::string prefix = folderPrefix(options);
     if (!prefix.empty() && !setup.output.memory) makeFoldersFor(plan.place.path, prefix);
+    if (options.play) {
+        openPlayed(setup.output, options.device, setup.format, pass.announcedDataBytes);
+        if (showsStatus(options)) say("playing on %s", setup.output.shownName.c_str());
+        return;
+    }
     // The name continues the status line once the file is created.
     openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
     if (showsStatus(options)) say("%s", plan.shownName.c_str());
@@ -130,7 +152,8 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
         if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(*setup.encoder, setup.choices.clearingSeconds);
         if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
-        sendLoad(analysis.info, image, setup, !pass.measuring);
+        pass.load = i;
+        sendLoad(analysis.info, image, setup, plan, pass);
         pass.blankPagesForced = analysis.info.blankPagesSent;
         putTone(*setup.encoder, i + 1 < names.size() ? setup.tones.gapTone : setup.tones.trailerTone);
         // A measure past the 4 GB limit has found what it looked for.
@@ -198,7 +221,8 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
         return blankPagesForced;
     }
     GroupPass pass{false, 0, blankPagesForced, wantsImageRecords(options) ? &record : nullptr};
-    if (plan.inPlace) {
+    // Played, a group's length gives the time left.
+    if (plan.inPlace || options.play) {
         pass.announcedDataBytes = measureGroup(plan, setup, blankPagesForced);
     } else if (!setup.format.raw && mostDataBytes(plan, setup) > maxWavData) {
         measureGroup(plan, setup, blankPagesForced);
@@ -214,6 +238,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
 int runConversion(int argc, char** argv) { return convertGroups(parseOptions(argc, argv)); }
 
 int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
+    if (options.listen) return listenAndVerify(options);
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
     OutputFile output;
@@ -222,11 +247,14 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
     const std::vector<GroupPlan> plans = planGroups(options);
     refuseGroupsWithoutImages(plans);
-    refuseOverwritingImages(plans);
-    refuseSharedOutputs(plans);
-    refuseRawCodedOutputs(options, plans);
-    refuseClashingRunFiles(options, plans);
-    confirmManyFiles(options);
+    // Played, the groups write no file.
+    if (!options.play) {
+        refuseOverwritingImages(plans);
+        refuseSharedOutputs(plans);
+        refuseRawCodedOutputs(options, plans);
+        refuseClashingRunFiles(options, plans);
+        confirmManyFiles(options);
+    }
     if (showsStatus(options)) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages != 0;
     std::vector<GroupRecord> records;
@@ -235,6 +263,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
         if (showsMeter(options)) clearMeter(meterWidth);
+        if (showsPlayLine(options) && record.status == GroupStatus::converted) drawPlayLine("");
         // after the meter is cleared, so that the line stands where the meter was
         if (options.showTimes && record.status == GroupStatus::converted) {
             printPlayTime(plan.shownName, record.samples, options.outputRate);

@@ -23,11 +23,34 @@ namespace {
     failOutput(file, "ERROR: unable to write wavFile %s\n", errno);
 }
 
+// Samples go to the card in blocks this small, so that what the run shows while it plays
+// (the page, the time left) is what is being heard, and an interrupt is seen at once.
+constexpr size_t playedBlock = 4096;
+
+void playThrough(OutputFile& file, const uint8_t* data, size_t count) {
+    for (size_t done = 0; done < count;) {
+        size_t part = std::min(count - done, playedBlock);
+        std::string why;
+        if (!playSamples(*file.sound, data + done, part, why)) {
+            fail(Stream::out, "ERROR: unable to play on %s: %s\n", file.shownName.c_str(), why.c_str());
+        }
+        done += part;
+        if (interruptAsked()) {
+            file.sound.reset();
+            file.target = Target::none;
+            say("\nstopped\n");
+            endProcess(130);
+        }
+    }
+}
+
 // A measuring pass drops what it has counted.
 void writeThrough(OutputFile& file, const uint8_t* data, size_t count) {
     if (file.target == Target::measure) return;
     if (file.target == Target::memory) {
         file.memory->insert(file.memory->end(), data, data + count);
+    } else if (file.target == Target::soundCard) {
+        playThrough(file, data, count);
     } else if (file.coded) {
         if (!writeCoded(*file.coded, data, count)) writeFailed(file);
     } else if (!writeAll(file.descriptor, data, count)) {
@@ -49,6 +72,7 @@ void start(OutputFile& file, Target target, OutputFormat format) {
     file.format = format;
     file.codec = Codec::wav;
     file.coded.reset();
+    file.sound.reset();
     file.announced = 0;
     file.dataBytes = 0;
     file.buffered = 0;
@@ -151,10 +175,24 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
     putHeader(file);
 }
 
+void openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes) {
+    start(file, Target::soundCard, format);
+    file.announced = announcedDataBytes;
+    catchInterrupt();
+    std::string why;
+    file.sound = openSoundStream(Direction::play, device, format.sampleRate, format.channels, format.bitsPerSample, why);
+    if (!file.sound) {
+        file.target = Target::none;
+        fail(Stream::out, "ERROR: unable to play: %s\n", why.c_str());
+    }
+    file.shownName = soundDeviceName(*file.sound);
+}
+
 void openMeasure(OutputFile& file, OutputFormat format) { start(file, Target::measure, format); }
 
 uint8_t* reserveSamples(OutputFile& file, size_t most) {
-    if (OutputFile::bufferSize - file.buffered < most) flushBuffer(file);
+    bool playing = file.target == Target::soundCard && file.buffered >= playedBlock;
+    if (OutputFile::bufferSize - file.buffered < most || playing) flushBuffer(file);
     return &file.buffer[file.buffered];
 }
 
@@ -181,6 +219,10 @@ void finishOutput(OutputFile& file) {
     if (target == Target::none) return;
     if (target != Target::measure) flushBuffer(file);
     finishCodec(file);
+    std::string why;
+    if (file.sound && !drainSound(file.sound, why)) {
+        fail(Stream::out, "ERROR: unable to play on %s: %s\n", file.shownName.c_str(), why.c_str());
+    }
     if (target == Target::inPlace) {
         // The measuring pass read the same images; only an image changed since gives another count.
         if (!file.format.raw && file.dataBytes != file.announced) {
@@ -197,6 +239,7 @@ void finishOutput(OutputFile& file) {
 
 void abandonOutput(OutputFile& file) {
     file.coded.reset();
+    file.sound.reset();
     if (file.descriptor > 1) closeDescriptor(file.descriptor);
     file.descriptor = -1;
     if (!file.partPath.empty()) removeFile(file.partPath);

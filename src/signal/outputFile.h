@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "signal/codedFile.h"
+#include "sound/soundCard.h"
 
 struct OutputFormat {
     bool raw = false;          // the stream bytes themselves: no header, no length fields
@@ -22,7 +23,7 @@ struct OutputFormat {
 // The largest data size whose RIFF size (data + 36) still fits the 32-bit field.
 constexpr uint64_t maxWavData = 0xFFFFFFFFull - 36;
 
-enum class Target { none, measure, file, inPlace, memory };
+enum class Target { none, measure, file, inPlace, memory, soundCard };
 
 struct OutputFile {
     Target target = Target::none;
@@ -33,6 +34,7 @@ struct OutputFile {
     OutputFormat format;
     Codec codec = Codec::wav;  // the form the name asks for; raw output is never compressed
     CodedWriter coded;         // the encoder of a compressed output
+    SoundStreamPointer sound;  // the card an output played is heard on
     uint64_t announced = 0;  // the data size an output written in place carries
     uint64_t dataBytes = 0;  // bytes behind the header so far
     // Samples are gathered here and written in large blocks.
@@ -55,6 +57,11 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
                 uint64_t announcedDataBytes);
 // Starts an output whose bytes are only counted, never written: the measuring pass that
 // works out the length fields of an output written in place.
+// Starts an output played on the sound card's device of that name ("" the default): the
+// same samples as the file, without its header, heard as they are written. An interrupt
+// (Ctrl-C) then stops the sound at once and ends the run with status 130. Ends the run
+// when there is no such device.
+void openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes);
 void openMeasure(OutputFile& file, OutputFormat format);
 inline bool outputOpen(const OutputFile& file) { return file.target != Target::none; }
 

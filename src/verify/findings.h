@@ -67,6 +67,8 @@ struct SignalLevel {
     uint64_t clipped = 0;   // samples at full scale
     uint64_t samples = 0;
 };
+constexpr float fullScale = 0.99f;   // a sample this large counts as clipped
+constexpr float quietPeak = 0.01f;   // -40 dB of full scale: too quiet to trust
 
 // Stretches of signal that looked like the start of a load but whose header record's
 // checksum was wrong: noise, or a load whose header was damaged. Counted, not reported.

@@ -10,7 +10,6 @@ namespace {
 
 // Frames read and decoded at a time: the memory of a run does not grow with the file.
 constexpr size_t blockFrames = 4096;
-constexpr float fullScale = 0.99f;
 
 struct Candidate {
     Channel channel;
@@ -48,6 +47,8 @@ void pickSamples(Candidate& candidate, const std::vector<float>& frames, size_t 
     }
 }
 
+}  // namespace
+
 // In four lanes, which the compiler can keep in one vector register each.
 void measureLevel(SignalLevel& level, const float* samples, size_t count) {
     float peaks[4] = {level.peak, 0, 0, 0};
@@ -69,6 +70,8 @@ void measureLevel(SignalLevel& level, const float* samples, size_t count) {
     level.clipped += uint64_t{clipped[0]} + clipped[1] + clipped[2] + clipped[3];
     level.samples += count;
 }
+
+namespace {
 
 // Moves the loads the decoder ended into the candidate: those with a right header record
 // wait to be handed on, the others are counted as strays.

@@ -17,6 +17,9 @@ using LoadSink = std::function<void(const RecordingReport& report, LoadRecord& l
 constexpr double noLoadSeconds = 600;
 constexpr uint64_t noLoadBytes = 16 << 20;  // ... the same for a raw stream
 
+// Counts a block of samples of the decoded channel into its level.
+void measureLevel(SignalLevel& level, const float* samples, size_t count);
+
 // Decodes a source of any rate and channel count into `report` (its name set by the
 // caller). `automatic` tries left, right and the mix of all channels, and keeps the first,
 // in that order, whose load verifies first; when none does, the one with the most records

@@ -7,7 +7,6 @@ namespace {
 
 constexpr size_t loadsListed = 4;    // failed loads named in the verdict line
 constexpr size_t pagesListed = 8;    // wrong pages named per load
-constexpr float quietPeak = 0.01f;   // -40 dB of full scale: too quiet to trust
 constexpr double clippedShare = 0.01;
 
 struct FailureText {

@@ -1,0 +1,53 @@
+#include "options/soundOptions.h"
+
+#include "console/console.h"
+#include "sound/soundCard.h"
+
+namespace {
+
+[[noreturn]] void refuse(const char* mode, const char* option, const char* why) {
+    fail(Stream::out, "ERROR: --%s %s: %s does not apply\n", mode, why, option);
+}
+
+}  // namespace
+
+void setPlay(const char*, Options& options) { options.play = true; }
+
+void setListen(const char*, Options& options) { options.listen = true; }
+
+void setDevice(const char* value, Options& options) {
+    if (!*value) fail(Stream::out, "ERROR: --device needs a value\n");
+    options.device = value;
+}
+
+void listDevices(const char*, Options&) {
+    std::string why;
+    std::vector<SoundDevice> devices = soundDevices(why);
+    if (devices.empty()) fail(Stream::out, "ERROR: %s\n", why.c_str());
+    for (const SoundDevice& device : devices) {
+        say("%s: %d out, %d in%s%s\n", device.name.c_str(), device.outputChannels, device.inputChannels,
+            device.defaultOutput ? ", the default output" : "", device.defaultInput ? ", the default input" : "");
+    }
+    endProcess(0);
+}
+
+void settleSoundOptions(const Options& options) {
+    if (!options.play && !options.listen) {
+        if (!options.device.empty()) fail(Stream::out, "ERROR: --device chooses the card of --play or --listen\n");
+        return;
+    }
+    if (!soundCardBuilt()) {
+        fail(Stream::out, "ERROR: --%s needs the sound card, which this romsong was built without (PortAudio)\n",
+             options.play ? "play" : "listen");
+    }
+    if (options.play && options.listen) fail(Stream::out, "ERROR: --play and --listen go one at a time\n");
+    if (options.play) {
+        const char* why = "plays on the sound card and writes no file";
+        if (options.rawOutput) refuse("play", "-r", why);
+        if (!options.outName.empty()) refuse("play", "-o", why);
+        if (!options.playlistName.empty()) refuse("play", "--playlist", why);
+    } else if (!options.groups.empty()) {
+        fail(Stream::out, "ERROR: --listen records from the sound card and takes no image, not %s\n",
+             options.groups.front().c_str());
+    }
+}

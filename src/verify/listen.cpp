@@ -1,0 +1,164 @@
+#include "verify/listen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "signal/outputFile.h"
+#include "sound/soundCard.h"
+#include "verify/audioDecoder.h"
+#include "verify/recordingDecoder.h"
+#include "verify/textReport.h"
+
+namespace {
+
+// Frames taken from the card at a time: short enough that the meter and an interrupt
+// answer at once.
+constexpr size_t blockFrames = 2048;
+// Once a load has begun, this long below a tenth of the loudest sample ends the signal:
+// the gap tone between the loads of a group is no pause.
+constexpr double quietSeconds = 3;
+constexpr float quietShare = 0.1f;
+constexpr int meterWidth = 20;
+constexpr double meterSeconds = 0.25;  // how often the level is shown again
+
+struct Listening {
+    const Options& options;
+    int detail;
+    RecordingReport report;
+    AudioDecoder decoder;
+    Verdict verdict;
+    OutputFile recording;
+    uint64_t frames = 0;
+    uint64_t quietFrames = 0;  // in a row, after a load
+    size_t shownPages = 0;     // 1 + the pages of the load being read the live line shows; 0 none
+    uint64_t meterShownAt = 0;
+    float meterPeak = 0;       // the loudest sample since the level was last shown
+};
+
+// "level -12 dB [##########----------] good": the loudest sample of the last block.
+std::string meterLine(float peak) {
+    long decibels = peak > 0 ? std::max(-99L, std::lround(20 * std::log10(peak))) : -99;
+    int filled = static_cast<int>(std::clamp((decibels + 60) * meterWidth / 60, 0L, long(meterWidth)));
+    const char* verdict = peak >= fullScale ? "clipping: lower the level" : peak < quietPeak ? "too quiet: raise the level" : "good";
+    return formatted("level %3ld dB [%s%s] %s", decibels, std::string(filled, '#').c_str(),
+                     std::string(meterWidth - filled, '-').c_str(), verdict);
+}
+
+void showLive(const std::string& text) {
+    say("\r%-60s", text.c_str());
+    flushConsole();
+}
+
+void clearLive() { say("\r%60s\r", ""); }
+
+// The recording as the card gave it, in 16-bit samples.
+void keep(OutputFile& recording, const float* samples, size_t count) {
+    auto* bytes = reserveSamples(recording, count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        auto sample = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 32767.0f / 32768) * 32768));
+        bytes[2 * i] = static_cast<uint8_t>(sample & 0xFF);
+        bytes[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8);
+    }
+    commitSamples(recording, count * 2);
+}
+
+// Reports each load the decoder has ended; `signalEnded`: the signal ended inside the last.
+void takeLoads(Listening& listening, bool signalEnded) {
+    std::vector<LoadRecord>& ended = listening.decoder.loads;
+    for (size_t i = 0; i < ended.size(); ++i) {
+        LoadRecord& load = ended[i];
+        RecordingReport& report = listening.report;
+        if (!load.headerRight) {
+            if (report.strays.count++ == 0) report.strays.first = load.at;
+            continue;
+        }
+        int index = static_cast<int>(report.loads.size());
+        if (listening.detail > verdictOnly) clearLive();
+        say("%s", loadText(report, load, index, listening.detail, nullptr).c_str());
+        addLoad(listening.verdict, report, load, signalEnded && i + 1 == ended.size());
+        report.loads.push_back(std::move(load));
+        listening.shownPages = 0;
+    }
+    ended.clear();
+}
+
+// The live line: the level before a load, the pages of the load being read.
+void showProgress(Listening& listening, float peak) {
+    const AudioDecoder& decoder = listening.decoder;
+    if (decoder.state == AudioDecoder::State::records) {
+        const LoadRecord& load = decoder.records.load;
+        if (load.pages.size() + 1 == listening.shownPages) return;
+        listening.shownPages = load.pages.size() + 1;
+        showLive(formatted("load %zu: page %zu of %d", listening.report.loads.size() + 1, load.pages.size(),
+                           load.pagesExpected));
+    } else {
+        listening.meterPeak = std::max(listening.meterPeak, peak);
+        if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * listening.report.sampleRate) return;
+        showLive(meterLine(listening.meterPeak));
+        listening.meterShownAt = listening.frames;
+        listening.meterPeak = 0;
+    }
+}
+
+// Whether the signal has ended: a load has begun, and the line has been quiet since (a load
+// cut short ends so too).
+bool signalEnded(Listening& listening, float peak, size_t count) {
+    bool begun = !listening.report.loads.empty() || listening.decoder.state == AudioDecoder::State::records;
+    bool quiet = begun && peak < quietShare * listening.report.level.peak;
+    listening.quietFrames = quiet ? listening.quietFrames + count : 0;
+    return static_cast<double>(listening.quietFrames) >= quietSeconds * listening.report.sampleRate;
+}
+
+void openRecording(Listening& listening, int32_t rate) {
+    const Options& options = listening.options;
+    if (options.outName.empty()) return;
+    // Its length is known only at the end, so it is written where it can be patched.
+    if (options.toStdout || placeOutput(options.outName).placement != Placement::throughTemporary) {
+        fail(Stream::out, "ERROR: --listen -o keeps the recording in a file, and %s is none\n", options.outName.c_str());
+    }
+    openOutput(listening.recording, options.outName, false, OutputFormat{false, rate, 1, 16}, 0);
+}
+
+}  // namespace
+
+int listenAndVerify(const Options& options) {
+    int32_t rate = options.outputRate;
+    catchInterrupt();
+    std::string why;
+    SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 1, 16, why);
+    if (!input) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+    Listening listening{options, std::min(options.detail, linePerPage), {}, makeAudioDecoder(rate, false), {}, {}};
+    RecordingReport& report = listening.report;
+    report.name = soundDeviceName(*input);
+    report.sampleRate = rate;
+    report.channels = 1;
+    report.channel = "mono";
+    openRecording(listening, rate);
+    if (listening.detail > verdictOnly) say("%sCtrl-C ends the listening\n", headLine(report).c_str());
+    std::vector<float> block(blockFrames);
+    while (!interruptAsked()) {
+        if (!recordSamples(*input, block.data(), blockFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+        SignalLevel blockLevel;
+        measureLevel(blockLevel, block.data(), blockFrames);
+        measureLevel(report.level, block.data(), blockFrames);
+        if (outputOpen(listening.recording)) keep(listening.recording, block.data(), blockFrames);
+        decodeSamples(listening.decoder, block.data(), blockFrames);
+        listening.frames += blockFrames;
+        takeLoads(listening, false);
+        if (listening.detail > verdictOnly) showProgress(listening, blockLevel.peak);
+        if (signalEnded(listening, blockLevel.peak, blockFrames)) break;
+    }
+    input.reset();
+    bool reading = listening.decoder.state == AudioDecoder::State::records;
+    finishDecoding(listening.decoder);
+    takeLoads(listening, reading);
+    if (listening.detail > verdictOnly) clearLive();
+    report.seconds = static_cast<double>(listening.frames) / rate;
+    report.histogram = listening.decoder.histogram;
+    say("%s", endText(report, listening.verdict, false, listening.detail).c_str());
+    finishOutput(listening.recording);
+    return fileFailure(report, listening.verdict, false).failure == Failure::none ? 0 : 1;
+}
