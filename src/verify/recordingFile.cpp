@@ -1,5 +1,6 @@
 #include "verify/recordingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +80,12 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
     std::vector<uint8_t> block(rawBlock);
     while (size_t count = std::fread(block.data(), 1, block.size(), file)) {
         decodeStreamBytes(decoder, block.data(), count);
-        if (decoder.reading || decoder.toneBytes > 0 || !decoder.loads.empty()) lastLoad = decoder.offset;
+        // Random bytes begin a load now and then; only one that is being read or that brought
+        // a page right counts as a load begun, so that noise ends the reading too.
+        bool pageRight = std::any_of(decoder.loads.begin(), decoder.loads.end(), [](const LoadRecord& load) {
+            return std::any_of(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; });
+        });
+        if (decoder.reading || pageRight) lastLoad = decoder.offset;
         report.bytes = decoder.offset;
         handOn(false);
         if (decoder.offset - lastLoad > noLoadBytes) {

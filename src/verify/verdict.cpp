@@ -52,7 +52,7 @@ std::string loadProblems(const LoadRecord& load) {
     if (count > pagesListed) wrong += ", ...";
     std::string problems;
     if (count > 0) problems = formatted("checksum wrong in %zu page%s (%s)", count, count == 1 ? "" : "s", wrong.c_str());
-    if (load.outOfPhase) problems += "the tone after its last page is out of byte phase";
+    if (load.outOfPhase) problems += std::string(problems.empty() ? "" : ", ") + "the tone after its last page is out of byte phase";
     if (load.cutShort) {
         problems += formatted("%scut short after %zu of %d pages", problems.empty() ? "" : ", ", load.pages.size(),
                               load.pagesExpected);

@@ -2,6 +2,7 @@
 // whatever the recording holds.
 #include "../testSupport.h"
 #include "console/console.h"
+#include "signal/streamFormat.h"
 #include "wavMaker.h"
 
 namespace {
@@ -54,6 +55,46 @@ TEST_F(Reading, ALongStretchWithNoLoadEndsTheReading) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
               "quiet.wav: NOT verified (no load found, read no further after 600 s with no load)");
+}
+
+// Square bit cycles of 6 and 16 samples (the decision at 11) drawn from a raw stream; the
+// first zero bit of page 3 is drawn 10 samples long: a fifth of the way from the decision
+// to the zero's mean, so the file verifies with a margin of 20 %, which is marginal.
+TEST_F(Reading, StrictCountsAMarginalFileAsNotVerified) {
+    writeFile("a.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-r", "-d0", "-oa.raw", "a.bin"}).status, 0);
+    Bytes stream = streamOf(readFile("a.raw"));
+    size_t sync = 0;
+    while (stream[sync] == toneByte) ++sync;
+    size_t target = sync + 1 + headerRecordSize + 2 * pageRecordSize + pageDataAt;  // page 3's first data byte
+    while (stream[target] == 0xFF) ++target;
+    std::vector<float> samples(1000, 0.0f);
+    bool stretched = false;
+    for (size_t i = 0; i < stream.size(); ++i) {
+        for (int bit = 7; bit >= 0; --bit) {
+            bool one = (stream[i] >> bit) & 1;
+            int length = one ? 16 : 6;
+            if (i == target && !one && !stretched) {
+                length = 10;
+                stretched = true;
+            }
+            samples.insert(samples.end(), static_cast<size_t>(length / 2), -0.8f);
+            samples.insert(samples.end(), static_cast<size_t>(length - length / 2), 0.8f);
+        }
+    }
+    samples.insert(samples.end(), 1000, 0.0f);
+    writeFile("m.wav", riffWave({chunk("fmt ", floatFormat(44100, 1)), chunk("data", floatData(samples))}));
+    RunResult plain = run({"--verify", "-d0", "m.wav"});
+    EXPECT_EQ(plain.status, 0);
+    const std::string head = "m.wav: verified, marginal (1 load, 8 pages, margin 20 % at ", tail = " s in load 1 page 3/8)\n";
+    EXPECT_EQ(plain.out.substr(0, head.size()), head) << plain.out;
+    EXPECT_EQ(plain.out.substr(plain.out.size() - tail.size()), tail);
+    RunResult strict = run({"--verify", "--strict", "m.wav", "m.wav"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.out.find("m.wav: NOT verified, marginal (1 load, 8 pages, margin 20 %"), std::string::npos) << strict.out;
+    EXPECT_NE(strict.out.find("  likely cause: marginal: it verified, but bit cycles came close to the 0/1 decision\n"),
+              std::string::npos) << strict.out;
+    EXPECT_NE(strict.out.find("2 files: 0 verified, 0 marginal, 2 not verified\n"), std::string::npos) << strict.out;
 }
 
 TEST_F(Reading, OptionValuesFollowAnEqualsSignOrStandApart) {
