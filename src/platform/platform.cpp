@@ -310,11 +310,12 @@ namespace {
 
 // Only a signal left at its default action is taken over: one that the caller ignores
 // (nohup, a shell's background job) or that a host process handles stays as it was.
-void takeOver(int signal, void (*handler)(int)) {
+void takeOver(int signal, void (*handler)(int), int flags = 0) {
     struct sigaction now;
     if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
     struct sigaction wanted {};
     wanted.sa_handler = handler;
+    wanted.sa_flags = flags;
     sigemptyset(&wanted.sa_mask);
     sigaction(signal, &wanted, nullptr);
 }
@@ -338,7 +339,9 @@ extern "C" void noteInterrupt(int) { interruptSeen = 1; }
 
 }  // namespace
 
-void catchInterrupt() { takeOver(SIGINT, noteInterrupt); }
+// The run goes on after the interrupt, so the calls it cut into go on too: a write to the
+// console that failed for it would end the run with an error.
+void catchInterrupt() { takeOver(SIGINT, noteInterrupt, SA_RESTART); }
 
 bool interruptAsked() { return interruptSeen != 0; }
 
