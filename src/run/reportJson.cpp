@@ -1,18 +1,13 @@
 #include "run/reportJson.h"
 
-#include <cstdio>
-
+#include "console/console.h"
 #include "console/json.h"
 #include "image/schemeTable.h"
 #include "options/usage.h"
 
 namespace {
 
-std::string hex32(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
+std::string hex32(uint32_t value) { return formatted("%08x", static_cast<unsigned>(value)); }
 
 // Seconds to the microsecond: a sample lasts 23 or 45 of them.
 void seconds(JsonWriter& json, uint64_t samples, int sampleRate) { json.number(static_cast<double>(samples) / sampleRate, 6); }

@@ -10,6 +10,8 @@ namespace {
 
 // Frames read and decoded at a time: the memory of a run does not grow with the file.
 constexpr size_t blockFrames = 4096;
+// The loads a channel may end before one channel is chosen.
+constexpr size_t loadsHeldBack = 16;
 
 struct Candidate {
     Channel channel;
@@ -136,6 +138,14 @@ void decodeSource(const SampleSource& source, Channel channel, bool keepData, Re
         }
         if (!chosen) {
             auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
+            // When no channel verifies for a while, the one with the most records right so
+            // far is kept, so that the loads held back stay few.
+            auto waiting = [](const Candidate& candidate) { return candidate.pending.size() >= loadsHeldBack; };
+            if (first == candidates.end() && std::any_of(candidates.begin(), candidates.end(), waiting)) {
+                first = std::max_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                    return a.recordsRight < b.recordsRight;
+                });
+            }
             if (first != candidates.end()) {
                 Candidate kept = std::move(*first);
                 candidates.assign(1, std::move(kept));
