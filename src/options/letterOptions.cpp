@@ -20,7 +20,7 @@ bool missing(const char* text) { return allBlank(text); }
 
 // -0 and -1: the length of a built bit waveform. A text that is no number is refused as a
 // length out of range, as the default 0 is.
-Refusal readBitLength(const char* text, int32_t& length, const char* missingValue, const char* bad) {
+Refusal readBitLength(const char* text, std::optional<int32_t>& length, const char* missingValue, const char* bad) {
     if (missing(text)) return missingValue;
     std::optional<long> value = readInteger(text, anyWidth, 10, true);
     if (!value || *value < 1 || *value > 80) return bad;
@@ -95,7 +95,7 @@ Refusal setClearingSeconds(const char* text, Options& options) {
 }
 
 Refusal set22k(const char*, Options& options) {
-    options.use44k = 0;
+    options.use44k = false;
     return std::nullopt;
 }
 
@@ -116,12 +116,12 @@ Refusal setOutName(const char* text, Options& options) {
 }
 
 Refusal setSendBlankPages(const char*, Options& options) {
-    options.sendBlankPages = 1;
+    options.sendBlankPages = true;
     return std::nullopt;
 }
 
 Refusal setRawOutput(const char*, Options& options) {
-    options.rawOutput = 1;
+    options.rawOutput = true;
     return std::nullopt;
 }
 
@@ -153,7 +153,6 @@ Refusal setVolume(const char* text, Options& options) {
     std::optional<long> value = readInteger(text, 2, 0, true);
     if (!value || *value < 1 || *value > 10) return illegal;
     options.volume = static_cast<int32_t>(*value);
-    options.volumeSet = 1;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,16 @@ enum class Stereo {
 struct Options : ImageChoices {
     int32_t detail = 1;          // console detail level 0 to 9
     int32_t speed = 1;           // load speed 0 to 4, selects the bit waveforms
-    int32_t use44k = 1;          // 1: 44100 Hz, 0: 22050 Hz
-    int32_t sendBlankPages = 0;  // -p: blank pages are sent like all others
-    int32_t volumeSet = 0;       // volume was given
-    int32_t zeroLen = 0;         // custom zero-bit length in samples, 0: from the table
-    int32_t oneLen = 0;          // custom one-bit length in samples, 0: from the table
-    int32_t rawOutput = 0;       // write the stream bytes instead of WAV audio
+    bool use44k = true;          // the 44100 Hz waveforms; -k: the 22050 Hz ones
+    bool sendBlankPages = false; // -p: blank pages are sent like all others
+    std::optional<int32_t> zeroLen;  // -0: a square zero bit of this many samples, not the table's
+    std::optional<int32_t> oneLen;   // -1: a square one bit of this many samples
+    bool rawOutput = false;      // -r: write the stream bytes instead of WAV audio
     float headerSecs = 1.0f;     // header tone length in seconds
     float clearSecs = 0.1f;      // clearing tone length in seconds
     std::string outName;         // output file name (-o)
     std::string outPrefix;       // prefix of every output name when several groups are queued
-    int32_t volume = 10;         // volume 1 to 10, read only when volumeSet is 1
+    std::optional<int32_t> volume;  // -v: 1 to 10, every sample moved toward the mid level
     bool assumeYes = false;      // --yes: answer the many-files question in advance
     bool keepGoing = false;      // --keep-going: a failed group is abandoned and the run goes on
     std::string playlistName;    // --playlist: the M3U playlist of the files written ("" none)

@@ -62,7 +62,7 @@ void setFormat(const char* value, Options& options) { options.sampleBits = pick(
 void setTimes(const char*, Options& options) { options.showTimes = true; }
 
 void settleOutputOptions(Options& options) {
-    if (options.outputRate == 22050) options.use44k = 0;
+    if (options.outputRate == 22050) options.use44k = false;
     if (options.rawOutput) {
         if (options.stereo != Stereo::off) refuseWithRaw("--stereo");
         if (options.invert) refuseWithRaw("--invert");

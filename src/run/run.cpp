@@ -256,7 +256,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
         confirmManyFiles(options);
     }
     if (showsStatus(options)) printSummary(options, setup.waves);
-    bool blankPagesForced = options.sendBlankPages != 0;
+    bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
     for (const GroupPlan& plan : plans) {
         GroupRecord& record = records.emplace_back();

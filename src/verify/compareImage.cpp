@@ -38,7 +38,7 @@ std::string firstLine(std::string message) {
 
 std::vector<SentLoad> sentLoadsOf(const std::vector<std::string>& images, const Options& letters, std::string& problem) {
     std::vector<SentLoad> loads;
-    bool blankPagesForced = letters.sendBlankPages != 0;
+    bool blankPagesForced = letters.sendBlankPages;
     for (const std::string& name : images) {
         std::vector<uint8_t> bytes;
         int32_t length = 0;

@@ -39,7 +39,7 @@ TEST_P(Accepts, StoresTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
-    Accepted{{}, [](const Options& p) { return p.detail == 1 && p.speed == 1 && p.use44k == 1 && p.cartType == 'c' &&
+    Accepted{{}, [](const Options& p) { return p.detail == 1 && p.speed == 1 && p.use44k && p.cartType == 'c' &&
                                              p.bankSwitch == -1 && p.headerSecs == 1.0f && p.controlByte == 0 &&
                                              p.outName.empty() && p.outPrefix.empty() && p.groups.size() == 1; },
              "defaults"},
@@ -64,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
     Accepted{{"-sF000"}, [](const Options& p) { return p.startHi == 0xF0 && p.startLo == 0x00 && p.startSet; }, "-sF000"},
     Accepted{{"-ts"}, [](const Options& p) { return p.cartType == 's'; }, "-ts"},
     Accepted{{"-tsc"}, [](const Options& p) { return p.cartType == 's'; }, "-tsc takes the first character"},
-    Accepted{{"-v1"}, [](const Options& p) { return p.volume == 1 && p.volumeSet; }, "-v1"},
+    Accepted{{"-v1"}, [](const Options& p) { return p.volume == 1; }, "-v1"},
     Accepted{{"-v10"}, [](const Options& p) { return p.volume == 10; }, "-v10"},
     Accepted{{"-v07"}, [](const Options& p) { return p.volume == 7; }, "-v07 is octal"},
     Accepted{{"-v+5"}, [](const Options& p) { return p.volume == 5; }, "-v+5"},
-    Accepted{{"-v7x"}, [](const Options& p) { return p.volume == 7 && p.volumeSet; }, "-v7x reads the number"},
+    Accepted{{"-v7x"}, [](const Options& p) { return p.volume == 7; }, "-v7x reads the number"},
     Accepted{{"-bf8sc"}, [](const Options& p) { return p.bankSwitch == 3; }, "-bf8sc"},
     Accepted{{"-bF8", "-bMB"}, [](const Options& p) { return p.bankSwitch == 16; }, "a later -b replaces"},
     Accepted{{"-oout.wav"}, [](const Options& p) { return p.outName == "out.wav" && p.outPrefix.empty(); }, "-oout.wav"},
