@@ -36,10 +36,6 @@ void settleSoundOptions(const Options& options) {
         if (!options.device.empty()) fail(Stream::out, "ERROR: --device chooses the card of --play or --listen\n");
         return;
     }
-    if (!soundCardBuilt()) {
-        fail(Stream::out, "ERROR: --%s needs the sound card, which this romsong was built without (PortAudio)\n",
-             options.play ? "play" : "listen");
-    }
     if (options.play && options.listen) fail(Stream::out, "ERROR: --play and --listen go one at a time\n");
     if (options.play) {
         const char* why = "plays on the sound card and writes no file";
@@ -49,5 +45,9 @@ void settleSoundOptions(const Options& options) {
     } else if (!options.groups.empty()) {
         fail(Stream::out, "ERROR: --listen records from the sound card and takes no image, not %s\n",
              options.groups.front().c_str());
+    }
+    if (!soundCardBuilt()) {
+        fail(Stream::out, "ERROR: --%s needs the sound card, which this romsong was built without (PortAudio)\n",
+             options.play ? "play" : "listen");
     }
 }

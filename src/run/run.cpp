@@ -126,16 +126,16 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
         return;
     }
     const Options& options = setup.options;
-    if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", plan.baseName.c_str(), "");
-    // A folder that cannot be made leaves the create to say why; a conversion held in
-    // memory makes none.
-    std::string prefix = folderPrefix(options);
-    if (!prefix.empty() && !setup.output.memory) makeFoldersFor(plan.place.path, prefix);
     if (options.play) {
         openPlayed(setup.output, options.device, setup.format, pass.announcedDataBytes);
         if (showsStatus(options)) say("playing on %s", setup.output.shownName.c_str());
         return;
     }
+    if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", plan.baseName.c_str(), "");
+    // A folder that cannot be made leaves the create to say why; a conversion held in
+    // memory makes none.
+    std::string prefix = folderPrefix(options);
+    if (!prefix.empty() && !setup.output.memory) makeFoldersFor(plan.place.path, prefix);
     // The name continues the status line once the file is created.
     openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
     if (showsStatus(options)) say("%s", plan.shownName.c_str());
