@@ -266,7 +266,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
         if (showsPlayLine(options) && record.status == GroupStatus::converted) drawPlayLine("");
         // after the meter is cleared, so that the line stands where the meter was
         if (options.showTimes && record.status == GroupStatus::converted) {
-            printPlayTime(plan.shownName, record.samples, options.outputRate);
+            printPlayTime(options.play ? plan.text : plan.shownName, record.samples, options.outputRate);
         }
     }
     writeRunFiles(options, records);

@@ -38,11 +38,14 @@ struct Listening {
     float meterPeak = 0;       // the loudest sample since the level was last shown
 };
 
-// "level -12 dB [##########----------] good": the loudest sample of the last block.
-std::string meterLine(float peak) {
+// "level -12 dB [##########----------] good": the loudest sample of the last block. Once a
+// load has been heard a quiet line is the signal's end, not a level to raise.
+std::string meterLine(float peak, bool heard) {
     long decibels = peak > 0 ? std::max(-99L, std::lround(20 * std::log10(peak))) : -99;
     int filled = static_cast<int>(std::clamp((decibels + 60) * meterWidth / 60, 0L, long(meterWidth)));
-    const char* verdict = peak >= fullScale ? "clipping: lower the level" : peak < quietPeak ? "too quiet: raise the level" : "good";
+    const char* verdict = "good";
+    if (peak >= fullScale) verdict = "clipping: lower the level";
+    if (peak < quietPeak) verdict = heard ? "quiet" : "too quiet: raise the level";
     return formatted("level %3ld dB [%s%s] %s", decibels, std::string(filled, '#').c_str(),
                      std::string(meterWidth - filled, '-').c_str(), verdict);
 }
@@ -97,7 +100,7 @@ void showProgress(Listening& listening, float peak) {
     } else {
         listening.meterPeak = std::max(listening.meterPeak, peak);
         if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * listening.report.sampleRate) return;
-        showLive(meterLine(listening.meterPeak));
+        showLive(meterLine(listening.meterPeak, !listening.report.loads.empty()));
         listening.meterShownAt = listening.frames;
         listening.meterPeak = 0;
     }
