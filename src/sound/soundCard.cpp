@@ -3,11 +3,14 @@
 #ifdef ROMSONG_SOUND_CARD
 #include <portaudio.h>
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 struct SoundStream {
     PaStream* stream = nullptr;
     std::string deviceName;
+    int channels = 1;
     size_t frameBytes = 1;
     std::vector<int16_t> recorded;  // a block as the card gave it
 };
@@ -111,10 +114,13 @@ SoundStreamPointer openSoundStream(Direction direction, const std::string& devic
     if (index < 0) return nullptr;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
     sound->deviceName = info->name;
+    bool play = direction == Direction::play;
+    // A mono input records its one channel only.
+    if (!play) channels = std::max(1, std::min(channels, info->maxInputChannels));
+    sound->channels = channels;
     PaStreamParameters parameters{};
     parameters.device = index;
     parameters.channelCount = channels;
-    bool play = direction == Direction::play;
     // A recording is taken as 16-bit samples, the form of line inputs and of the files
     // --verify reads, so that both give the decoder the same numbers.
     if (!play) bitsPerSample = 16;
@@ -134,6 +140,8 @@ SoundStreamPointer openSoundStream(Direction direction, const std::string& devic
 }
 
 const std::string& soundDeviceName(const SoundStream& stream) { return stream.deviceName; }
+
+int soundChannels(const SoundStream& stream) { return stream.channels; }
 
 bool playSamples(SoundStream& stream, const uint8_t* bytes, size_t count, std::string& why) {
     PaError error = Pa_WriteStream(stream.stream, bytes, static_cast<unsigned long>(count / stream.frameBytes));
@@ -167,6 +175,7 @@ bool recordSamples(SoundStream& stream, float* frames, size_t count, std::string
 
 struct SoundStream {
     std::string deviceName;
+    int channels = 1;
 };
 
 namespace {
@@ -188,6 +197,8 @@ SoundStreamPointer openSoundStream(Direction, const std::string&, int32_t, int, 
 }
 
 const std::string& soundDeviceName(const SoundStream& stream) { return stream.deviceName; }
+
+int soundChannels(const SoundStream& stream) { return stream.channels; }
 
 bool playSamples(SoundStream&, const uint8_t*, size_t, std::string& why) {
     why = notBuilt;

@@ -34,11 +34,13 @@ using SoundStreamPointer = std::unique_ptr<SoundStream, SoundStreamEnd>;
 // A started stream on the device of that name ("" for the system's default): its exact
 // name, or the one device whose name holds it. Playing takes the samples as a WAV file
 // holds them (8-bit unsigned or 16-bit signed); recording takes 16 bits. Empty, with the
-// reason in `why`, when there is no such device or it refuses the form.
+// reason in `why`, when there is no such device or it refuses the form. A recording takes
+// at most the channels its input has.
 SoundStreamPointer openSoundStream(Direction direction, const std::string& device, int32_t sampleRate, int channels,
                                    int bitsPerSample, std::string& why);
-// The name of the device the stream uses.
+// The name of the device the stream uses, and the channels of each frame.
 const std::string& soundDeviceName(const SoundStream& stream);
+int soundChannels(const SoundStream& stream);
 // Plays whole frames; returns once the card has taken them.
 bool playSamples(SoundStream& stream, const uint8_t* bytes, size_t count, std::string& why);
 // Waits until what was played has been heard, then ends the stream.

@@ -131,7 +131,10 @@ int listenAndVerify(const Options& options) {
     int32_t rate = options.outputRate;
     catchInterrupt();
     std::string why;
-    SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 1, 16, why);
+    // Of a stereo input the left channel: every signal this program writes has it there,
+    // and a mono plug in a stereo socket gives it there; a mix of the two would cancel a
+    // signal written --stereo=opposite.
+    SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
     if (!input) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
     Listening listening{options, std::min(options.detail, linePerPage), {}, makeAudioDecoder(rate, false), {}, {}};
     RecordingReport& report = listening.report;
@@ -141,9 +144,11 @@ int listenAndVerify(const Options& options) {
     report.channel = "mono";
     openRecording(listening, rate);
     if (listening.detail > verdictOnly) say("%sCtrl-C ends the listening\n", headLine(report).c_str());
-    std::vector<float> block(blockFrames);
+    auto channels = static_cast<size_t>(soundChannels(*input));
+    std::vector<float> frames(blockFrames * channels), block(blockFrames);
     while (!interruptAsked()) {
-        if (!recordSamples(*input, block.data(), blockFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+        if (!recordSamples(*input, frames.data(), blockFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+        for (size_t i = 0; i < blockFrames; ++i) block[i] = frames[i * channels];
         SignalLevel blockLevel;
         measureLevel(blockLevel, block.data(), blockFrames);
         measureLevel(report.level, block.data(), blockFrames);
