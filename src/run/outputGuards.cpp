@@ -47,13 +47,16 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
     }
 }
 
-void refuseRawCodedOutputs(const Options& options, const std::vector<GroupPlan>& plans) {
-    if (!options.rawOutput) return;
+void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
         Codec codec = codecOfName(plan.outputName);
-        if (codec != Codec::wav) {
+        if (codec != Codec::wav && options.rawOutput) {
             fail(Stream::out, "ERROR: -r writes the load stream's bytes, not audio: %s asks for %s; nothing written\n",
                  plan.shownName.c_str(), codecName(codec));
+        }
+        if (!codecTakesRate(codec, options.outputRate)) {
+            fail(Stream::out, "ERROR: %s has no %d Hz: %s takes --rate 48000 or lower; nothing written\n",
+                 codecName(codec), options.outputRate, plan.shownName.c_str());
         }
     }
 }

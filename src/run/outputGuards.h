@@ -14,7 +14,8 @@ void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans);
 void refuseOverwritingImages(const std::vector<GroupPlan>& plans);
 // Refuses a run in which two groups would write the same output.
 void refuseSharedOutputs(const std::vector<GroupPlan>& plans);
-// Refuses raw output under a name that asks for compressed audio (.flac, .ogg, .mp3).
-void refuseRawCodedOutputs(const Options& options, const std::vector<GroupPlan>& plans);
+// Refuses a name that asks for compressed audio (.flac, .ogg, .mp3) with raw output, or at
+// a rate its form has not.
+void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans);
 // Five or more files are made only when the user says so.
 void confirmManyFiles(const Options& options);

@@ -251,7 +251,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
     if (!options.play) {
         refuseOverwritingImages(plans);
         refuseSharedOutputs(plans);
-        refuseRawCodedOutputs(options, plans);
+        refuseCodedOutputsItCannotWrite(options, plans);
         refuseClashingRunFiles(options, plans);
         confirmManyFiles(options);
     }

@@ -40,6 +40,8 @@ const char* codecName(Codec codec) {
     return "WAV";
 }
 
+bool codecTakesRate(Codec codec, int32_t sampleRate) { return codec != Codec::mp3 || sampleRate <= 48000; }
+
 // The web page has no libsndfile: it writes WAV only.
 #if __has_include(<sndfile.h>)
 #include <sndfile.h>

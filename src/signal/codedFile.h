@@ -13,6 +13,8 @@ enum class Codec { wav, flac, ogg, mp3 };
 // WAV for every other name.
 Codec codecOfName(const std::string& name);
 const char* codecName(Codec codec);
+// Whether the form holds samples at that rate: MP3 goes no higher than 48000 Hz.
+bool codecTakesRate(Codec codec, int32_t sampleRate);
 
 struct CodedStream;
 struct CodedStreamEnd {

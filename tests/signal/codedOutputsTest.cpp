@@ -91,7 +91,7 @@ TEST_F(CodedOutputs, RawRefusesTheseNamesAndAFailedOneKeepsTheOldFile) {
     writeFile("game.mp3", hexBytes("04 05"));
     RunResult fast = run({"-d0", "--rate", "96000", "-ogame.mp3", "game.bin"});
     EXPECT_EQ(fast.status, 1);
-    EXPECT_EQ(fast.out.rfind("ERROR: unable to write game.mp3 as MP3: ", 0), 0u) << fast.out;
+    EXPECT_EQ(fast.out, "ERROR: MP3 has no 96000 Hz: game.mp3 takes --rate 48000 or lower; nothing written\n");
     EXPECT_EQ(readFile("game.mp3"), hexBytes("04 05"));
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.path().filename().string()[0] != '.';
