@@ -83,6 +83,7 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         // Until the search starts again only crossings in this direction matter.
         decoder.detections[decoder.active].reader.wanted = {!rising, rising};
         decoder.means = *means;
+        decoder.meanPeak = {};
         decoder.outside = OutsideRun{};
         decoder.lastOne = lastOne;
         decoder.toneCount = 0;
@@ -115,6 +116,21 @@ void watchOutside(AudioDecoder& decoder, double start, double length) {
     decoder.loads.push_back(stray);
 }
 
+// How far a cycle's weaker half got past the hysteresis band: 0 % at the band, 100 % a
+// tenth short of the mean peak of the cycles of its bit value or beyond, which it moves a
+// little toward its own. Clean peaks vary that much: the mid level moves a little with the
+// data, and where the samples fall on a ramp with the rate.
+constexpr float fullPeak = 0.9f;
+
+float strengthOf(AudioDecoder& decoder, bool one, const Crossing& crossing) {
+    float& mean = decoder.meanPeak[one];
+    if (mean <= 0) mean = crossing.peak;
+    float full = fullPeak * mean;
+    float strength = full > crossing.band ? 100 * (crossing.peak - crossing.band) / (full - crossing.band) : 100;
+    mean += (crossing.peak - mean) / 32;
+    return std::min(100.0f, std::max(0.0f, strength));
+}
+
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
 // in a row, or a lost signal, end the tone.
 void followTone(AudioDecoder& decoder, double start, double length) {
@@ -130,6 +146,7 @@ void followTone(AudioDecoder& decoder, double start, double length) {
         startLoad(decoder.records, positionOf(decoder, first.time));
         decoder.records.load.cycles = decoder.means;
         decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
+        decoder.recordWeakest = 100;
         decoder.bits = 0;
         decoder.headerCycleCount = 0;
         decoder.state = State::records;
@@ -139,10 +156,15 @@ void followTone(AudioDecoder& decoder, double start, double length) {
     follow(decoder.means, length);
 }
 
-// A record's margin goes into its page, and the closest of all into the load.
+// A record's margin goes into its page, and the closest of all into the load: the smaller
+// of how close a cycle came to the decision and how weakly a crossing passed the band.
 void closeRecord(AudioDecoder& decoder, int record) {
     LoadRecord& load = decoder.records.load;
     Margin margin = marginOf(decoder, decoder.recordClosest);
+    if (decoder.recordWeakest < margin.percent) {
+        margin = {decoder.recordWeakest, positionOf(decoder, decoder.recordWeakestAt), true};
+    }
+    decoder.recordWeakest = 100;
     if (record >= 0) {
         load.pages.back().margin = margin;
         load.pages.back().at = positionOf(decoder, decoder.recordStart);
@@ -154,7 +176,7 @@ void closeRecord(AudioDecoder& decoder, int record) {
     decoder.recordClosest = Closest{};
 }
 
-void readRecordBit(AudioDecoder& decoder, double start, double length);
+void readRecordBit(AudioDecoder& decoder, double start, double length, float strength);
 
 // Reads the cycles of a wrong header record again as header tone, from where the sync byte
 // seemed to end; the load is kept aside meanwhile.
@@ -170,22 +192,26 @@ void readHeaderAsTone(AudioDecoder& decoder) {
         if (decoder.state == State::tone) {
             followTone(decoder, cycles[i][0], cycles[i][1]);
         } else {
-            readRecordBit(decoder, cycles[i][0], cycles[i][1]);
+            readRecordBit(decoder, cycles[i][0], cycles[i][1], static_cast<float>(cycles[i][2]));
         }
     }
 }
 
-void readRecordBit(AudioDecoder& decoder, double start, double length) {
+void readRecordBit(AudioDecoder& decoder, double start, double length, float strength) {
     if (isLost(decoder.means, length)) {
         endLoad(decoder, true);
         return;
     }
     if (!decoder.records.load.headerRight && decoder.headerCycleCount < decoder.headerCycles.size()) {
-        decoder.headerCycles[decoder.headerCycleCount++] = {start, length};
+        decoder.headerCycles[decoder.headerCycleCount++] = {start, length, strength};
     }
     if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordStart = start;
     Closest cycle = closenessOf(decoder.means, length, start);
     if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
+    if (strength < decoder.recordWeakest) {
+        decoder.recordWeakest = strength;
+        decoder.recordWeakestAt = start + length;
+    }
     size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
     ++decoder.histogram[std::min(bucket, decoder.histogram.size() - 1)];
     decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));
@@ -246,9 +272,10 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
         searchTone(decoder, from, crossing.rising, crossing.time, length);
     } else if (crossing.rising == decoder.rising) {
         if (decoder.state == State::tone) {
+            strengthOf(decoder, isOne(decoder.means, length), crossing);  // learns the mean peaks
             followTone(decoder, start, length);
         } else if (decoder.state == State::records) {
-            readRecordBit(decoder, start, length);
+            readRecordBit(decoder, start, length, strengthOf(decoder, isOne(decoder.means, length), crossing));
         } else {
             readToneAfterLoad(decoder, length);
         }

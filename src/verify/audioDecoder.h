@@ -60,7 +60,7 @@ struct AudioDecoder {
     // The cycles of the header record being read (start, length), to read them again as
     // header tone when its checksum is wrong: a bit misread in the tone shortly before the
     // sync byte looks like the end of one.
-    std::array<std::array<double, 2>, 8 * headerRecordSize> headerCycles{};
+    std::array<std::array<double, 3>, 8 * headerRecordSize> headerCycles{};  // start, length, strength
     size_t headerCycleCount = 0;
     // A load whose header record was wrong, kept until the tone it came from shows whether
     // a right one follows; then it was no load but a misread bit.
@@ -69,6 +69,12 @@ struct AudioDecoder {
     uint8_t byte = 0;
     int toneBytesAfter = 0;      // bytes of tone read after a load's last page
     Closest recordClosest;       // of the record being read
+    // How far the weakest crossing of the record got past the hysteresis band, in percent
+    // of how far the crossings of its bit value get on average (see Crossing::peak), and
+    // where it lies.
+    float recordWeakest = 100;
+    double recordWeakestAt = 0;
+    std::array<float, 2> meanPeak{};  // [one]: the mean peak of the cycles of each value
     double recordStart = 0;      // its first cycle, in samples
 
     OutsideRun outside;

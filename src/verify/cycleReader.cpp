@@ -71,10 +71,12 @@ uint64_t from(unsigned bit) { return bit >= 64 ? 0 : ~uint64_t{0} << bit; }
 
 // Fills the new crossing in place: one made aside and copied in would be stored in two
 // parts and loaded whole, which waits for both stores to finish.
-void add(std::vector<Crossing>& out, double time, bool rising) {
+void add(std::vector<Crossing>& out, double time, bool rising, float peak, float band) {
     Crossing& crossing = out.emplace_back();
     crossing.time = time;
     crossing.rising = rising;
+    crossing.peak = peak;
+    crossing.band = band;
 }
 
 int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -134,7 +136,8 @@ float followRun(CycleReader& reader, const float* samples, size_t part, float* d
     for (size_t i = 0; i < part; ++i) distance[i] = samples[i] - mid;
     float spread = sumOf(distance, part, [](float d) { return std::fabs(d); });
     reader.level += (spread * share - reader.level) * follow;
-    return static_cast<float>(reader.detector.band * reader.level + silence);
+    reader.band = static_cast<float>(reader.detector.band * reader.level + silence);
+    return reader.band;
 }
 
 void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t first, std::vector<Crossing>& out);
@@ -189,6 +192,12 @@ void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t 
     // the compiler knows, and they would go through memory at every crossing.
     bool high = reader.high;
     double lastUp = reader.lastUp, lastDown = reader.lastDown;
+    float peak = reader.peak, halfPeak = reader.halfPeak;
+    size_t half = 0;  // the first sample of the current half cycle in this group
+    auto reachPeak = [&](size_t end) {
+        for (size_t k = half; k < end; ++k) peak = std::max(peak, std::fabs(distance[1 + k]));
+    };
+    float band = reader.band;
     uint64_t rest = all;  // the samples after the last crossing confirmed
     for (;;) {
         uint64_t confirmed = (high ? masks.below : masks.above) & rest;
@@ -196,18 +205,26 @@ void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t 
         unsigned at = static_cast<unsigned>(lowestBit(confirmed));
         uint64_t passes = (high ? downs : ups) & rest & ~from(at + 1);
         rest = from(at + 1);
+        reachPeak(at);
+        float weaker = std::min(peak, halfPeak);
+        halfPeak = peak;
+        peak = 0;
+        half = at;  // the sample that confirms the crossing begins the new half
         // Only the crossings handed out need their time: the division is worth saving.
         if (high) {
             if (reader.wanted[0]) {
                 if (passes != 0) lastDown = passTime(passes);
-                add(out, lastDown, false);
+                add(out, lastDown, false, weaker, band);
             }
         } else if (reader.wanted[1]) {
             if (passes != 0) lastUp = passTime(passes);
-            add(out, lastUp, true);
+            add(out, lastUp, true, weaker, band);
         }
         high = !high;
     }
+    reachPeak(size);
+    reader.peak = peak;
+    reader.halfPeak = halfPeak;
     // A pass after the last confirmation counts for the next one.
     uint64_t passes = (high ? downs : ups) & rest;
     if (passes != 0 && reader.wanted[!high]) (high ? lastDown : lastUp) = passTime(passes);

@@ -10,6 +10,12 @@
 struct Crossing {
     double time;  // in samples from the start, interpolated between the two samples around it
     bool rising;
+    // The lower of the peaks of the two halves of the cycle this crossing ends, as a
+    // distance from the mid level, and the hysteresis band it had to pass: a half whose peak
+    // barely passed the band is one that a little more noise would have lost, and two
+    // cycles would have merged.
+    float peak;
+    float band;
 };
 
 // How crossings are told from noise: the width of a moving average that smooths the
@@ -28,10 +34,13 @@ struct CycleReader {
     double follow = 0;       // weight of each run of samples in them
     double mid = 0;          // the running mid level
     double level = 0;        // ... and mean distance from it
+    float band = 0;          // the hysteresis band of the last run
     float previous = 0;      // the last sample's distance from the mid level
     double lastUp = 0;       // the last upward and downward passes of the mid level
     double lastDown = 0;
     bool high = false;
+    float peak = 0;          // the largest distance from the mid level in the current half cycle
+    float halfPeak = 0;      // the peak of the half cycle before it
     bool started = false;
     std::array<bool, 2> wanted{true, true};  // [rising]: the crossings handed out
     uint64_t count = 0;      // samples read so far

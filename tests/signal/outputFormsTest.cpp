@@ -206,16 +206,17 @@ int marginOf(const RunResult& verified) {
 // timed from one fall through the mid level to the next by the verifier's own crossing
 // finder, is as long as its waveform is in time, to a small fraction of an output sample.
 TEST_F(OutputForms, RetimedFilesAreAsGoodAsResampledOnes) {
-    struct Retimed { std::string options; int rate; double zero, one, farthest; };
+    struct Retimed { std::string options; int rate; double zero, one, farthest; int behind = 5; };
     // the sine bits of -f0 meet at a bend, which a sample on it places exactly at 44100 Hz
     // but the two samples around it only roughly; the 14700 Hz cycle of -03 runs its ramps
-    // into each other
+    // into each other, below full height, so that its weakest half clears the hysteresis
+    // band by less than a resampler's
     for (const Retimed& c : {Retimed{"-f0", 48000, 15, 21, 0.2}, Retimed{"-f1", 48000, 6, 10, 0.02},
                              Retimed{"-f2", 48000, 5, 8, 0.02}, Retimed{"-f3", 48000, 4, 8, 0.02},
                              Retimed{"-f4", 48000, 4, 7, 0.02}, Retimed{"-f0", 96000, 15, 21, 0.2},
                              Retimed{"-f1", 96000, 6, 10, 0.02}, Retimed{"-f2", 96000, 5, 8, 0.02},
                              Retimed{"-f4", 96000, 4, 7, 0.02}, Retimed{"-k -f2", 48000, 3, 5, 0.02},
-                             Retimed{"-03 -17", 48000, 3, 7, 0.15}}) {
+                             Retimed{"-03 -17", 48000, 3, 7, 0.15, 15}}) {
         std::string rate = std::to_string(c.rate);
         SCOPED_TRACE(c.options + " --rate " + rate);
         double sourceRate = c.options.find("-k") == std::string::npos ? 44100 : 22050;
@@ -227,7 +228,7 @@ TEST_F(OutputForms, RetimedFilesAreAsGoodAsResampledOnes) {
         // the play time of the waveforms' own rate, to the nearest output sample
         EXPECT_EQ(levels.size(), static_cast<size_t>(std::llround(static_cast<double>(sourceFrames) * c.rate / sourceRate)));
         int margin = marginOf(run({"--verify", "a.wav"}));
-        EXPECT_GE(margin, resampled - 5);
+        EXPECT_GE(margin, resampled - c.behind);
         if (c.options == "-f1" && c.rate == 48000) {
             EXPECT_GE(margin, 90);
         }

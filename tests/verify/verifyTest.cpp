@@ -161,6 +161,31 @@ TEST_F(Verify, DataOfNoLoadIsNoVerifiedFile) {
               std::string::npos) << result.out;
 }
 
+// At 22050 Hz a zero cycle is 6 128 252: its high half is one sample. That sample brought
+// down near the mid level leaves every cycle's length as it was, but a little noise more
+// would lose the crossing and merge two zeros into a cycle read as a one: the margin
+// says so, at that cycle.
+TEST_F(Verify, ACrossingThatBarelyPassesIsMarginal) {
+    convert({"-k", "-r"}, "a.raw");
+    convert({"-k"});
+    Bytes stream = streamOf(readFile("a.raw"), 2184);
+    size_t tone = 0;
+    while (stream[tone] == toneByte) ++tone;
+    size_t target = tone + 1 + headerRecordSize + 4 * pageRecordSize + 100;  // page 5
+    while ((stream[target] & 0x80) != 0) ++target;                          // its first bit a zero
+    size_t at = 44 + 2184;
+    for (size_t bit = 0; bit < target * 8; ++bit) at += (stream[bit / 8] >> (7 - bit % 8)) & 1 ? 7 : 3;
+    Bytes wav = readFile("a.wav");
+    ASSERT_EQ(wav[at + 2], 252);
+    EXPECT_EQ(run({"--verify", "a.wav"}).out.find("marginal"), std::string::npos);
+    wav[at + 2] = 148;
+    writeFile("a.wav", wav);
+    RunResult result = run({"--verify", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("a.wav: verified, marginal (1 load, 16 pages, margin "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" in load 1 page 5/16)"), std::string::npos) << result.out;
+}
+
 struct Transform {
     const char* name;
     int channels;
