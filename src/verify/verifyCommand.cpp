@@ -158,6 +158,32 @@ void writePlot(RecordingReport& report, std::vector<LoadRecord>& loads, const st
     loads = std::move(report.loads);
 }
 
+// A recording read, with the loads its images and plot are made from.
+struct ReadRecording {
+    RecordingReport report;
+    std::vector<LoadRecord> loads;
+};
+
+// Writes the images and plots of every recording once all are read, so that two
+// recordings whose images would take one name (a.wav and a.raw both giving a.bin) are
+// refused before either is written. Returns the run's status after the writing.
+int writeOutputs(std::vector<ReadRecording>& recordings, const VerifyOptions& options, int status) {
+    std::vector<std::string> outputs;
+    for (const ReadRecording& read : recordings) {
+        std::vector<std::string> names = outputsOf(read.report, read.loads.size(), options);
+        outputs.insert(outputs.end(), names.begin(), names.end());
+    }
+    if (std::string clash = outputClash(outputs, options.files); !clash.empty()) {
+        sayError("romsong: %s; nothing written\n", clash.c_str());
+        return unreadable;
+    }
+    for (ReadRecording& read : recordings) {
+        if (options.decode && !writeImages(read.report, read.loads, options)) status = unreadable;
+        if (!options.plotName.empty()) writePlot(read.report, read.loads, options.plotName, status);
+    }
+    return status;
+}
+
 }  // namespace
 
 int runVerifyCommand(int argc, char** argv) {
@@ -190,6 +216,7 @@ int runVerifyCommand(int argc, char** argv) {
     if (options.json) jsonDocumentStart(json);
     Totals totals;
     int status = allVerified;
+    std::vector<ReadRecording> toWrite;  // with --decode or --plot
     for (const std::string& name : options.files) {
         FileRun file{options, sent, json, {}, {}, false, {}};
         readRecording(name, options.channel, options.decode || !sent.empty(), file.report,
@@ -216,14 +243,9 @@ int runVerifyCommand(int argc, char** argv) {
         }
         countFile(totals, failure.failure, isMarginal(file.verdict));
         if (failure.failure != Failure::none) status = std::max<int>(status, notVerified);
-        // Nothing is written when one of the files would take the place of another.
-        if (std::string clash = outputClash(outputsOf(report, file.kept.size(), options), options.files); !clash.empty()) {
-            sayError("romsong: %s; nothing written\n", clash.c_str());
-            return unreadable;
-        }
-        if (options.decode && !writeImages(report, file.kept, options)) status = unreadable;
-        if (!options.plotName.empty()) writePlot(report, file.kept, options.plotName, status);
+        if (options.decode || !options.plotName.empty()) toWrite.push_back({std::move(report), std::move(file.kept)});
     }
+    status = writeOutputs(toWrite, options, status);
     if (options.json) {
         jsonDocumentEnd(json, totals);
         sendJson(json);

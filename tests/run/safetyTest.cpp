@@ -185,6 +185,14 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                "cp rec-1.wav rec.copy && $R --decode -orec.wav rec-1.wav", 2,
                "romsong: rec-1.wav is also a recording this run reads; nothing written",
                {{"rec-1.wav", "~rec.copy"}, {"rec-2.wav", "text:keep\n"}}},
+    SafetyCase{"--decode of two recordings whose images take one name", "$R -d0 -r -oref.raw a.bin && $R --decode ref.wav ref.raw", 2,
+               "romsong: ref.bin is also another output of this run; nothing written", {{"ref.bin", "none"}}},
+    SafetyCase{"--decode of one recording's numbered image and another's", "$R -d0 -orec.wav a.bin+b.bin && cp ref.wav rec-1.wav && "
+               "$R --decode rec.wav rec-1.wav", 2, "romsong: rec-1.bin is also another output of this run; nothing written",
+               {{"rec-1.bin", "none"}, {"rec-2.bin", "none"}}},
+    SafetyCase{"--json stays one document when nothing is written", "cp ref.wav r.wav && $R --json --decode -or.wav r.wav > j.json; "
+               "s=$?; python3 -m json.tool j.json >/dev/null && exit $s", 2,
+               "romsong: r.wav is also a recording this run reads; nothing written", {{"r.wav", "=ref.wav"}}},
     SafetyCase{"--decode -o and --plot on one file", "$R --decode -ox --plot x ref.wav", 2,
                "romsong: x is also another output of this run; nothing written", {{"x", "none"}}},
     SafetyCase{"--report on standard output by another name", "$R -d0 -o- --report game.wav a.bin > game.wav", 1,
