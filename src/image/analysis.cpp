@@ -81,6 +81,13 @@ Analysis analyzeImage(ImageBytes image, const std::string& name, const ImageChoi
         info.blank[page] = isBlankPage(pageAt(image, page));
         if (!info.blank[page]) ++info.nonBlankPages;
     }
+    // The device counts the pages down from the header's page count, where 0 stands for
+    // 256: an image all of blank pages would send none and leave it waiting for 256. Its
+    // first page is sent, so that the load is one the device can take.
+    if (info.scheme >= 0 && info.nonBlankPages == 0 && info.totalPages > 0) {
+        info.blank[0] = false;
+        info.nonBlankPages = 1;
+    }
     // A control byte given with -c turns identification off, and with it the MB forcing.
     // A scheme given with -b stands: identification then only names a known image.
     if (choices.controlByte == 0) {

@@ -3,6 +3,7 @@
 #include "testSupport.h"
 
 #include "image/crc.h"
+#include "signal/streamFormat.h"
 
 namespace {
 
@@ -350,6 +351,23 @@ TEST_F(Native, LoadHeaderPageGivesHeaderValuesAndPlacement) {
     EXPECT_EQ(header[2], 0x01);
     EXPECT_EQ(header[3], 0x18);
     EXPECT_EQ(header[5], 0x07);
+}
+
+// A page count of 0 stands for 256 to the device: an image all of blank pages sends its
+// first page, and the load verifies.
+TEST_F(Image, AllBlankImageSendsItsFirstPage) {
+    for (uint8_t fill : {0x00, 0xFF}) {
+        writeFile("a.bin", Bytes(4096, fill));
+        ASSERT_EQ(run({"-r", "-d0", "a.bin"}).status, 0);
+        std::vector<Load> loads = parseLoads(streamOf(readFile("a.wav")), {1});
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].header[3], 1) << int(fill);
+        EXPECT_EQ(loads[0].pages[0][pageDataAt], fill);
+        ASSERT_EQ(run({"-d0", "-oa.wav", "a.bin"}).status, 0);
+        RunResult verdict = run({"--verify", "-d0", "a.wav"});
+        EXPECT_EQ(verdict.status, 0) << verdict.out;
+        EXPECT_EQ(verdict.out, "a.wav: verified (1 load, 1 page, margin 100 %)\n");
+    }
 }
 
 TEST_F(Native, PageCountZeroSendsNoPage) {
