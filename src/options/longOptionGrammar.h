@@ -2,7 +2,9 @@
 // "--name", "--name=value" or "--name value".
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // What follows an option's name.
 enum class Value {
@@ -38,3 +40,22 @@ LongMatch<Option> matchLongOption(int argc, char** argv, int at, const Option (&
     }
     return {};
 }
+
+// A known long option, as a refusal names it.
+struct KnownOption {
+    std::string_view name;  // without the leading "--"
+    bool takesValue;
+};
+
+template <typename Option, size_t count>
+std::vector<KnownOption> knownOptionsOf(const Option (&table)[count]) {
+    std::vector<KnownOption> known;
+    for (const Option& option : table) known.push_back({option.name, option.value != Value::none});
+    return known;
+}
+
+// What to tell of an argument that begins with "--" and is no option as written: a value
+// given to one that takes none ("--yes takes no value; write --yes alone"), else its name
+// and the known one it most likely meant ("unknown option --stero (did you mean --stereo?)"),
+// else where the options are listed.
+std::string longOptionRefusal(std::string_view argument, const std::vector<KnownOption>& known);

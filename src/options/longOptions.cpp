@@ -11,6 +11,7 @@
 #include "options/outputOptions.h"
 #include "options/soundOptions.h"
 #include "options/usage.h"
+#include "options/verifyOptions.h"
 
 namespace {
 
@@ -72,60 +73,14 @@ namespace {
 
 using Found = LongMatch<LongOption>;
 
-// The name of a long option argument: what stands between "--" and any '='.
-std::string_view nameIn(std::string_view argument) {
-    size_t equals = argument.find('=');
-    return argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-}
-
 Found findLongOption(int argc, char** argv, int at) { return matchLongOption(argc, argv, at, longOptions); }
 
-// How many single-character edits (insert, delete, replace, swap two neighbours) turn a into b.
-size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
-// The known option a mistyped name most likely meant: the one a name begins (--keep for
-// --keep-going), else the closest within two edits; nullptr when none is near.
-const LongOption* nearestTo(std::string_view name) {
-    const LongOption* nearest = nullptr;
-    size_t best = 3;
-    for (const LongOption& option : longOptions) {
-        if (name.size() >= 3 && option.name.substr(0, name.size()) == name) return &option;
-        size_t distance = editDistance(name, option.name);
-        if (distance < best && distance < name.size()) {
-            best = distance;
-            nearest = &option;
-        }
-    }
-    return nearest;
-}
-
-// An argument that begins with "--" and is no long option as written.
+// An argument that begins with "--" and is no long option as written. The verifier's own
+// options are named too, for a mistyped --verify.
 [[noreturn]] void refuseLongOption(std::string_view argument) {
-    std::string_view name = nameIn(argument);
-    for (const LongOption& option : longOptions) {
-        if (option.name == name) {
-            failWithHint("--" + std::string(name) + " takes no value; write --" + std::string(name) + " alone", Stream::out,
-                         "%s", "");
-        }
-    }
-    std::string hint = "unknown option --" + std::string(name);
-    if (const LongOption* nearest = nearestTo(name)) {
-        hint += " (did you mean --" + std::string(nearest->name) + "?)";
-    } else {
-        hint += "; romsong --help lists the options";
-    }
-    failWithHint(hint, Stream::out, "%s", "");
+    std::vector<KnownOption> known = knownOptionsOf(longOptions);
+    for (const KnownOption& option : verifyCommandOptions()) known.push_back(option);
+    failWithHint(longOptionRefusal(argument, known), Stream::out, "%s", "");
 }
 
 }  // namespace

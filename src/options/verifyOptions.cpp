@@ -56,12 +56,22 @@ LongMatch<VerifyOption> findVerifyOption(int argc, char** argv, int at) {
     return matchLongOption(argc, argv, at, verifyOptions);
 }
 
+bool startsVerifyCommand(const VerifyOption& option) { return option.name == "verify" || option.name == "decode"; }
+
 }  // namespace
+
+std::vector<KnownOption> verifyCommandOptions() {
+    std::vector<KnownOption> known;
+    for (const VerifyOption& option : verifyOptions) {
+        if (startsVerifyCommand(option)) known.push_back({option.name, option.value != Value::none});
+    }
+    return known;
+}
 
 bool wantsVerifyCommand(int argc, char** argv) {
     for (int at = 1; at < argc && argv[at][0] == '-' && argv[at][1] != '\0';) {
         LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
-        if (found.option && (found.option->name == "verify" || found.option->name == "decode")) return true;
+        if (found.option && startsVerifyCommand(*found.option)) return true;
         at += found.option ? found.arguments : 1;
     }
     return false;
@@ -89,7 +99,7 @@ std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::stri
         }
         LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
         if (!found.option) {
-            problem = "unknown option " + std::string(argument);
+            problem = longOptionRefusal(argument, knownOptionsOf(verifyOptions));
             return std::nullopt;
         }
         if (found.option->value == Value::required && !found.value) {

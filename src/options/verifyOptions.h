@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "options/longOptionGrammar.h"
 #include "options/options.h"
 
 // Which channel of the recording carries the load.
@@ -33,6 +34,8 @@ constexpr const char* verifyUsage =
     "     -d3 a line per page; --image compares each load with what converting the\n"
     "     image sends, with the device letters given (-t, -b, -c, -s, -m, -p)\n";
 
+// The options that make a command line this command's, as a mistyped one is told of them.
+std::vector<KnownOption> verifyCommandOptions();
 // Whether the command line asks for this command: --verify or --decode stands among the
 // options before the first file.
 bool wantsVerifyCommand(int argc, char** argv);

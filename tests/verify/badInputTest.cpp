@@ -95,4 +95,19 @@ TEST_F(CommandLine, WrongCommandLinesEndWithStatusTwo) {
     }
 }
 
+// A mistyped long option is told as the converter tells one: the nearest known option.
+TEST_F(CommandLine, UnknownLongOptionsNameTheNearestOne) {
+    for (const auto& [args, refusal] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--verify", "--plto", "x.svg", "a.wav"}, "romsong: unknown option --plto (did you mean --plot?)\n"},
+             {{"--verify", "--imag=a.bin", "a.wav"}, "romsong: unknown option --imag (did you mean --image?)\n"},
+             {{"--decode", "--keep", "a.wav"}, "romsong: unknown option --keep (did you mean --keep-failed?)\n"},
+             {{"--verify", "--json=1", "a.wav"}, "romsong: --json takes no value; write --json alone\n"},
+             {{"--verify", "--xyz", "a.wav"}, "romsong: unknown option --xyz; romsong --help lists the options\n"}}) {
+        RunResult result = run(args);
+        EXPECT_EQ(result.status, 2) << refusal;
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), refusal);
+        EXPECT_NE(result.err.find("usage: romsong --verify"), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace
