@@ -18,6 +18,7 @@
 #include "run/consoleLines.h"
 #include "run/runFiles.h"
 #include "run/signalChoicesOf.h"
+#include "signal/deviceLimits.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
 #include "signal/outputFile.h"
@@ -233,6 +234,15 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     return pass.blankPagesForced;
 }
 
+// A file the device cannot take is still written, as asked, and the warning says why; a raw
+// stream carries no waveforms, only its header tone.
+void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup) {
+    const Waveforms& waves = setup.waves;
+    std::string why = options.rawOutput ? whyDeviceCannotTake(6, 10, setup.tones.headerTone)
+                                        : whyDeviceCannotTake(waves.zeroBit.length, waves.oneBit.length, setup.tones.headerTone);
+    if (!why.empty()) sayError("romsong: warning: %s\n", why.c_str());
+}
+
 }  // namespace
 
 int runConversion(int argc, char** argv) { return convertGroups(parseOptions(argc, argv)); }
@@ -255,6 +265,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
         refuseClashingRunFiles(options, plans);
         confirmManyFiles(options);
     }
+    warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;

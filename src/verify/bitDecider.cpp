@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "signal/deviceLimits.h"
+
 namespace {
 
-// Header tone's two lengths must differ by this share of the short one...
-constexpr double leastContrast = 0.12;
-// ... and the gap between the longest short and the shortest long cycle must be at least
+// Header tone's two lengths must differ by leastContrast of the short one, as the device
+// needs, and the gap between the longest short and the shortest long cycle must be at least
 // this share of the distance between their means.
 constexpr double leastGap = 0.25;
 // A cycle needs two samples at the least.

@@ -57,7 +57,7 @@ TEST_F(User, YesAnswersTheQuestionForScripts) {
 }
 
 TEST_F(User, PipedOutputEqualsTheFile) {
-    for (std::string options : {"", "-k -f0 -p", "-r", "-v3 -01 -180"}) {
+    for (std::string options : {"", "-k -f0 -p", "-r", "-v3 -02 -180"}) {
         ASSERT_EQ(shell(romsong + " -d0 " + options + " a.bin+a.bin"), "0:");
         Bytes file = readFile("a.wav");
         std::string piped = "cd '" + dir.string() + "' && " + romsong + " -d0 " + options + " -o- a.bin+a.bin | cat > piped.wav";
