@@ -45,21 +45,21 @@ std::string schemesOfSize(int32_t size) {
 }
 
 // A table image: the size's default scheme or the -b choice.
-std::optional<AnalysisError> takeScheme(ImageInfo& info, int bankSwitch, const std::string& file) {
+std::optional<AnalysisError> takeScheme(ImageInfo& info, std::optional<int32_t> bankSwitch, const std::string& file) {
     std::optional<int> scheme = defaultSchemeOf(info.size);
     std::string size = file + " is " + std::to_string(info.size) + " bytes";
     if (!scheme) {
         return AnalysisError{Stream::err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, "
                                           "16384, 32768, or 65536 bytes\n", size + ", none of these sizes"};
     }
-    if (bankSwitch >= 0) {
-        if (schemeTable[bankSwitch].fileSize != info.size) {
-            std::string name(schemeTable[bankSwitch].name);
+    if (bankSwitch) {
+        if (schemeTable[*bankSwitch].fileSize != info.size) {
+            std::string name(schemeTable[*bankSwitch].name);
             return AnalysisError{Stream::err, formatted("Bankswitch scheme %s is not legal for a %dK ROM\n",
                                                         name.c_str(), info.size / 1024),
                                  size + "; -b takes " + schemesOfSize(info.size) + " for it"};
         }
-        scheme = bankSwitch;
+        scheme = *bankSwitch;
     }
     info.scheme = *scheme;
     info.totalPages = schemeTable[info.scheme].fileSize / 256;
@@ -92,7 +92,7 @@ Analysis analyzeImage(ImageBytes image, const std::string& name, const ImageChoi
     // A scheme given with -b stands: identification then only names a known image.
     if (choices.controlByte == 0) {
         Identification known = identifyImage(image, info.scheme);
-        if (choices.bankSwitch < 0) info.scheme = known.scheme;
+        if (!choices.bankSwitch) info.scheme = known.scheme;
         info.title = known.title;
         info.forcesBlankPages = known.forcesBlankPages;
     }

@@ -64,7 +64,7 @@ Refusal setOneLength(const char* text, Options& options) {
 Refusal setScheme(const char* text, Options& options) {
     std::optional<int> scheme = schemeByName(text);
     if (!scheme) return "Illegal bankswitch type!\n";
-    options.bankSwitch = *scheme;
+    options.bankSwitch = scheme;
     return std::nullopt;
 }
 
@@ -101,7 +101,7 @@ Refusal set22k(const char*, Options& options) {
 
 Refusal setMultiLoadByte(const char* text, Options& options) {
     if (Refusal refused = readHexByte(text, options.multiLoadByte, "Illegal multi-byte value!\n")) return refused;
-    options.multiLoadSet = 1;
+    options.multiLoadSet = true;
     say("Multi-load byte is $%.2x\n", static_cast<unsigned>(options.multiLoadByte));
     return std::nullopt;
 }
@@ -135,7 +135,7 @@ Refusal setStartAddress(const char* text, Options& options) {
     if (!hi || !lo) return illegal;
     options.startHi = static_cast<uint8_t>(*hi);
     options.startLo = static_cast<uint8_t>(*lo);
-    options.startSet = 1;
+    options.startSet = true;
     return std::nullopt;
 }
 

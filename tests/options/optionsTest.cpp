@@ -40,7 +40,7 @@ TEST_P(Accepts, StoresTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(Options, Accepts, ::testing::Values(
     Accepted{{}, [](const Options& p) { return p.detail == 1 && p.speed == 1 && p.use44k && p.cartType == 'c' &&
-                                             p.bankSwitch == -1 && p.headerSecs == 1.0f && p.controlByte == 0 &&
+                                             !p.bankSwitch && p.headerSecs == 1.0f && p.controlByte == 0 &&
                                              p.outName.empty() && p.outPrefix.empty() && p.groups.size() == 1; },
              "defaults"},
     Accepted{{"-d12"}, [](const Options& p) { return p.detail == 1; }, "-d12 reads one digit"},
