@@ -1,7 +1,5 @@
 #include "run/consoleLines.h"
 
-#include <cstdio>
-
 #include "console/console.h"
 #include "image/schemeTable.h"
 #include "signal/streamFormat.h"
@@ -70,10 +68,8 @@ void drawPlayLine(const std::string& text) {
 std::string playTimeText(uint64_t frames, int32_t sampleRate) {
     auto rate = static_cast<uint64_t>(sampleRate);
     uint64_t tenths = (frames * 10 + rate / 2) / rate;
-    char text[32];
-    std::snprintf(text, sizeof text, "%llu:%02u.%u", static_cast<unsigned long long>(tenths / 600),
-                  static_cast<unsigned>(tenths % 600 / 10), static_cast<unsigned>(tenths % 10));
-    return text;
+    return formatted("%llu:%02u.%u", static_cast<unsigned long long>(tenths / 600), static_cast<unsigned>(tenths % 600 / 10),
+                     static_cast<unsigned>(tenths % 10));
 }
 
 void printPlayTime(const std::string& name, uint64_t frames, int32_t sampleRate) {

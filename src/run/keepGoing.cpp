@@ -1,7 +1,5 @@
 #include "run/keepGoing.h"
 
-#include <cstdio>
-
 #include "console/console.h"
 
 namespace {
@@ -33,10 +31,8 @@ void convertRecoverably(bool keepGoing, GroupRecord& record, const std::function
 }
 
 std::string summaryLine(const std::vector<GroupRecord>& records) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%zu converted, %zu skipped, %zu failed\n", countOf(records, GroupStatus::converted),
-                  countOf(records, GroupStatus::skipped), countOf(records, GroupStatus::failed));
-    return line;
+    return formatted("%zu converted, %zu skipped, %zu failed\n", countOf(records, GroupStatus::converted),
+                     countOf(records, GroupStatus::skipped), countOf(records, GroupStatus::failed));
 }
 
 int collectionStatus(const std::vector<GroupRecord>& records) { return countOf(records, GroupStatus::failed) ? 1 : 0; }
