@@ -26,7 +26,9 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarning) {
         EXPECT_EQ(result.status, 0) << c.warning;
         EXPECT_EQ(result.err, "romsong: warning: " + c.warning + "\n");
         EXPECT_GT(readFile("a.wav").size(), 4096u) << c.warning;
-        if (c.options[0] != "-r") EXPECT_EQ(run({"--verify", "-d0", "a.wav"}).status, 1) << c.warning;
+        if (c.options[0] != "-r") {
+            EXPECT_EQ(run({"--verify", "-d0", "a.wav"}).status, 1) << c.warning;
+        }
     }
     // the table's waveforms, and custom ones a seventh apart, draw no warning
     for (std::vector<std::string> options : {std::vector<std::string>{}, {"-k", "-f4"}, {"-f0"}, {"-07", "-18"}}) {
