@@ -18,12 +18,12 @@ namespace {
 void showHelp(const char*, Options&) {
     printUsage();
     printLongOptions();
-    endProcess(0);
+    endAfterText();
 }
 
 void showVersion(const char*, Options&) {
     say("romsong %s\n", programVersion);
-    endProcess(0);
+    endAfterText();
 }
 
 void assumeYes(const char*, Options& options) { options.assumeYes = true; }

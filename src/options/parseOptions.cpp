@@ -86,7 +86,7 @@ Options parseOptions(int argc, char** argv) {
     settleSoundOptions(options);
     if (options.groups.empty() && !options.listen) {
         printUsage();
-        endProcess(0);
+        endAfterText();
     }
     if (options.groups.size() > 1) {
         if (options.toStdout) {

@@ -1,6 +1,7 @@
 #include "options/soundOptions.h"
 
 #include "console/console.h"
+#include "options/usage.h"
 #include "sound/soundCard.h"
 
 namespace {
@@ -28,7 +29,7 @@ void listDevices(const char*, Options&) {
         say("%s: %d out, %d in%s%s\n", device.name.c_str(), device.outputChannels, device.inputChannels,
             device.defaultOutput ? ", the default output" : "", device.defaultInput ? ", the default input" : "");
     }
-    endProcess(0);
+    endAfterText();
 }
 
 void settleSoundOptions(const Options& options) {

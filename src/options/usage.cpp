@@ -1,7 +1,15 @@
 #include "options/usage.h"
 
+#include <cerrno>
+
 #include "console/console.h"
 #include "options/verifyOptions.h"
+#include "platform/platform.h"
+
+void endAfterText() {
+    if (standardOutputDescriptor() < 0) failWithReason("standard output", errno, Stream::err, "%s", "");
+    endProcess(0);
+}
 
 // One literal, laid out as it appears on screen. Its scheme list follows the scheme table.
 void printUsage() {

@@ -218,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
     SafetyCase{"--verify --json onto a full disk", "$R --verify --json ref.wav > /dev/full", 1,
                "romsong: standard output: No space left on device", {}},
     SafetyCase{"--verify with standard output closed", "$R --verify ref.wav >&-", 1, "romsong: standard output: Bad file descriptor", {}},
+    SafetyCase{"--help with standard output closed", "$R --help >&-", 1, "romsong: standard output: Bad file descriptor", {}},
+    SafetyCase{"--version with standard output closed", "$R --version >&-", 1, "romsong: standard output: Bad file descriptor", {}},
     SafetyCase{"-o- with standard output closed", "$R -d0 -o- a.bin >&-", 1, "romsong: (standard output): Bad file descriptor", {}},
     SafetyCase{"--report - with standard output closed", "$R -d0 --report - -ox.wav a.bin >&-", 1, "romsong: -: Bad file descriptor",
                {{"x.wav", "none"}}},
