@@ -42,13 +42,20 @@ std::string fileUrl(const std::string& absolutePath) {
     return url;
 }
 
+// Whether a player would take the path for a URL: a colon before any '/' reads as its
+// scheme ("http:x.wav").
+bool readsAsUrl(const std::string& path) {
+    size_t colon = path.find(':');
+    return colon != std::string::npos && colon < path.find('/');
+}
+
 // The entry line that names the file: its path as it is where that is printable text
-// that a player neither reads as a comment nor trims ("./" before a leading '#' or blank),
-// else a file URL.
+// that a player neither reads as a comment or a URL nor trims ("./" before a leading '#'
+// or blank, or a colon), else a file URL.
 std::string entryOf(const fs::path& file, const fs::path& relative) {
     std::string path = relative.empty() ? file.string() : relative.string();
     if (!isPrintableUtf8(path) || path.back() == ' ') return fileUrl(file.string());
-    return path[0] == '#' || path[0] == ' ' ? "./" + path : path;
+    return path[0] == '#' || path[0] == ' ' || readsAsUrl(path) ? "./" + path : path;
 }
 
 }  // namespace

@@ -229,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                {{"p.m3u", "text:#EXTM3U\n#EXTINF:5,#1 hit\n./#1 hit.wav\n#EXTINF:5,two lines\nfile://$D/two%0Alines.wav\n"
                           "#EXTINF:5,two lines\ntwo lines.wav\n#EXTINF:5,n\xEF\xBF\xBD\nfile://$D/n%FF.wav\n"},
                 {"#1 hit.wav", "=ref.wav"}}},
+    SafetyCase{"a playlist entry that no player takes for a URL", "cp a.bin 'http:x.bin' && $R -d0 --playlist p.m3u 'http:x.bin'", 0,
+               "", {{"p.m3u", "text:#EXTM3U\n#EXTINF:5,http:x\n./http:x.wav\n"}, {"http:x.wav", "=ref.wav"}}},
     SafetyCase{"a report in a missing folder, before any group", "$R -d0 --report nodir/r.json a.bin", 1,
                "romsong: nodir/r.json: No such file or directory", {{"a.wav", "none"}}},
     SafetyCase{"a playlist that names a folder, before any group", "mkdir rf && $R -d0 --playlist rf a.bin", 1,
