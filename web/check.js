@@ -35,30 +35,21 @@ function wavChunks(bytes) {
   return null;
 }
 
-// PCM of 8 to 32 bits and 32-bit float, as the verifier reads them.
+// The verifier's encodings of a WAV's samples, by format code and bits: PCM of 8 to 32 bits
+// and 32-bit float. The samples go to it as they are in the file.
+const wavEncodings = { "1/8": 1, "1/16": 2, "1/24": 3, "1/32": 4, "3/32": 0 };
+
 function readWav(bytes) {
   const chunks = wavChunks(bytes);
   if (!chunks) throw new Error("it is a WAV file without the format and data parts a WAV needs");
   const { format, dataAt, dataSize } = chunks;
-  const width = format.bits / 8;
-  const fields = new DataView(bytes.buffer, bytes.byteOffset + dataAt, dataSize);
-  const count = Math.floor(dataSize / width);
-  const samples = new Float32Array(count);
-  if (format.code === 3 && width === 4) {
-    for (let i = 0; i < count; ++i) samples[i] = fields.getFloat32(i * 4, true);
-  } else if (format.code === 1 && width === 1) {
-    for (let i = 0; i < count; ++i) samples[i] = (fields.getUint8(i) - 128) / 128;
-  } else if (format.code === 1 && width === 2) {
-    for (let i = 0; i < count; ++i) samples[i] = fields.getInt16(i * 2, true) / 32768;
-  } else if (format.code === 1 && width === 3) {
-    for (let i = 0; i < count; ++i) samples[i] = ((fields.getInt8(i * 3 + 2) << 16) | fields.getUint16(i * 3, true)) / 8388608;
-  } else if (format.code === 1 && width === 4) {
-    for (let i = 0; i < count; ++i) samples[i] = fields.getInt32(i * 4, true) / 2147483648;
-  } else {
+  const encoding = wavEncodings[`${format.code}/${format.bits}`];
+  if (encoding === undefined) {
     throw new Error(`it is a WAV file of a kind the page does not read (format ${format.code}, ${format.bits} bits)`);
   }
-  const frames = Math.floor(count / format.channels);
-  return { samples, frames, channels: format.channels, sampleRate: format.rate };
+  const frames = Math.floor(dataSize / (format.bits / 8 * format.channels));
+  return { samples: bytes.subarray(dataAt, dataAt + dataSize), encoding, frames, channels: format.channels,
+    sampleRate: format.rate };
 }
 
 async function decodeWithBrowser(bytes, sampleRate) {
@@ -75,7 +66,7 @@ async function decodeWithBrowser(bytes, sampleRate) {
     const data = audio.getChannelData(channel);
     for (let i = 0; i < data.length; ++i) samples[i * channels + channel] = data[i];
   }
-  return { samples, frames: audio.length, channels, sampleRate };
+  return { samples: new Uint8Array(samples.buffer), encoding: 0, frames: audio.length, channels, sampleRate };
 }
 
 // The recording's interleaved samples and their rate; throws with what the file is when

@@ -28,7 +28,8 @@ function emptyFolder(fs) {
 
 // images: [{name, bytes}] written into the folder under these names; args: the command
 // line after the program name. Resolves to the exit status, the console text in the order
-// printed ({stream: "out" | "err", text} per line) and the files the run wrote, by name.
+// printed ({stream: "out" | "err", text} per line), the files the run wrote, by name, and
+// the audio it made as a Blob (held in memory in place of its file; null when it made none).
 async function runRomsong(args, images) {
   const program = await romsongInstance();
   const fs = program.FS;
@@ -40,18 +41,22 @@ async function runRomsong(args, images) {
     .filter((name) => name !== "." && name !== ".." && !images.some((image) => image.name === name))
     .map((name) => [name, fs.readFile(name)]));
   emptyFolder(fs);
-  return { status, lines: consoleLines, written };
+  const size = program._outputSize();
+  const at = program._outputBytes();
+  const audio = size ? new Blob([program.HEAPU8.subarray(at, at + size)], { type: "audio/wav" }) : null;
+  return { status, lines: consoleLines, written, audio };
 }
 
-// The verifier's reading of interleaved samples: {json, lines} (the text report's lines).
+// The verifier's reading of a recording's interleaved samples ({samples: their bytes,
+// encoding, frames, channels, sampleRate}): {json, lines} (the text report's lines).
 async function verifySamples(name, recording) {
   const program = await romsongInstance();
   consoleLines = [];
   const at = program._malloc(recording.samples.byteLength);
   try {
-    program.HEAPF32.set(recording.samples, at / 4);
-    const json = program.ccall("checkRecording", "string", ["string", "number", "number", "number", "number"],
-      [name, at, recording.frames, recording.channels, recording.sampleRate]);
+    program.HEAPU8.set(recording.samples, at);
+    const json = program.ccall("checkRecording", "string", ["string", "number", "number", "number", "number", "number"],
+      [name, at, recording.frames, recording.channels, recording.sampleRate, recording.encoding]);
     return { json: JSON.parse(json), lines: consoleLines.map((line) => line.text) };
   } finally {
     program._free(at);

@@ -150,8 +150,8 @@ function stopPlayer() {
   wavUrl = null;
 }
 
-function showWav(name, bytes, seconds) {
-  wavUrl = URL.createObjectURL(new Blob([bytes], { type: "audio/wav" }));
+function showWav(name, wav, seconds) {
+  wavUrl = URL.createObjectURL(wav);
   page.audio.src = wavUrl;
   page.download.href = wavUrl;
   page.download.download = name;
@@ -179,7 +179,7 @@ function showResult(command, result, device) {
   const group = report && JSON.parse(new TextDecoder().decode(report)).groups[0];
   const images = chosen.slice();
   showProblem(explainGroup(group, images, tableValues, device));
-  const wav = group && group.status === "converted" && result.written.get(group.output);
+  const wav = group && group.status === "converted" && result.audio;
   page.result.hidden = !wav;
   const name = outputNameFor(images[0].name);
   if (wav) {
@@ -337,4 +337,8 @@ buildPresets(page.presets, page.options, (preset) => {
   page.presetNote.textContent = `${preset.name}: ${preset.note}`;
   page.options.dispatchEvent(new Event("change"));
 });
-if (typeof WebAssembly !== "object") element("noWasm").hidden = false;
+// The converter is built with WebAssembly's vector instructions: a browser without them
+// (Safari before 16.4) cannot run it, and is told so before anything is chosen.
+const vectorProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+  65, 0, 253, 15, 253, 98, 11]);
+if (typeof WebAssembly !== "object" || !WebAssembly.validate(vectorProbe)) element("noWasm").hidden = false;

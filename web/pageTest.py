@@ -433,6 +433,9 @@ def main():
         browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
                          " : addEventListener('load', done))")
         browser.evaluate((root / "web" / "testDriver.js").read_text())
+        # This browser runs the converter's WebAssembly, vector instructions and all.
+        if not browser.evaluate("document.getElementById('noWasm').hidden"):
+            faults.append("the page says this browser cannot run the converter")
         for viewport, width, height, mobile in viewports:
             browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=width, height=height,
                          deviceScaleFactor=1, mobile=mobile)

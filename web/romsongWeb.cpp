@@ -4,11 +4,14 @@
 // This is the only file of the web build that includes project headers.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "image/schemeTable.h"
 #include "image/schemes.h"
+#include "options/parseOptions.h"
 #include "run/run.h"
 #include "verify/jsonReport.h"
 #include "verify/recordingDecoder.h"
@@ -26,6 +29,7 @@ struct ProcessEnded {
 
 // What the last call handed the page; valid until the next call.
 std::string answer;
+std::vector<uint8_t> output;
 
 std::string sizeList(bool (*takes)(int32_t)) {
     std::string list;
@@ -40,25 +44,58 @@ bool cuttleCartTakes(int32_t size) { return defaultSchemeOf(size).has_value() ||
 }  // namespace
 
 // The program's main also gives closed standard descriptors /dev/null; in the page they are
-// always open, on the console the page reads.
+// always open, on the console the page reads. The audio is held in memory, not written to
+// the page's file system, whose files grow by copying.
 int main(int argc, char** argv) {
     setProcessEnd(throwEnd);
+    output.clear();
     try {
-        return runConversion(argc, argv);
+        return convertGroups(parseOptions(argc, argv), &output);
     } catch (const ProcessEnded& end) {
         return end.status;
     }
 }
 
-// Checks a recording of `frames` interleaved frames as romsong --verify checks a sound
-// file: prints the same report as it reads and returns the one romsong --verify --json
-// writes.
-extern "C" const char* checkRecording(const char* name, const float* samples, size_t frames, int channels,
-                                      double sampleRate) {
+// The audio file the last run made: its bytes and their count, empty when it made none.
+extern "C" const uint8_t* outputBytes() { return output.data(); }
+extern "C" size_t outputSize() { return output.size(); }
+
+namespace {
+
+// How the page hands over a recording's samples: the floats the browser decoded, or a
+// WAV's own little-endian PCM, so that a long WAV is never held as floats as well.
+enum SampleEncoding { float32 = 0, unsigned8 = 1, signed16 = 2, signed24 = 3, signed32 = 4 };
+constexpr size_t sampleWidth[] = {4, 1, 2, 3, 4};
+
+int32_t littleEndian(const uint8_t* bytes, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * (4 - width + i));
+    return static_cast<int32_t>(value);  // the sample in the top bits
+}
+
+void toFloats(const uint8_t* from, float* to, size_t count, int encoding) {
+    if (encoding == float32) {
+        std::memcpy(to, from, count * sizeof(float));
+    } else if (encoding == unsigned8) {
+        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(from[i] - 128) / 128.0f;
+    } else {
+        size_t width = sampleWidth[encoding];
+        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(littleEndian(from + i * width, width)) / 2147483648.0f;
+    }
+}
+
+}  // namespace
+
+// Checks a recording of `frames` interleaved frames of samples in `encoding` as romsong
+// --verify checks a sound file: prints the same report as it reads and returns the one
+// romsong --verify --json writes.
+extern "C" const char* checkRecording(const char* name, const uint8_t* samples, size_t frames, int channels,
+                                      double sampleRate, int encoding) {
     size_t given = 0;
+    const size_t frameBytes = sampleWidth[encoding] * static_cast<size_t>(channels);
     SampleSource source{sampleRate, channels, [&](float* interleaved, size_t wanted) {
                             size_t count = std::min(wanted, frames - given);
-                            std::copy_n(samples + given * channels, count * channels, interleaved);
+                            toFloats(samples + given * frameBytes, interleaved, count * static_cast<size_t>(channels), encoding);
                             given += count;
                             return count;
                         }};

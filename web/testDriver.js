@@ -135,3 +135,27 @@ async function runCheck(recording) {
     json,
   };
 }
+
+// Milliseconds from choosing the images to a signal the player has read; for bench/webSpeed.
+async function timeChoosing(files) {
+  const audio = document.getElementById("audio");
+  const transfer = new DataTransfer();
+  for (const file of files) transfer.items.add(fileOf(file));
+  const pick = document.getElementById("pick");
+  pick.files = transfer.files;
+  const playable = new Promise((resolve) => audio.addEventListener("loadedmetadata", resolve, { once: true }));
+  const start = performance.now();
+  pick.dispatchEvent(new Event("change"));
+  await playable;
+  const time = performance.now() - start;
+  await waitUntilSettled();
+  return time;
+}
+
+// Milliseconds from choosing a recording to its verdict shown; for bench/webSpeed.
+async function timeCheck(recording) {
+  const file = fileOf(recording);
+  const start = performance.now();
+  await checkFile(file);
+  return performance.now() - start;
+}
