@@ -35,6 +35,12 @@ void checkConsole(int printed) {
     std::abort();
 }
 
+// What the console printed goes out before a line on the error stream, so that where both
+// streams reach one place (2>&1, a terminal) the lines stand in the order they were made.
+void sendConsoleAhead() {
+    if (consoleOut != errorOut) std::fflush(consoleOut);
+}
+
 }  // namespace
 
 void say(const char* format, ...) {
@@ -48,6 +54,7 @@ void say(const char* format, ...) {
 void flushConsole() { checkConsole(std::fflush(consoleOut) == 0 ? 0 : -1); }
 
 void sayError(const char* format, ...) {
+    sendConsoleAhead();
     va_list args;
     va_start(args, format);
     std::vfprintf(errorOut, format, args);
@@ -82,6 +89,7 @@ namespace {
     runCleanUp();
     // Written whole: a message may hold a NUL (the letter of a lone "-").
     std::fwrite(message.data(), 1, message.size(), stream == Stream::err ? errorOut : consoleOut);
+    sendConsoleAhead();
     std::fputs(after.c_str(), errorOut);
     if (failureHandler) failureHandler((message + after).c_str());
     endProcess(1);

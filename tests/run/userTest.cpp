@@ -81,6 +81,21 @@ TEST_F(User, PipedConsoleGoesToStandardError) {
     EXPECT_EQ(several.out, "");
 }
 
+// Where both streams reach one place (2>&1, a terminal), a hint or a refusal on standard
+// error stands after the console lines it follows.
+TEST_F(User, MergedStreamsKeepTheOrderOfTheLines) {
+    writeFile("big.bin", startingImage(65536, 2));
+    for (const auto& [command, printed] : std::vector<std::pair<std::string, std::string>>{
+             {"-d0 -bXX a.bin", "1:Illegal bankswitch type!\nromsong: -b takes a scheme name joined to the letter, as in "
+                                "-bF8SC; romsong --help lists the options\n"},
+             {"-d0 -ts a.bin big.bin", "0:Fname: a Ext: \nInvalid file size for Supercharger, skipping\nromsong: big.bin is "
+                                       "65536 bytes; the Supercharger takes 2048, 4096, 6144, 8448 or 32767 bytes\n"},
+             {"-d0 -r -oa.raw a.bin && " + romsong + " --decode -d0 -oa.raw a.raw",
+              "2:a.raw: verified (1 load, 16 pages)\nromsong: a.raw is also a recording this run reads; nothing written\n"}}) {
+        EXPECT_EQ(shell(romsong + " " + command), printed) << command;
+    }
+}
+
 TEST_F(User, WavReaderReadsFromThePipe) {
     if (std::system("python3 -c 'import wave' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
     std::string reader = "python3 -c \"import sys, wave; w = wave.open(sys.stdin.buffer);"
