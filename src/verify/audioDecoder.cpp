@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "signal/deviceLimits.h"
+
 namespace {
 
 using State = AudioDecoder::State;
@@ -59,6 +61,13 @@ void endLoad(AudioDecoder& decoder, bool cutShort) {
     startSearch(decoder);
 }
 
+// The converter's words for what the device cannot take, from the cycle lengths a tone
+// shows; its header tone was long enough to show them.
+void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
+    decoder.deviceCannotTake =
+        whyDeviceCannotTake(static_cast<int>(std::lround(zero)), static_cast<int>(std::lround(one)), leastHeaderTone);
+}
+
 // In search: a header tone on either edge teaches the decision.
 void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length) {
     Edge& edge = decoder.detections[found].edges[rising];
@@ -73,7 +82,13 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
     std::array<double, toneWindow> window;
     for (size_t i = 0; i < toneWindow; ++i) window[i] = edge.lengths[(edge.next + i) % toneWindow];
     bool lastOne = false;
-    if (auto means = learnFromTone(window.data(), lastOne)) {
+    auto means = learnFromTone(window.data(), lastOne);
+    CycleMeans alike = alternateMeans(window.data());
+    if (!means && alike.one < alike.zero * (1 + leastContrast)) {
+        // A tone whose two lengths are too alike for the device to tell apart.
+        noteDeviceCannotTake(decoder, alike.zero, alike.one);
+    }
+    if (means) {
         decoder.state = State::tone;
         decoder.rising = rising;
         // The tone is read on, and the load, by the detector its cycles ask for; its first
@@ -87,6 +102,7 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         decoder.outside = OutsideRun{};
         decoder.lastOne = lastOne;
         decoder.toneCount = 0;
+        decoder.toneBits = 0;
     }
 }
 
@@ -136,6 +152,13 @@ float strengthOf(AudioDecoder& decoder, bool one, const Crossing& crossing) {
 void followTone(AudioDecoder& decoder, double start, double length) {
     bool one = isOne(decoder.means, length);
     decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
+    decoder.toneBits = static_cast<uint8_t>(decoder.toneBits << 1 | one);
+    // A long tone that ends in the sync byte with every bit turned over was drawn with the
+    // zero bit the longer: the device takes the shorter cycle for a 0.
+    if (one && decoder.lastOne && decoder.toneBits == static_cast<uint8_t>(~syncByte) &&
+        decoder.toneCount >= 8 * leastHeaderTone) {
+        noteDeviceCannotTake(decoder, decoder.means.one, decoder.means.zero);
+    }
     if (isLost(decoder.means, length) || (one && decoder.lastOne)) {
         startSearch(decoder);
         return;

@@ -52,6 +52,9 @@ struct AudioDecoder {
     bool rising = false;        // the direction that bounds cycles, once learned
     CycleMeans means;
     bool lastOne = false;       // the previous bit of the header tone
+    uint8_t toneBits = 0;       // its last eight bits
+    // What the device could not take, as its header tone showed (see RecordingReport).
+    std::string deviceCannotTake;
     // The last eight tone cycles: the sync byte's, once it has ended.
     std::array<Closest, 8> toneCycles{};
     size_t toneCount = 0;

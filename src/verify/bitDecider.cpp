@@ -15,6 +15,12 @@ constexpr double shortestCycle = 1.5;
 
 }  // namespace
 
+CycleMeans alternateMeans(const double* lengths) {
+    double sum[2] = {0, 0};
+    for (size_t i = 0; i < toneWindow; ++i) sum[i & 1] += lengths[i];
+    return {std::min(sum[0], sum[1]) / (toneWindow / 2), std::max(sum[0], sum[1]) / (toneWindow / 2)};
+}
+
 std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne) {
     double sum[2] = {0, 0}, least[2] = {1e300, 1e300}, most[2] = {0, 0};
     for (size_t i = 0; i < toneWindow; ++i) {

@@ -15,6 +15,9 @@ constexpr size_t toneWindow = 32;
 // The means of the two cycle lengths when `lengths` (oldest first) alternate short and long
 // cleanly enough to be header tone, with the last one's bit value in `lastIsOne`.
 std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne);
+// The means of the two sets of alternate cycles of `lengths`, the shorter first, whatever
+// their contrast.
+CycleMeans alternateMeans(const double* lengths);
 inline bool isOne(const CycleMeans& means, double length) { return length > means.decision(); }
 
 // How close the cycles of a record came to the decision. A cycle's margin is how far it lay

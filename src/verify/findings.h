@@ -91,6 +91,9 @@ struct RecordingReport {
     SignalLevel level;         // of audio only
     Strays strays;
     bool stoppedEarly = false; // reading stopped after a long stretch with no load
+    // Why the device cannot take the loads of a file that has none that reads, in the
+    // converter's own words, when its header tone shows it: empty otherwise.
+    std::string deviceCannotTake;
 };
 
 // The load complete with all checksums right.

@@ -172,6 +172,7 @@ void decodeSource(const SampleSource& source, Channel channel, bool keepData, Re
         if (candidate.recordsRight > kept->recordsRight) kept = &candidate;
     }
     if (!chosen) report.channel = nameOf(kept->channel, source.channels);
+    report.deviceCannotTake = kept->decoder.deviceCannotTake;
     report.histogram = kept->decoder.histogram;
     handOn(*kept, report, sink, kept->lastEndedWithFile);
 }

@@ -156,7 +156,7 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
             details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
         }
     }
-    if (verdict.loads == 0) details = "no load found";
+    if (verdict.loads == 0) details = "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
     if (details.empty()) {
         details = formatted("%zu load%s, %zu page%s", verdict.loads, plural(verdict.loads), verdict.pages, plural(verdict.pages));
     }

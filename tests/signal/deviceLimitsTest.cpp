@@ -30,6 +30,16 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarning) {
             EXPECT_EQ(run({"--verify", "-d0", "a.wav"}).status, 1) << c.warning;
         }
     }
+    // the verifier says why in the converter's words where the header tone shows it
+    ASSERT_EQ(run({"-012", "-113", "-d0", "-oa.wav", "a.bin"}).status, 0);
+    EXPECT_EQ(run({"--verify", "-d0", "a.wav"}).out,
+              "a.wav: NOT verified (no load found: the one bit (13 samples) is less than 12 % longer than the zero bit "
+              "(12): the device cannot tell them apart reliably)\n");
+    ASSERT_EQ(run({"-08", "-15", "-d0", "-oa.wav", "a.bin"}).status, 0);
+    EXPECT_NE(run({"--verify", "-d0", "a.wav"}).out.find(
+                  "a.wav: NOT verified (no load found: the zero bit (8 samples) is longer than the one bit (5): the "
+                  "device takes the shorter cycle for a 0, so it reads every bit turned over"),
+              std::string::npos);
     // the table's waveforms, and custom ones a seventh apart, draw no warning
     for (std::vector<std::string> options : {std::vector<std::string>{}, {"-k", "-f4"}, {"-f0"}, {"-07", "-18"}}) {
         options.insert(options.end(), {"-d0", "-oa.wav", "a.bin"});
