@@ -206,6 +206,13 @@ int runVerifyCommand(int argc, char** argv) {
         sayError("romsong: --json and the %s both need standard output; nothing written\n", plotOnStdout ? "plot" : "image");
         return unreadable;
     }
+    // A named output that cannot be made is told before the recordings are read.
+    for (const std::string& name : {options.decode ? options.letters.outName : "", options.plotName}) {
+        if (std::string why = name.empty() ? "" : unreachableOutput(name); !why.empty()) {
+            sayError("romsong: cannot write %s: %s; nothing read\n", name.c_str(), why.c_str());
+            return unreadable;
+        }
+    }
     if (options.json || dataOnStdout) moveConsoleToErrorStream();
     std::vector<SentLoad> sent = sentLoadsOf(options.images, options.letters, problem);
     if (!problem.empty()) {

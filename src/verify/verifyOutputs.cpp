@@ -37,6 +37,12 @@ std::string outputClash(const std::vector<std::string>& outputs, const std::vect
     return "";
 }
 
+std::string unreachableOutput(const std::string& name) {
+    OutputPlace place = placeOutput(name);
+    if (place.placement == Placement::folder) return std::strerror(EISDIR);
+    return folderExistsFor(place.path) ? "" : std::strerror(ENOENT);
+}
+
 std::string writeOutputFile(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
     if (writePlacedFile(placeOutput(name), bytes.data(), bytes.size(), replace) == WholeFile::written) return "";
     return errno == EEXIST ? "exists; not replaced (name the output with -o)" : std::strerror(errno);

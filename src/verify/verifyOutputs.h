@@ -16,6 +16,9 @@ bool isStandardOutput(const std::string& name);
 // What is wrong with writing `outputs` (their names; "-" standard output) when `inputs`
 // are read: one is a folder, a file being read, or the same file as another. "" when nothing.
 std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+// Why the output named by -o or --plot cannot be written wherever the recordings lead (it
+// is a folder, or its folder is missing), as the system says it; "" when it can be.
+std::string unreachableOutput(const std::string& name);
 // Writes the bytes whole where the name leads; a regular file already there is replaced
 // only when `replace` is set. The reason when it fails, else "".
 std::string writeOutputFile(const std::string& name, const std::vector<uint8_t>& bytes, bool replace);

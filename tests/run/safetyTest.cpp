@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                "ERROR: big.wav would pass the 4 GB size limit of its length fields", {{"big.wav", "none"}}}));
 
 // Folders: an -o ending in '/' is a folder, made as the outputs need it, for one group as
-// for many; an output, playlist or report that is a folder is refused before any group.
+// for many; an output, playlist or report that is a folder is refused before any group,
+// and a decoded image or plot that cannot be made before any recording is read.
 INSTANTIATE_TEST_SUITE_P(Folders, Safety, ::testing::Values(
     SafetyCase{"the prefix and its folders made", "mkdir roms && cp a.bin b.bin roms/ && $R -d0 -oout/ roms/a.bin roms/b.bin", 0, "",
                {{"out/roms/a.wav", "=ref.wav"}, {"out/roms/b.wav", "wav"}}},
@@ -252,7 +253,12 @@ INSTANTIATE_TEST_SUITE_P(Folders, Safety, ::testing::Values(
     SafetyCase{"a playlist in a missing folder", "$R -d0 --playlist nodir/p.m3u a.bin b.bin", 1,
                "ERROR: unable to create nodir/p.m3u", {{"a.wav", "none"}, {"b.wav", "none"}}},
     SafetyCase{"a report that names a folder", "mkdir rf && $R -d0 --report rf a.bin", 1, "romsong: rf: Is a directory",
-               {{"a.wav", "none"}}}));
+               {{"a.wav", "none"}}},
+    // the recording named does not exist: the refusal comes before it would be read
+    SafetyCase{"--decode -o in a missing folder, before reading", "$R --decode -onodir/x.bin missing.wav", 2,
+               "romsong: cannot write nodir/x.bin: No such file or directory; nothing read", {}},
+    SafetyCase{"--plot that names a folder, before reading", "mkdir rf && $R --verify --plot rf missing.wav", 2,
+               "romsong: cannot write rf: Is a directory; nothing read", {}}));
 
 TEST_F(Safety, OutputThatIsAnImageThroughABindMount) {
     std::string printed;
