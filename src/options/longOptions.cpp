@@ -15,16 +15,9 @@
 
 namespace {
 
-void showHelp(const char*, Options&) {
-    printUsage();
-    printLongOptions();
-    endAfterText();
-}
+void help(const char*, Options&) { showHelp(); }
 
-void showVersion(const char*, Options&) {
-    say("romsong %s\n", programVersion);
-    endAfterText();
-}
+void version(const char*, Options&) { showVersion(); }
 
 void assumeYes(const char*, Options& options) { options.assumeYes = true; }
 
@@ -50,8 +43,8 @@ struct LongOption {
 };
 
 constexpr LongOption longOptions[] = {
-    {"help",       Value::none,     showHelp},
-    {"version",    Value::none,     showVersion},
+    {"help",       Value::none,     help},
+    {"version",    Value::none,     version},
     {"yes",        Value::none,     assumeYes},
     {"keep-going", Value::none,     keepGoing},
     {"playlist",   Value::required, playlist},

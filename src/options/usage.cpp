@@ -11,6 +11,17 @@ void endAfterText() {
     endProcess(0);
 }
 
+void showHelp() {
+    printUsage();
+    printLongOptions();
+    endAfterText();
+}
+
+void showVersion() {
+    say("romsong %s\n", programVersion);
+    endAfterText();
+}
+
 // One literal, laid out as it appears on screen. Its scheme list follows the scheme table.
 void printUsage() {
     say("\nRomsong %s - August 1, 2001\n"

@@ -4,6 +4,7 @@
 
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
+#include "options/usage.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ std::optional<std::string> channel(const char* value, VerifyOptions& options) {
     return std::nullopt;
 }
 
+// --help and --version answer here as they do before a conversion.
+std::optional<std::string> help(const char*, VerifyOptions&) { showHelp(); }
+
+std::optional<std::string> version(const char*, VerifyOptions&) { showVersion(); }
+
 constexpr VerifyOption verifyOptions[] = {
     {"verify",      Value::none,     nullptr,                   nullptr},
     {"decode",      Value::none,     &VerifyOptions::decode,     nullptr},
@@ -50,6 +56,8 @@ constexpr VerifyOption verifyOptions[] = {
     {"plot",        Value::required, nullptr,                   plot},
     {"image",       Value::required, nullptr,                   image},
     {"channel",     Value::required, nullptr,                   channel},
+    {"help",        Value::none,     nullptr,                   help},
+    {"version",     Value::none,     nullptr,                   version},
 };
 
 LongMatch<VerifyOption> findVerifyOption(int argc, char** argv, int at) {

@@ -95,6 +95,16 @@ TEST_F(CommandLine, WrongCommandLinesEndWithStatusTwo) {
     }
 }
 
+// --help and --version answer among the verifier's options as among the converter's.
+TEST_F(CommandLine, HelpAndVersionAnswerHereToo) {
+    RunResult help = run({"--verify", "--help", "a.wav"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, run({"--help"}).out);
+    RunResult version = run({"--decode", "a.wav", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "romsong 4.0\n");
+}
+
 // A mistyped long option is told as the converter tells one: the nearest known option.
 TEST_F(CommandLine, UnknownLongOptionsNameTheNearestOne) {
     for (const auto& [args, refusal] : std::vector<std::pair<std::vector<std::string>, std::string>>{
