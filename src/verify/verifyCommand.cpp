@@ -173,7 +173,7 @@ int writeOutputs(std::vector<ReadRecording>& recordings, const VerifyOptions& op
         std::vector<std::string> names = outputsOf(read.report, read.loads.size(), options);
         outputs.insert(outputs.end(), names.begin(), names.end());
     }
-    if (std::string clash = outputClash(outputs, options.files); !clash.empty()) {
+    if (std::string clash = outputClash(outputs, options.files, options.images); !clash.empty()) {
         sayError("romsong: %s; nothing written\n", clash.c_str());
         return unreadable;
     }

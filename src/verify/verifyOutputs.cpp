@@ -21,13 +21,17 @@ std::vector<std::string> decodedImageNames(const std::string& base, size_t count
 
 bool isStandardOutput(const std::string& name) { return placeOutput(name).placement == Placement::standardOutput; }
 
-std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& recordings,
+                        const std::vector<std::string>& images) {
     std::vector<OutputPlace> earlier;
     for (const std::string& name : outputs) {
         OutputPlace place = placeOutput(name);
         if (place.placement == Placement::folder) return name + " is a folder";
-        for (const std::string& input : inputs) {
+        for (const std::string& input : recordings) {
             if (!place.shared && fileKey(input) == place.key) return name + " is also a recording this run reads";
+        }
+        for (const std::string& image : images) {
+            if (!place.shared && fileKey(image) == place.key) return name + " is also an image this run compares with";
         }
         for (const OutputPlace& other : earlier) {
             if (sameFile(place, other)) return name + " is also another output of this run";

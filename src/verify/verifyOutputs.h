@@ -13,9 +13,11 @@
 std::vector<std::string> decodedImageNames(const std::string& base, size_t count);
 // Whether the file named is standard output, by "-" or by any other name.
 bool isStandardOutput(const std::string& name);
-// What is wrong with writing `outputs` (their names; "-" standard output) when `inputs`
-// are read: one is a folder, a file being read, or the same file as another. "" when nothing.
-std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+// What is wrong with writing `outputs` (their names; "-" standard output) when the
+// `recordings` and the `images` compared with are read: one is a folder, a file being
+// read, or the same file as another. "" when nothing.
+std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& recordings,
+                        const std::vector<std::string>& images);
 // Why the output named by -o or --plot cannot be written wherever the recordings lead (it
 // is a folder, or its folder is missing), as the system says it; "" when it can be.
 std::string unreachableOutput(const std::string& name);

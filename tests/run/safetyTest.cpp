@@ -193,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
     SafetyCase{"--json stays one document when nothing is written", "cp ref.wav r.wav && $R --json --decode -or.wav r.wav > j.json; "
                "s=$?; python3 -m json.tool j.json >/dev/null && exit $s", 2,
                "romsong: r.wav is also a recording this run reads; nothing written", {{"r.wav", "=ref.wav"}}},
+    SafetyCase{"--decode -o onto the image compared with", "$R --decode --image y.bin -oy.bin ref.wav", 2,
+               "romsong: y.bin is also an image this run compares with; nothing written", {{"y.bin", "=a.bin"}}},
+    SafetyCase{"--plot onto the image compared with", "$R --verify --image y.bin --plot y.bin ref.wav", 2,
+               "romsong: y.bin is also an image this run compares with; nothing written", {{"y.bin", "=a.bin"}}},
     SafetyCase{"--decode -o and --plot on one file", "$R --decode -ox --plot x ref.wav", 2,
                "romsong: x is also another output of this run; nothing written", {{"x", "none"}}},
     SafetyCase{"--report on standard output by another name", "$R -d0 -o- --report game.wav a.bin > game.wav", 1,
