@@ -138,13 +138,20 @@ void watchOutside(AudioDecoder& decoder, double start, double length) {
 // data, and where the samples fall on a ramp with the rate.
 constexpr float fullPeak = 0.9f;
 
-float strengthOf(AudioDecoder& decoder, bool one, const Crossing& crossing) {
+void learnPeak(AudioDecoder& decoder, bool one, float peak) {
     float& mean = decoder.meanPeak[one];
-    if (mean <= 0) mean = crossing.peak;
-    float full = fullPeak * mean;
-    float strength = full > crossing.band ? 100 * (crossing.peak - crossing.band) / (full - crossing.band) : 100;
-    mean += (crossing.peak - mean) / 32;
-    return std::min(100.0f, std::max(0.0f, strength));
+    if (mean <= 0) mean = peak;
+    mean += (peak - mean) / 32;
+}
+
+// Takes a record's cycle into its weakest: the division only for a new weakest.
+void weighCrossing(AudioDecoder& decoder, bool one, float peak, float band, double at) {
+    float past = peak - band, full = fullPeak * decoder.meanPeak[one] - band;
+    if (decoder.meanPeak[one] > 0 && full > 0 && 100 * past < decoder.recordWeakest * full) {
+        decoder.recordWeakest = std::max(0.0f, 100 * past / full);
+        decoder.recordWeakestAt = at;
+    }
+    learnPeak(decoder, one, peak);
 }
 
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
@@ -199,7 +206,7 @@ void closeRecord(AudioDecoder& decoder, int record) {
     decoder.recordClosest = Closest{};
 }
 
-void readRecordBit(AudioDecoder& decoder, double start, double length, float strength);
+void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band);
 
 // Reads the cycles of a wrong header record again as header tone, from where the sync byte
 // seemed to end; the load is kept aside meanwhile.
@@ -215,26 +222,23 @@ void readHeaderAsTone(AudioDecoder& decoder) {
         if (decoder.state == State::tone) {
             followTone(decoder, cycles[i][0], cycles[i][1]);
         } else {
-            readRecordBit(decoder, cycles[i][0], cycles[i][1], static_cast<float>(cycles[i][2]));
+            readRecordBit(decoder, cycles[i][0], cycles[i][1], static_cast<float>(cycles[i][2]), static_cast<float>(cycles[i][3]));
         }
     }
 }
 
-void readRecordBit(AudioDecoder& decoder, double start, double length, float strength) {
+void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
     if (isLost(decoder.means, length)) {
         endLoad(decoder, true);
         return;
     }
     if (!decoder.records.load.headerRight && decoder.headerCycleCount < decoder.headerCycles.size()) {
-        decoder.headerCycles[decoder.headerCycleCount++] = {start, length, strength};
+        decoder.headerCycles[decoder.headerCycleCount++] = {start, length, peak, band};
     }
     if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordStart = start;
     Closest cycle = closenessOf(decoder.means, length, start);
     if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
-    if (strength < decoder.recordWeakest) {
-        decoder.recordWeakest = strength;
-        decoder.recordWeakestAt = start + length;
-    }
+    weighCrossing(decoder, isOne(decoder.means, length), peak, band, start + length);
     size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
     ++decoder.histogram[std::min(bucket, decoder.histogram.size() - 1)];
     decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));
@@ -295,10 +299,10 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
         searchTone(decoder, from, crossing.rising, crossing.time, length);
     } else if (crossing.rising == decoder.rising) {
         if (decoder.state == State::tone) {
-            strengthOf(decoder, isOne(decoder.means, length), crossing);  // learns the mean peaks
+            learnPeak(decoder, isOne(decoder.means, length), crossing.peak);
             followTone(decoder, start, length);
         } else if (decoder.state == State::records) {
-            readRecordBit(decoder, start, length, strengthOf(decoder, isOne(decoder.means, length), crossing));
+            readRecordBit(decoder, start, length, crossing.peak, crossing.band);
         } else {
             readToneAfterLoad(decoder, length);
         }

@@ -63,7 +63,7 @@ struct AudioDecoder {
     // The cycles of the header record being read (start, length), to read them again as
     // header tone when its checksum is wrong: a bit misread in the tone shortly before the
     // sync byte looks like the end of one.
-    std::array<std::array<double, 3>, 8 * headerRecordSize> headerCycles{};  // start, length, strength
+    std::array<std::array<double, 4>, 8 * headerRecordSize> headerCycles{};  // start, length, peak, band
     size_t headerCycleCount = 0;
     // A load whose header record was wrong, kept until the tone it came from shows whether
     // a right one follows; then it was no load but a misread bit.
