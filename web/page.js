@@ -342,3 +342,8 @@ buildPresets(page.presets, page.options, (preset) => {
 const vectorProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
   65, 0, 253, 15, 253, 98, 11]);
 if (typeof WebAssembly !== "object" || !WebAssembly.validate(vectorProbe)) element("noWasm").hidden = false;
+
+// From a host (not a file), a service worker keeps the page for offline use.
+if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
+  navigator.serviceWorker.register("sw.js").catch(() => {});
+}

@@ -4,6 +4,8 @@ writes with the same options, that what it shows matches, and that its check of 
 reports what romsong --verify reports. Run by web/test."""
 
 import base64
+import functools
+import http.server
 import json
 import shlex
 import random
@@ -11,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zipfile
 from pathlib import Path
@@ -417,6 +420,61 @@ def playerFaults(browser, viewport):
     return [f"{viewport}: player: {fault}" for fault in faults]
 
 
+def openPage(browser, url):
+    """Navigates to `url` and waits until the page has loaded, with the test driver in it."""
+    browser.call("Page.navigate", browser.session, url=url)
+    while browser.evaluate("location.href") != url:
+        time.sleep(0.05)
+    browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
+                     " : addEventListener('load', done))")
+    browser.evaluate((root / "web" / "testDriver.js").read_text())
+
+
+def hostedFaults(browser):
+    """From a host the page is installable (its manifest and icons read without a fault),
+    keeps itself through its service worker, and after the host is gone still opens and
+    converts, with the options of the last visit."""
+    faults = []
+    handler = functools.partial(QuietHandler, directory=str(pageFile.parent))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    try:
+        openPage(browser, url)
+        manifest = browser.call("Page.getAppManifest", browser.session)
+        if manifest.get("errors") or not manifest.get("data"):
+            faults.append(f"manifest: {manifest.get('errors') or 'none found'}")
+        installable = browser.call("Page.getInstallabilityErrors", browser.session)["installabilityErrors"]
+        if installable:
+            faults.append(f"not installable: {installable}")
+        # A guard against a worker that never starts, not a measure of speed.
+        if not browser.evaluate("Promise.race([navigator.serviceWorker.ready.then(() => true),"
+                                " new Promise((done) => setTimeout(() => done(false), 20000))])"):
+            faults.append("no service worker started")
+        browser.evaluate("setOption('speed', '3')")
+    finally:
+        server.shutdown()
+        server.server_close()
+    browser.call("Page.navigate", browser.session, url=url)
+    time.sleep(0.5)
+    if browser.evaluate("typeof chosen === 'undefined' || !navigator.serviceWorker.controller"):
+        return [f"hosted: {fault}" for fault in faults + ["offline, the page was not served by its service worker"]]
+    openPage(browser, url)
+    if browser.evaluate("document.getElementById('options').elements.speed.value") != "3":
+        faults.append("the speed chosen on the last visit was not remembered")
+    browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin']))})")
+    page = browser.evaluate("readPage(false)")
+    if page["state"] != "done":
+        faults.append(f"offline, nothing was converted: {page['problem']}")
+    browser.evaluate("setOption('speed', '1')")
+    return [f"hosted: {fault}" for fault in faults]
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 # A phone's screen, a larger phone's and a desktop window.
 viewports = [("phone 360x740", 360, 740, True), ("desktop 1280x800", 1280, 800, False)]
 
@@ -454,6 +512,11 @@ def main():
         size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
         browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
                            clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})
+        found = hostedFaults(browser)
+        print(("FAIL " if found else "ok   ") + "hosted and offline", flush=True)
+        faults += found
+        ran += 1
+        failed += bool(found)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
