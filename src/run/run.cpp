@@ -162,6 +162,14 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     }
 }
 
+// Whether the group's output carries WAV's 32-bit length fields: raw bytes, FLAC, Ogg,
+// MP3 and the sound card have none, and no 4 GB limit.
+bool hasWavLengthFields(const GroupPlan& plan, const RunSetup& setup) {
+    const Options& options = setup.options;
+    return !setup.format.raw && !options.play &&
+           outputCodec(setup.output, plan.shownName, options.toStdout, setup.format) == Codec::wav;
+}
+
 // An output written in place cannot be patched afterwards, so its length is measured by a
 // silent pass over the group first; so is a file that might pass the 4 GB limit, which
 // is refused before its first byte.
@@ -170,7 +178,7 @@ uint64_t measureGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPa
     sendGroup(plan, setup, pass);
     uint64_t dataBytes = setup.output.dataBytes;
     finishOutput(setup.output);
-    if (!setup.format.raw && dataBytes > maxWavData) {
+    if (hasWavLengthFields(plan, setup) && dataBytes > maxWavData) {
         fail(Stream::out, "ERROR: %s would pass the 4 GB size limit of its length fields\n", plan.shownName.c_str());
     }
     return dataBytes;
@@ -225,7 +233,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     // Played, a group's length gives the time left.
     if (plan.inPlace || options.play) {
         pass.announcedDataBytes = measureGroup(plan, setup, blankPagesForced);
-    } else if (!setup.format.raw && mostDataBytes(plan, setup) > maxWavData) {
+    } else if (hasWavLengthFields(plan, setup) && mostDataBytes(plan, setup) > maxWavData) {
         measureGroup(plan, setup, blankPagesForced);
     }
     sendGroup(plan, setup, pass);

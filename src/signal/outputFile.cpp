@@ -150,10 +150,13 @@ void moveIntoPlace(OutputFile& file) {
 
 }  // namespace
 
+Codec outputCodec(const OutputFile& file, const std::string& name, bool toStdout, OutputFormat format) {
+    return toStdout || file.memory || format.raw ? Codec::wav : codecOfName(name);
+}
+
 void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
                 uint64_t announcedDataBytes) {
-    // Raw output under such a name was refused before anything was written.
-    Codec codec = toStdout || file.memory || format.raw ? Codec::wav : codecOfName(name);
+    Codec codec = outputCodec(file, name, toStdout, format);
     OutputPlace place = placeOutput(toStdout ? "-" : name);
     bool inPlace = place.placement == Placement::standardOutput || place.placement == Placement::inPlace;
     Target target = file.memory ? Target::memory : inPlace ? Target::inPlace : Target::file;

@@ -46,6 +46,9 @@ struct OutputFile {
     static constexpr size_t bufferSize = 1 << 18;
 };
 
+// The form an output under that name gets: the one its name asks for, but WAV on standard
+// output, in memory and for raw output (whose name was checked before).
+Codec outputCodec(const OutputFile& file, const std::string& name, bool toStdout, OutputFormat format);
 // Starts a group's output and writes its header, placed as every file of the run is
 // (standard output, a device or FIFO written in place, a regular file). A name ending in
 // .flac, .ogg or .mp3 gets that form in place of WAV (not with raw output, which refuses such

@@ -240,7 +240,11 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
     SafetyCase{"a playlist that names a folder, before any group", "mkdir rf && $R -d0 --playlist rf a.bin", 1,
                "romsong: rf: Is a directory", {{"a.wav", "none"}}},
     SafetyCase{"past 4 GB, refused before the first byte", "$R -d0 -080 -180 --format s16 --stereo -obig.wav " + sixtyFour, 1,
-               "ERROR: big.wav would pass the 4 GB size limit of its length fields", {{"big.wav", "none"}}}));
+               "ERROR: big.wav would pass the 4 GB size limit of its length fields", {{"big.wav", "none"}}},
+    // FLAC has no 32-bit length fields: the encoding begins, and the end the timeout brings
+    // leaves no file behind
+    SafetyCase{"past 4 GB in FLAC, not refused", "timeout 2 $R -d0 -080 -180 --format s16 --stereo -obig.flac " + sixtyFour +
+               "; test $? = 124", 0, "", {{"big.flac", "none"}}}));
 
 // Folders: an -o ending in '/' is a folder, made as the outputs need it, for one group as
 // for many; an output, playlist or report that is a folder is refused before any group,
