@@ -114,14 +114,24 @@ void decodeAudio(SoundFile& sound, Channel channel, bool keepData, RecordingRepo
 void readRecording(const std::string& name, Channel channel, bool keepData, RecordingReport& report,
                    const LoadSink& sink) {
     report.name = name;
+    // "-" is standard input: redirected from a file, that file, read as any other; a pipe
+    // goes to the library alone, which reads the sound files it can from one.
+    bool standardInput = name == "-";
+    bool pipedIn = standardInput && isSpecialFile("/dev/stdin");
+    std::string path = standardInput && !pipedIn ? "/dev/stdin" : name;
     // A pipe or a device gives its bytes once: it is not handed to the library, which
     // would take them and leave nothing to read again.
-    bool once = isSpecialFile(name);
+    bool once = !standardInput && isSpecialFile(name);
     std::string reason;
     if (!once) {
-        if (SoundFilePointer sound = openSoundFile(name, reason)) return decodeAudio(*sound, channel, keepData, report, sink);
+        if (SoundFilePointer sound = openSoundFile(path, reason)) return decodeAudio(*sound, channel, keepData, report, sink);
     }
-    FilePointer file(std::fopen(name.c_str(), "rb"));
+    if (pipedIn) {
+        report.error = "cannot read -: no sound file that can be read from a pipe (" + reason + "); pipe a raw stream "
+                       "to /dev/stdin, or save the recording to a file and verify that";
+        return;
+    }
+    FilePointer file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         report.error = "cannot read " + name + ": " + std::strerror(errno);
         return;

@@ -1,5 +1,7 @@
 // What --verify makes of a file before decoding it: a sound file, a raw stream (by its
 // name or its first bytes), a pipe read once, and the files that are no recording at all.
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "../testSupport.h"
@@ -52,5 +54,34 @@ INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
          "romsong: notes.txt: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
          "ffmpeg -i notes.txt notes.wav\n"}
 ));
+
+// "-" is standard input: redirected from a file it is read as that file is, raw streams
+// and FLAC included; from a pipe the sound files that can be read from one are, and for the
+// rest the refusal says what to do.
+TEST_F(FrontDoor, StandardInputRedirectedOrPiped) {
+    writeFile("game.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-d0", "-r", "-ogame.raw", "game.bin"}).status, 0);
+    ASSERT_EQ(run({"-d0", "-ogame.flac", "game.bin"}).status, 0);
+    auto text = [this](const char* name) {
+        Bytes bytes = readFile(name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    RunResult raw = run({"--verify", "-d0", "-"}, text("game.raw"));
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.out, "-: verified (1 load, 8 pages)\n");
+    RunResult flac = run({"--verify", "-d0", "-"}, text("game.flac"));
+    EXPECT_EQ(flac.status, 0);
+    EXPECT_EQ(flac.out.rfind("-: verified (1 load, 8 pages, margin ", 0), 0u) << flac.out;
+    ASSERT_EQ(run({"-d0", "game.bin"}).status, 0);
+    auto piped = [this](const char* file) {
+        std::string command = "cd '" + dir.string() + "' && cat " + file + " | '" + ROMSONG_BINARY + "' --verify -d0 - >.out 2>.err";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(piped("game.wav"), 0);
+    EXPECT_EQ(piped("game.raw"), 2);
+    EXPECT_EQ(text(".err"), "romsong: cannot read -: no sound file that can be read from a pipe (Format not recognised.); "
+                            "pipe a raw stream to /dev/stdin, or save the recording to a file and verify that\n");
+}
 
 }  // namespace
