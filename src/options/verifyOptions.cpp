@@ -1,5 +1,6 @@
 #include "options/verifyOptions.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "options/letterOptions.h"
@@ -127,6 +128,8 @@ std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::stri
     if (options.files.empty()) problem = "no file named";
     if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
     if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
+    bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
+    if (options.decode && outName.empty() && readsStandardInput) problem = "--decode of standard input (-) needs -o to name the image";
     if (!problem.empty()) return std::nullopt;
     return options;
 }

@@ -88,7 +88,8 @@ TEST_F(CommandLine, UnreadableFilesEndWithStatusTwoAndTheOthersAreStillVerified)
 TEST_F(CommandLine, WrongCommandLinesEndWithStatusTwo) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--verify"}, {"--verify", "--channel", "centre", "a.wav"}, {"--verify", "--plot"},
-             {"--verify", "-q", "a.wav"}, {"--verify", "-ox.bin", "a.wav"}, {"--decode", "-ox.bin", "a.wav", "b.wav"}}) {
+             {"--verify", "-q", "a.wav"}, {"--verify", "-ox.bin", "a.wav"}, {"--decode", "-ox.bin", "a.wav", "b.wav"},
+             {"--decode", "-"}}) {
         RunResult result = run(args);
         EXPECT_EQ(result.status, 2) << args.back();
         EXPECT_NE(result.err.find("usage: romsong --verify"), std::string::npos) << result.err;
