@@ -475,6 +475,18 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def listenFaults(browser, viewport):
+    """Listening through the microphone (Chromium's fake one, which plays the WAV of r2k.bin
+    once) shows the load as it arrives and ends with the verdict romsong --verify gives."""
+    page = browser.evaluate("listenFor(7.5)")
+    faults = []
+    if not any("load 1: " in said for said in page["said"]):
+        faults.append(f"no load shown while listening: {page['said']}")
+    if not page["status"].startswith("Verified: its load would arrive"):
+        faults.append(f"verdict {page['status']!r}")
+    return [f"{viewport}: listen: {fault}" for fault in faults]
+
+
 # A phone's screen, a larger phone's and a desktop window.
 viewports = [("phone 360x740", 360, 740, True), ("desktop 1280x800", 1280, 800, False)]
 
@@ -482,7 +494,11 @@ viewports = [("phone 360x740", 360, 740, True), ("desktop 1280x800", 1280, 800, 
 def main():
     screenshots.mkdir(parents=True, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
-    browser = Browser(pageFile.as_uri(), profile)
+    # The fake microphone plays this recording once each time the page starts listening.
+    heard = Path(profile, "heard.wav")
+    heard.write_bytes(made("r2k.bin", {}))
+    browser = Browser(pageFile.as_uri(), profile, ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+                                                    f"--use-file-for-fake-audio-capture={heard}%noloop"])
     faults, ran, failed = [], 0, 0
     try:
         # The target may still show the blank page it starts with: wait for the page itself.
@@ -500,7 +516,7 @@ def main():
             browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
             tests = [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
             tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
-            tests += [("player", lambda: playerFaults(browser, viewport))]
+            tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
             for title, test in tests:
                 found = test()
                 print(("FAIL " if found else "ok   ") + f"{viewport}: {title}", flush=True)

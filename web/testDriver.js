@@ -159,3 +159,18 @@ async function timeCheck(recording) {
   await checkFile(file);
   return performance.now() - start;
 }
+
+// Listens through the fake microphone for `seconds`, then stops: what the page said while
+// listening, and the verdict.
+async function listenFor(seconds) {
+  document.getElementById("listen").click();
+  const said = new Set();
+  const status = document.getElementById("listenStatus");
+  const end = performance.now() + seconds * 1000;
+  while (performance.now() < end) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    said.add(status.textContent);
+  }
+  const json = await stopListening();
+  return { said: [...said], status: document.getElementById("checkStatus").textContent, json };
+}
