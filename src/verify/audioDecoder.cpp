@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "signal/deviceLimits.h"
+#include "signal/waveTables.h"
 
 namespace {
 
@@ -68,9 +69,45 @@ void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
         whyDeviceCannotTake(static_cast<int>(std::lround(zero)), static_cast<int>(std::lround(one)), leastHeaderTone);
 }
 
+// A tone of one cycle length is what the converter writes with the zero and one bits alike,
+// or with a bit of 1 sample, the mid level alone: that one adds a sample to the other's
+// cycle, and the first run of two such zeros, in the sync byte, one more. The clearing tone
+// is a tone of one length too.
+constexpr size_t steadyCycles = 8 * leastHeaderTone;
+constexpr double steadySlack = 0.3;  // samples: the converter's cycles are whole samples
+constexpr double longestSteady = 81.5;  // the longest bit waveform and a sample of mid level
+
+bool isClearingTone(double length, double sampleRate) {
+    constexpr std::array<double, 2> rates{22050, 44100};
+    for (size_t flag = 0; flag < rates.size(); ++flag) {
+        double samples = 0;
+        while (samples < sizeof clearingTone[flag] && clearingTone[flag][static_cast<size_t>(samples)] != 0) ++samples;
+        if (std::fabs(length - samples * sampleRate / rates[flag]) < 1) return true;
+    }
+    return false;
+}
+
+void watchSteady(AudioDecoder& decoder, Edge& edge, double length) {
+    double longer = length - edge.steadyLength;
+    if (edge.steady >= steadyCycles && longer > 0.4 && longer < 1 + steadySlack) {
+        decoder.deviceCannotTake = whyDeviceCannotTake(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
+    }
+    if (std::fabs(length - edge.steadyLength) > steadySlack) {
+        edge.steadyLength = length;
+        edge.steady = 0;
+    }
+    // The tone of a 1-sample bit is steady too: its own reason is not overwritten.
+    if (++edge.steady == steadyCycles && length < longestSteady && !isClearingTone(length, decoder.sampleRate) &&
+        decoder.deviceCannotTake.empty()) {
+        int samples = static_cast<int>(std::lround(edge.steadyLength));
+        decoder.deviceCannotTake = whyDeviceCannotTake(samples, samples, leastHeaderTone);
+    }
+}
+
 // In search: a header tone on either edge teaches the decision.
 void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length) {
     Edge& edge = decoder.detections[found].edges[rising];
+    watchSteady(decoder, edge, length);
     double previous = edge.lengths[(edge.next + toneWindow - 1) % toneWindow];
     double beforeThat = edge.lengths[(edge.next + toneWindow - 2) % toneWindow];
     edge.lengths[edge.next] = length;
@@ -84,8 +121,9 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
     bool lastOne = false;
     auto means = learnFromTone(window.data(), lastOne);
     CycleMeans alike = alternateMeans(window.data());
-    if (!means && alike.one < alike.zero * (1 + leastContrast)) {
-        // A tone whose two lengths are too alike for the device to tell apart.
+    if (!means && alike.one < alike.zero * (1 + leastContrast) && decoder.deviceCannotTake.empty()) {
+        // A tone whose two lengths are too alike for the device to tell apart; a bit of 1
+        // sample, seen first, makes cycles a sample apart too.
         noteDeviceCannotTake(decoder, alike.zero, alike.one);
     }
     if (means) {

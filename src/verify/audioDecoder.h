@@ -20,6 +20,8 @@ struct Edge {
     std::array<double, toneWindow> lengths{};  // the latest cycles, a ring
     size_t next = 0;
     size_t alternating = 0;  // how many of the latest cycles alternate short and long
+    double steadyLength = 0; // the length of the latest run of cycles all alike
+    size_t steady = 0;       // ... and how many it holds
 };
 
 // One way of finding crossings, with the cycles it measures.

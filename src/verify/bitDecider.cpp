@@ -29,8 +29,13 @@ std::optional<CycleMeans> learnFromTone(const double* lengths, bool& lastIsOne) 
         least[set] = std::min(least[set], lengths[i]);
         most[set] = std::max(most[set], lengths[i]);
     }
-    size_t shortSet = sum[0] < sum[1] ? 0 : 1, longSet = 1 - shortSet;
-    CycleMeans means{sum[shortSet] / (toneWindow / 2), sum[longSet] / (toneWindow / 2)};
+    // Each mean leaves out its set's longest and shortest cycle: the first cycle of a tone
+    // may still hold the silence or the clearing tone before it, and with lengths a sample
+    // apart that one cycle would move the decision onto the short one.
+    constexpr double kept = toneWindow / 2 - 2;
+    double trimmed[2] = {(sum[0] - least[0] - most[0]) / kept, (sum[1] - least[1] - most[1]) / kept};
+    size_t shortSet = trimmed[0] < trimmed[1] ? 0 : 1, longSet = 1 - shortSet;
+    CycleMeans means{trimmed[shortSet], trimmed[longSet]};
     if (means.zero < shortestCycle || means.one < means.zero * (1 + leastContrast)) return std::nullopt;
     if (least[longSet] - most[shortSet] < leastGap * (means.one - means.zero)) return std::nullopt;
     lastIsOne = longSet == ((toneWindow - 1) & 1);

@@ -36,6 +36,8 @@ constexpr FailureText failureTexts[] = {
      "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)"},
     {"differs", "the load differs from the image it was compared with",
      "check that the image is the one converted and that the same device options are given"},
+    {"deviceCannotTake", "the signal breaks a rule of the load device, as the converter warned when it wrote it",
+     "convert again without the bit lengths (-0, -1) or the header tone length (-h) the warning names"},
 };
 
 const FailureText& textOf(Failure failure) { return failureTexts[static_cast<int>(failure)]; }
@@ -114,6 +116,10 @@ bool isMarginal(const Verdict& verdict) {
 
 Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict) {
     Diagnosis diagnosis = verdict.firstFailure;
+    // Its header tone showed why the device takes no load from it: that explains the rest.
+    if (diagnosis.failure == Failure::none && verdict.loads == 0 && !report.deviceCannotTake.empty()) {
+        diagnosis = {Failure::deviceCannotTake, -1, -1, {}, false};
+    }
     if (diagnosis.failure == Failure::none && report.strays.count > 0) {
         diagnosis = {Failure::noise, -1, -1, report.strays.first, true};
     }

@@ -9,7 +9,7 @@
 
 #include "verify/findings.h"
 
-enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs };
+enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs, deviceCannotTake };
 
 // The name a script or the web page keys its explanation on: "levelTooLow", "cutEnd" ...
 const char* failureKind(Failure failure);

@@ -36,7 +36,7 @@ TEST_F(VerifyJson, EveryKindOfFileFitsTheSchema) {
     ASSERT_EQ(std::system(check.c_str()), 0);
     Bytes printed = readFile("query.txt");
     EXPECT_EQ(std::string(printed.begin(), printed.end()),
-              "['differs', 'differs', 'cutEnd', 'noise', 'differs', 'cannot read'] load 2 has no image named to compare "
+              "['differs', 'differs', 'cutEnd', 'deviceCannotTake', 'differs', 'cannot read'] load 2 has no image named to compare "
               "with caf\xEF\xBF\xBD\xEF\xBF\xBD.raw {'files': 6, 'verified': 0, 'marginal': 0, 'notVerified': 5, "
               "'unreadable': 1}\n");
 }

@@ -41,11 +41,11 @@ TEST_F(Reading, DetailLevelsGiveTheVerdictLoadsAndPages) {
 // load; they are one clause of the verdict, not a line each.
 TEST_F(Reading, StretchesThatAreNoLoadFoldIntoTheVerdict) {
     writeFile("a.bin", randomImage(4096, 3));
-    ASSERT_EQ(run({"-d0", "-05", "-14", "a.bin"}).status, 0);
+    ASSERT_EQ(run({"-d0", "-03", "-14", "a.bin"}).status, 0);
     RunResult result = run({"--verify", "a.wav"});
     EXPECT_EQ(result.status, 1);
     EXPECT_LT(result.out.size(), 600u) << result.out;
-    EXPECT_NE(result.out.find("a.wav: NOT verified (no load found, "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("a.wav: NOT verified (no load found"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" stretches of signal that are no load, the first at "), std::string::npos);
 }
 
