@@ -143,8 +143,12 @@ function showLoads(loads) {
   }));
 }
 
+// A new source drops the pause event pause() queued: the button and the wake lock are
+// set here.
 function stopPlayer() {
   page.audio.pause();
+  page.play.textContent = "Play";
+  keepAwake(false);
   page.audio.removeAttribute("src");
   if (wavUrl) URL.revokeObjectURL(wavUrl);
   wavUrl = null;

@@ -9,6 +9,7 @@ import http.server
 import json
 import shlex
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -410,14 +411,27 @@ def playerFaults(browser, viewport):
     browser.evaluate("clickButton('#clear')")
     browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin', 'r4k.bin', 'other2k.bin']))})")
     playing = browser.evaluate("playFromLoad(1)")
-    if not playing["playing"] or playing["nowPlaying"] != "load 2 of 3":
+    if not playing["playing"] or playing["nowPlaying"] != "load 2 of 3" or playing["lockScreen"] != "r2k.wav":
         faults.append(f"playing from load 2: {playing}")
     browser.evaluate("setOption('speed', '2')")
-    note = browser.evaluate("readPage(false)")["playNote"]
-    if "playing stopped" not in note:
-        faults.append(f"no word that playing stopped: {note!r}")
+    after = browser.evaluate("readPage(false)")
+    if "playing stopped" not in after["playNote"] or after["playButton"] != "Play":
+        faults.append(f"no word that playing stopped: {after['playNote']!r}, the button reads {after['playButton']!r}")
     browser.evaluate("setOption('speed', '1')")
     return [f"{viewport}: player: {fault}" for fault in faults]
+
+
+def choiceFaults(browser):
+    """The page offers the rates and stereo forms the program takes, as its refusal of
+    another value lists them; "mono" is the page's word for giving no --stereo."""
+    faults = []
+    for option, row, implied in (("rate", "rate", []), ("stereo", "channels", ["mono"])):
+        said = runProgram([], [], [f"--{option}=none", "x.bin"])[1]
+        takes = re.search(r"takes one of ([^\n]*), not", said)
+        offered = browser.evaluate(f"[...document.getElementById('options').elements.{row}].map((radio) => radio.value)")
+        if not takes or sorted(offered) != sorted(takes.group(1).split(", ") + implied):
+            faults.append(f"{row} choices: page {offered}, program: {said!r}")
+    return faults
 
 
 def openPage(browser, url):
@@ -488,7 +502,7 @@ def listenFaults(browser, viewport):
 
 
 # A phone's screen, a larger phone's and a desktop window.
-viewports = [("phone 360x740", 360, 740, True), ("desktop 1280x800", 1280, 800, False)]
+viewports = [("phone 360x740", 360, 740, True), ("phone 412x915", 412, 915, True), ("desktop 1280x800", 1280, 800, False)]
 
 
 def main():
@@ -507,6 +521,7 @@ def main():
         browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
                          " : addEventListener('load', done))")
         browser.evaluate((root / "web" / "testDriver.js").read_text())
+        faults += choiceFaults(browser)
         # This browser runs the converter's WebAssembly, vector instructions and all.
         if not browser.evaluate("document.getElementById('noWasm').hidden"):
             faults.append("the page says this browser cannot run the converter")
@@ -524,7 +539,7 @@ def main():
                 ran += 1
                 failed += bool(found)
             browser.evaluate("scrollTo(0, 0)")
-            browser.screenshot(screenshots / f"{viewport.split()[0]}.png")
+            browser.screenshot(screenshots / f"{viewport.replace(' ', '-')}.png")
         size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
         browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
                            clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})

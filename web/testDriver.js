@@ -95,7 +95,8 @@ async function playFromLoad(index) {
   const audio = document.getElementById("audio");
   await new Promise((resolve) => (audio.paused ? audio.addEventListener("playing", resolve, { once: true }) : resolve()));
   await new Promise((resolve) => audio.addEventListener("timeupdate", resolve, { once: true }));
-  return { playing: !audio.paused, at: audio.currentTime, nowPlaying: document.getElementById("nowPlaying").textContent };
+  return { playing: !audio.paused, at: audio.currentTime, nowPlaying: document.getElementById("nowPlaying").textContent,
+    lockScreen: navigator.mediaSession?.metadata?.title };
 }
 
 // What the page shows after the steps: the group, the loads, the problem, the WAV.
@@ -120,6 +121,7 @@ async function readPage(withWav = true) {
       : null,
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
+    playButton: text("#play"),
   };
 }
 
