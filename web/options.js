@@ -136,16 +136,16 @@ function setOptionValues(form, values) {
 // The settings that suit each kind of player, from the robustness matrices (the README's
 // table "Which settings for my player"). Rows left out keep their defaults.
 const presets = [
-  { name: "Phone", values: { speed: "1", rate: "44100" },
-    note: "Phones resample a 44100 Hz file well; if loads fail, try 48000 Hz." },
+  { name: "Phone", values: { speed: "1", rate: "48000" },
+    note: "Phones play at 48 kHz: a 48000 Hz file needs no resampling and keeps the most room." },
   { name: "PC", values: { speed: "2", rate: "44100" },
     note: "A lossless file arrives whole at any speed; turn off every sound effect." },
-  { name: "MP3 player", values: { speed: "0", rate: "44100", channels: "mono" },
-    note: "Speed 0 survives MP3 best: encode at 128 kbps or more, mono." },
+  { name: "MP3 player", values: { speed: "1", rate: "44100", channels: "mono" },
+    note: "Make the MP3 from this WAV at 320 kbps, mono; at 128 kbps choose speed 0." },
   { name: "Tape deck", values: { speed: "1", rate: "44100" },
-    note: "Record at full level; tape noise and speed drift still leave room at speed 1." },
-  { name: "Interface at 48 kHz", values: { speed: "0", rate: "48000" },
-    note: "No resampler between the file and the board: speed 0 at 48000 Hz keeps the most room." },
+    note: "Record at full level; on a noisy tape choose speed 0. Not 22050 Hz." },
+  { name: "Interface at 48 kHz", values: { speed: "1", rate: "48000" },
+    note: "No resampler between the file and the board: speed 1 at 48000 Hz keeps the most room." },
 ];
 
 function presetDefaults() {

@@ -107,11 +107,11 @@ images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.b
 defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
 # The settings of the README's table "Which settings for my player".
 presets = {
-    "Phone": {"speed": "1", "rate": "44100"},
+    "Phone": {"speed": "1", "rate": "48000"},
     "PC": {"speed": "2", "rate": "44100"},
-    "MP3 player": {"speed": "0", "rate": "44100", "channels": "mono"},
+    "MP3 player": {"speed": "1", "rate": "44100", "channels": "mono"},
     "Tape deck": {"speed": "1", "rate": "44100"},
-    "Interface at 48 kHz": {"speed": "0", "rate": "48000"},
+    "Interface at 48 kHz": {"speed": "1", "rate": "48000"},
 }
 
 two = [["2K", 8, ""], ["2K", 8, ""]]
