@@ -71,11 +71,13 @@ void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
 
 // A tone of one cycle length is what the converter writes with the zero and one bits alike,
 // or with a bit of 1 sample, the mid level alone: that one adds a sample to the other's
-// cycle, and the first run of two such zeros, in the sync byte, one more. The clearing tone
+// cycle, and the run of zeros that ends the sync byte (and may go on into the header
+// record) a whole number more. The clearing tone
 // is a tone of one length too.
 constexpr size_t steadyCycles = 8 * leastHeaderTone;
 constexpr double steadySlack = 0.3;  // samples: the converter's cycles are whole samples
 constexpr double longestSteady = 81.5;  // the longest bit waveform and a sample of mid level
+constexpr double longestZeroRun = 16;   // the sync byte's last zeros and a header byte of 0
 
 bool isClearingTone(double length, double sampleRate) {
     constexpr std::array<double, 2> rates{22050, 44100};
@@ -87,27 +89,43 @@ bool isClearingTone(double length, double sampleRate) {
     return false;
 }
 
-void watchSteady(AudioDecoder& decoder, Edge& edge, double length) {
+// Both edges of such a tone are steady at the same length; an edge that crosses halfway
+// through square cycles of a tone of two lengths is steady alone.
+void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, double length) {
+    Edge& edge = detection.edges[rising];
     double longer = length - edge.steadyLength;
-    if (edge.steady >= steadyCycles && longer > 0.4 && longer < 1 + steadySlack) {
+    double zeros = std::round(longer);
+    if (edge.steadyTone && zeros >= 1 && zeros <= longestZeroRun && std::fabs(longer - zeros) < steadySlack) {
         decoder.deviceCannotTake = whyDeviceCannotTake(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
     }
-    if (std::fabs(length - edge.steadyLength) > steadySlack) {
+    if (std::fabs(longer) > steadySlack) {
         edge.steadyLength = length;
         edge.steady = 0;
+        edge.steadyTone = false;
     }
+    if (++edge.steady != steadyCycles) return;
+    const Edge& other = detection.edges[!rising];
+    edge.steadyTone = other.steady * 2 >= steadyCycles && std::fabs(other.steadyLength - edge.steadyLength) < steadySlack &&
+                      length < longestSteady && !isClearingTone(length, decoder.sampleRate);
     // The tone of a 1-sample bit is steady too: its own reason is not overwritten.
-    if (++edge.steady == steadyCycles && length < longestSteady && !isClearingTone(length, decoder.sampleRate) &&
-        decoder.deviceCannotTake.empty()) {
+    if (edge.steadyTone && decoder.deviceCannotTake.empty()) {
         int samples = static_cast<int>(std::lround(edge.steadyLength));
         decoder.deviceCannotTake = whyDeviceCannotTake(samples, samples, leastHeaderTone);
     }
 }
 
+std::array<double, toneWindow> windowOf(const Edge& edge) {
+    std::array<double, toneWindow> window;
+    for (size_t i = 0; i < toneWindow; ++i) window[i] = edge.lengths[(edge.next + i) % toneWindow];
+    return window;
+}
+
+std::optional<CycleMeans> edgeTone(const Edge& edge, bool& lastOne) { return learnFromTone(windowOf(edge).data(), lastOne); }
+
 // In search: a header tone on either edge teaches the decision.
 void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length) {
     Edge& edge = decoder.detections[found].edges[rising];
-    watchSteady(decoder, edge, length);
+    watchSteady(decoder, decoder.detections[found], rising, length);
     double previous = edge.lengths[(edge.next + toneWindow - 1) % toneWindow];
     double beforeThat = edge.lengths[(edge.next + toneWindow - 2) % toneWindow];
     edge.lengths[edge.next] = length;
@@ -116,25 +134,40 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
     bool turns = (length > previous) != (previous > beforeThat);
     edge.alternating = steps && turns ? edge.alternating + 1 : (steps ? 1 : 0);
     if (edge.alternating + 1 < toneWindow) return;
-    std::array<double, toneWindow> window;
-    for (size_t i = 0; i < toneWindow; ++i) window[i] = edge.lengths[(edge.next + i) % toneWindow];
     bool lastOne = false;
-    auto means = learnFromTone(window.data(), lastOne);
-    CycleMeans alike = alternateMeans(window.data());
+    auto means = edgeTone(edge, lastOne);
+    CycleMeans alike = alternateMeans(windowOf(edge).data());
     if (!means && alike.one < alike.zero * (1 + leastContrast) && decoder.deviceCannotTake.empty()) {
         // A tone whose two lengths are too alike for the device to tell apart; a bit of 1
         // sample, seen first, makes cycles a sample apart too.
         noteDeviceCannotTake(decoder, alike.zero, alike.one);
     }
     if (means) {
+        // The tone is read on, and the load, by the detector its cycles ask for, on the edge
+        // where its two lengths differ the most: square cycles of 3 and 4 samples rise at
+        // the same place within each and read alike on rising crossings. Its first crossing
+        // may be the one just taken, a little later through more smoothing.
+        size_t wanted = detectorFor(means->zero);
+        size_t chosen = found;
+        bool coming = false;  // the wanted detector is seeing the tone, a few cycles behind
+        for (bool edgeRising : {rising, !rising}) {
+            const Edge& other = decoder.detections[wanted].edges[edgeRising];
+            coming |= other.alternating + 1 < toneWindow && other.alternating * 2 >= toneWindow;
+            bool otherLastOne = false;
+            auto otherMeans = other.alternating + 1 < toneWindow ? std::nullopt : edgeTone(other, otherLastOne);
+            if (!otherMeans || (chosen == wanted && otherMeans->one * means->zero <= means->one * otherMeans->zero)) continue;
+            chosen = wanted;
+            rising = edgeRising;
+            means = otherMeans;
+            lastOne = otherLastOne;
+        }
+        if (coming && chosen != wanted) return;
         decoder.state = State::tone;
         decoder.rising = rising;
-        // The tone is read on, and the load, by the detector its cycles ask for; its first
-        // crossing may be the one just taken, a little later through more smoothing.
-        decoder.active = detectorFor(means->zero);
-        decoder.detections[decoder.active].after = decoder.active == found ? -1 : time + means->zero / 4;
+        decoder.active = chosen;
+        decoder.detections[chosen].after = chosen == found ? -1 : time + means->zero / 4;
         // Until the search starts again only crossings in this direction matter.
-        decoder.detections[decoder.active].reader.wanted = {!rising, rising};
+        decoder.detections[chosen].reader.wanted = {!rising, rising};
         decoder.means = *means;
         decoder.meanPeak = {};
         decoder.outside = OutsideRun{};

@@ -22,6 +22,7 @@ struct Edge {
     size_t alternating = 0;  // how many of the latest cycles alternate short and long
     double steadyLength = 0; // the length of the latest run of cycles all alike
     size_t steady = 0;       // ... and how many it holds
+    bool steadyTone = false; // the run is a tone of one length on both edges
 };
 
 // One way of finding crossings, with the cycles it measures.

@@ -25,6 +25,7 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         {{"-k", "-05", "-15"}, alike, true},
         {{"-01", "-180"}, oneSample, true},
         {{"-180", "-01"}, oneSample, true},
+        {{"-k", "-01", "-140"}, oneSample, true},
         {{"-012", "-113"}, "the one bit (13 samples) is less than 12 % longer than the zero bit (12): the device "
                            "cannot tell them apart reliably", true},
         {{"-h0.001"}, shortTone, false},
@@ -48,8 +49,9 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         EXPECT_NE(verify.out.find("likely cause: the signal breaks a rule of the load device"), std::string::npos)
             << verify.out;
     }
-    // the table's waveforms, and custom ones a seventh apart, draw no warning
-    for (std::vector<std::string> options : {std::vector<std::string>{}, {"-k", "-f4"}, {"-f0"}, {"-07", "-18"}}) {
+    // the table's waveforms, and custom ones a seventh apart or a sample apart (square cycles
+    // of 3 and 4 samples read alike on the rising edge), draw no warning and verify
+    for (std::vector<std::string> options : {std::vector<std::string>{}, {"-k", "-f4"}, {"-f0"}, {"-07", "-18"}, {"-03", "-14"}, {"-k", "-02", "-13"}}) {
         options.insert(options.end(), {"-d0", "-oa.wav", "a.bin"});
         RunResult result = run(options);
         EXPECT_EQ(result.err, "") << options[0];

@@ -37,16 +37,28 @@ TEST_F(Reading, DetailLevelsGiveTheVerdictLoadsAndPages) {
     EXPECT_EQ(both.out, verdict + verdict + "3 files: 2 verified, 0 marginal, 0 not verified, 1 not read\n");
 }
 
-// Bit lengths the decoder reads as noise give thousands of stretches that start like a
-// load; they are one clause of the verdict, not a line each.
+// Header tone that ends in no sync byte, then a page's worth of data, again and again:
+// thousands of such stretches in a long file are one clause of the verdict, not a line each.
 TEST_F(Reading, StretchesThatAreNoLoadFoldIntoTheVerdict) {
-    writeFile("a.bin", randomImage(4096, 3));
-    ASSERT_EQ(run({"-d0", "-03", "-14", "a.bin"}).status, 0);
+    std::vector<float> samples;
+    auto cycle = [&](int length) {
+        for (int i = 0; i < length; ++i) samples.push_back(i < length / 2 ? 0.8f : -0.8f);
+    };
+    uint32_t seed = 7;
+    for (int stretch = 0; stretch < 30; ++stretch) {
+        for (int i = 0; i < 64; ++i) cycle(i % 2 ? 10 : 6);
+        cycle(10);  // two ones in a row end the tone
+        for (size_t i = 0; i < 8 * pageRecordSize + 64; ++i) {
+            seed = seed * 1103515245 + 12345;
+            cycle(seed >> 16 & 1 ? 10 : 6);
+        }
+    }
+    writeFile("a.wav", riffWave({chunk("fmt ", floatFormat(44100, 1)), chunk("data", floatData(samples))}));
     RunResult result = run({"--verify", "a.wav"});
     EXPECT_EQ(result.status, 1);
     EXPECT_LT(result.out.size(), 600u) << result.out;
-    EXPECT_NE(result.out.find("a.wav: NOT verified (no load found"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(" stretches of signal that are no load, the first at "), std::string::npos);
+    EXPECT_NE(result.out.find("a.wav: NOT verified (no load found, 30 stretches of signal that are no load, the first at "),
+              std::string::npos) << result.out;
 }
 
 TEST_F(Reading, ALongStretchWithNoLoadEndsTheReading) {
