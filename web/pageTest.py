@@ -197,6 +197,13 @@ def soxed(wav, *effects, suffix):
         return Path(folder, "out" + suffix).read_bytes()
 
 
+def ffmpeged(wav, *codec, suffix):
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, "in.wav").write_bytes(wav)
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-i", "in.wav", *codec, "out" + suffix], cwd=folder, check=True)
+        return Path(folder, "out" + suffix).read_bytes()
+
+
 def made(image, options):
     """The WAV the program writes of one image with these options."""
     return runProgram(["0"], [images[image]], optionArgs({**defaults, **options}) + ["0"])[2]["0.wav"]
@@ -213,6 +220,9 @@ checks = [
     ("16 kHz.wav", lambda: everyThird(made("r2k.bin", {"speed": "0", "rate": "48000"})), "Verified"),
     ("s16.wav", lambda: soxed(made("r2k.bin", {}), "-b", "16", suffix=".wav"), "Verified"),
     ("22 kHz.flac", lambda: soxed(made("r2k.bin", {"rate": "22050"}), suffix=".flac"), "Verified"),
+    # What a phone records: the program reads neither, so only the page's verdict counts.
+    ("phone.m4a", lambda: ffmpeged(made("r4k.bin", {}), "-c:a", "aac", "-b:a", "192k", suffix=".m4a"), "Verified"),
+    ("phone.webm", lambda: ffmpeged(made("r4k.bin", {}), "-c:a", "libopus", "-b:a", "160k", suffix=".webm"), "Verified"),
     ("picture.wav", lambda: b"\x89PNG\r\n\x1a\n" + bytes(100), "The page could not check picture.wav: it is a PNG picture"),
     ("notes.txt", lambda: b"a list of games\n" * 10, "The page could not check notes.txt: it is a text file"),
     ("game.bin", lambda: images["r2k.bin"], "The page could not check game.bin: it is the size of a cartridge image"),
@@ -367,6 +377,10 @@ def checkCase(browser, case, viewport):
         if abs((page["playerSeconds"] or 0) - seconds) > 0.01:
             faults.append(f"the player reads {page['playerSeconds']} seconds of {seconds}")
         expect("out of view after converting", page["inView"], [])
+        if not re.fullmatch(r"0:00 of \d+:\d\d", page["positionSays"] or ""):
+            faults.append(f"the position slider says {page['positionSays']!r}")
+    if len(order) == 1 and order[0] not in page["pickSays"]:
+        faults.append(f"the file button says {page['pickSays']!r}")
     expect("loads", page["loads"], loads or [])
     expect("state", page["state"], "done" if loads else "failed")
     if problem:
@@ -390,7 +404,7 @@ def checkRecording(browser, check, viewport):
     faults = []
     if not page["status"].startswith(verdict):
         faults.append(f"verdict {page['status']!r} does not start {verdict!r}")
-    if page["json"] is not None:
+    if page["json"] is not None and Path(name).suffix not in (".m4a", ".webm"):
         with tempfile.TemporaryDirectory() as folder:
             Path(folder, name).write_bytes(recording)
             run = subprocess.run([str(program), "--verify", name], cwd=folder, capture_output=True, text=True)
@@ -522,6 +536,9 @@ def main():
                          " : addEventListener('load', done))")
         browser.evaluate((root / "web" / "testDriver.js").read_text())
         faults += choiceFaults(browser)
+        untied = browser.evaluate("untiedHelp()")
+        if untied:
+            faults.append(f"options without their help text: {untied}")
         # This browser runs the converter's WebAssembly, vector instructions and all.
         if not browser.evaluate("document.getElementById('noWasm').hidden"):
             faults.append("the page says this browser cannot run the converter")

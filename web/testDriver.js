@@ -122,6 +122,9 @@ async function readPage(withWav = true) {
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
     playButton: text("#play"),
+    // What a screen reader says of the file button and the position slider.
+    pickSays: document.getElementById(document.getElementById("pick").getAttribute("aria-describedby")).textContent,
+    positionSays: document.getElementById("position").getAttribute("aria-valuetext"),
   };
 }
 
@@ -175,4 +178,12 @@ async function listenFor(seconds) {
   }
   const json = await stopListening();
   return { said: [...said], status: document.getElementById("checkStatus").textContent, json };
+}
+
+// The option controls whose help text is not tied to them.
+function untiedHelp() {
+  return [...document.querySelectorAll("#options input")].filter((input) => {
+    const help = document.getElementById(input.getAttribute("aria-describedby"));
+    return !help || !help.textContent.trim();
+  }).map((input) => input.name + "=" + input.value);
 }
