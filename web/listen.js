@@ -89,8 +89,9 @@ async function startListening() {
   }
   const context = new AudioContext();
   const source = context.createMediaStreamSource(stream);
-  // A script processor runs from a file page too, where an audio worklet cannot be loaded.
-  const tap = context.createScriptProcessor(4096, 1, 1);
+  // A script processor runs from a file page too, where an audio worklet cannot be loaded;
+  // its largest buffer (0.34 s at 48 kHz) rides out a page busy reading, so no samples drop.
+  const tap = context.createScriptProcessor(16384, 1, 1);
   listening = { stream, context, chunks: [], frames: 0, reading: false, timer: null };
   tap.onaudioprocess = (event) => {
     if (!listening) return;
