@@ -19,10 +19,11 @@ std::string whyDeviceCannotTake(int zeroLength, int oneLength, long headerToneBy
                          "cannot tell them apart reliably",
                          oneLength, 100 * leastContrast, zeroLength);
     }
-    if (headerToneBytes < leastHeaderTone) {
-        return formatted("the header tone of %ld bytes is too short for the device to learn the bit lengths from "
-                         "(it needs %ld)",
-                         headerToneBytes, leastHeaderTone);
-    }
-    return "";
+    return whyToneTooShort(headerToneBytes);
+}
+
+std::string whyToneTooShort(long headerToneBytes) {
+    if (headerToneBytes >= leastHeaderTone) return "";
+    return formatted("the header tone of %ld bytes is too short for the device to learn the bit lengths from (it needs %ld)",
+                     headerToneBytes, leastHeaderTone);
 }

@@ -14,3 +14,6 @@ constexpr long leastHeaderTone = 8;
 // Why the device cannot take a load drawn with bit waveforms of these lengths (in
 // samples) and this many bytes of header tone; empty when it can.
 std::string whyDeviceCannotTake(int zeroLength, int oneLength, long headerToneBytes);
+// Why the device cannot learn the bit lengths from this many bytes of header tone; empty
+// when it can.
+std::string whyToneTooShort(long headerToneBytes);

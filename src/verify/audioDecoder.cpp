@@ -246,6 +246,9 @@ void followTone(AudioDecoder& decoder, double start, double length) {
         const Closest& first = decoder.toneCycles[decoder.toneCount % decoder.toneCycles.size()];
         startLoad(decoder.records, positionOf(decoder, first.time));
         decoder.records.load.cycles = decoder.means;
+        // The tone the search learned from and what followed, less the sync byte, and the
+        // tone's first cycle, which began before any crossing was measured.
+        decoder.records.load.toneBytes = static_cast<long>((toneWindow + decoder.toneCount + 1 - 8) / 8);
         decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
         decoder.recordWeakest = 100;
         decoder.bits = 0;

@@ -52,6 +52,7 @@ struct LoadRecord {
     // The tone after its last page did not come back at a byte's start: a bit cycle was
     // lost or gained in the load, though its records summed right.
     bool outOfPhase = false;
+    long toneBytes = -1;                          // of header tone before the sync byte; -1 not measured
 
     uint16_t startAddress() const { return static_cast<uint16_t>(header[startHighAt] << 8 | header[startLowAt]); }
     bool complete() const { return headerRight && static_cast<int>(pages.size()) == pagesExpected; }
@@ -98,6 +99,9 @@ struct RecordingReport {
 
 // The load complete with all checksums right.
 bool loadVerified(const LoadRecord& load);
+// Why the device could not take the load though it reads right: its header tone is too
+// short to learn the bit lengths from. Empty when it could.
+std::string whyDeviceCannotTakeLoad(const LoadRecord& load);
 // The load and page whose cycle came closest to the decision, over the whole recording.
 struct WorstCycle {
     int load = -1;  // -1 when no cycle was measured

@@ -18,6 +18,7 @@ void takeByte(RawDecoder& decoder, uint8_t byte, uint64_t offset) {
     if (!decoder.reading) {
         if (byte == syncByte && decoder.toneBytes > 0) {
             startLoad(decoder.records, {0, offset});
+            decoder.records.load.toneBytes = decoder.toneBytes;
             decoder.reading = true;
         }
         decoder.toneBytes = byte == toneByte ? decoder.toneBytes + 1 : 0;

@@ -59,6 +59,8 @@ std::string loadProblems(const LoadRecord& load) {
         problems += formatted("%scut short after %zu of %d pages", problems.empty() ? "" : ", ", load.pages.size(),
                               load.pagesExpected);
     }
+    std::string cannot = whyDeviceCannotTakeLoad(load);
+    if (!cannot.empty()) problems += (problems.empty() ? "" : ", ") + cannot;
     return problems;
 }
 
@@ -87,6 +89,7 @@ Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, in
         Position at = load.pages.empty() || report.raw ? load.at : load.pages.back().at;
         return {fileEnded ? Failure::cutEnd : Failure::dropout, index, static_cast<int>(load.pages.size()), at, true};
     }
+    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
     return {};
 }
 

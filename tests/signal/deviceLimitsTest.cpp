@@ -7,8 +7,8 @@ namespace {
 class DeviceLimits : public ScratchTest {};
 
 TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWithTheSameWords) {
-    // `says`: the verifier finds the reason in the signal (a header tone too short leaves
-    // nothing to learn it from)
+    // `says`: the verifier finds the reason in the signal (a header tone of fewer than 4
+    // bytes is too short for it to find)
     struct Case { std::vector<std::string> options; std::string warning; bool says; };
     const std::string turnedOver = "the zero bit (5 samples) is longer than the one bit (4): the device takes the "
                                    "shorter cycle for a 0, so it reads every bit turned over";
@@ -29,6 +29,8 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         {{"-012", "-113"}, "the one bit (13 samples) is less than 12 % longer than the zero bit (12): the device "
                            "cannot tell them apart reliably", true},
         {{"-h0.001"}, shortTone, false},
+        {{"-h0.01"}, "the header tone of 5 bytes is too short for the device to learn the bit lengths from (it needs 8)", true},
+        {{"-h0.012"}, "the header tone of 7 bytes is too short for the device to learn the bit lengths from (it needs 8)", true},
         {{"-r", "-h0.001"}, shortTone, false},
     };
     writeFile("a.bin", startingImage(4096, 3));
@@ -44,10 +46,22 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         EXPECT_EQ(verify.status, 1) << c.warning;
         EXPECT_EQ(verify.out.find(": verified"), std::string::npos) << verify.out;
         if (!c.says) continue;
-        EXPECT_NE(verify.out.find("a.wav: NOT verified (no load found: " + c.warning), std::string::npos)
-            << c.options[0] << " " << c.options[1] << "\n" << verify.out;
+        EXPECT_NE(verify.out.find("a.wav: NOT verified ("), std::string::npos) << verify.out;
+        EXPECT_NE(verify.out.find(c.warning), std::string::npos) << c.options[0] << "\n" << verify.out;
         EXPECT_NE(verify.out.find("likely cause: the signal breaks a rule of the load device"), std::string::npos)
             << verify.out;
+    }
+    // a raw stream's header tone is counted too; 8 bytes of tone are enough
+    ASSERT_EQ(run({"-r", "-h0.01", "-d0", "-oa.raw", "a.bin"}).status, 0);
+    EXPECT_EQ(run({"--verify", "-d0", "a.raw"}).out,
+              "a.raw: NOT verified (load 1: the header tone of 5 bytes is too short for the device to learn the bit "
+              "lengths from (it needs 8))\n");
+    for (const char* form : {"-oa.wav", "-oa.raw"}) {
+        std::vector<std::string> args{"-h0.014", "-d0", form, "a.bin"};
+        if (std::string(form) == "-oa.raw") args.insert(args.begin(), "-r");
+        RunResult result = run(args);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(run({"--verify", "-d0", form + 2}).status, 0) << form;
     }
     // the table's waveforms, and custom ones a seventh apart or a sample apart (square cycles
     // of 3 and 4 samples read alike on the rising edge), draw no warning and verify
