@@ -72,8 +72,7 @@ void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
 // A tone of one cycle length is what the converter writes with the zero and one bits alike,
 // or with a bit of 1 sample, the mid level alone: that one adds a sample to the other's
 // cycle, and the run of zeros that ends the sync byte (and may go on into the header
-// record) a whole number more. The clearing tone
-// is a tone of one length too.
+// record) a whole number more. The clearing tone is a tone of one length too.
 constexpr size_t steadyCycles = 8 * leastHeaderTone;
 constexpr double steadySlack = 0.3;  // samples: the converter's cycles are whole samples
 constexpr double longestSteady = 81.5;  // the longest bit waveform and a sample of mid level
@@ -99,11 +98,13 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
         decoder.deviceCannotTake = whyDeviceCannotTake(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
     }
     if (std::fabs(longer) > steadySlack) {
+        if (edge.clearing) edge = Edge{edge.last, edge.lengths, edge.next, edge.alternating, 0, 0, false, false, 1};
         edge.steadyLength = length;
         edge.steady = 0;
         edge.steadyTone = false;
     }
     if (++edge.steady != steadyCycles) return;
+    edge.clearing = isClearingTone(length, decoder.sampleRate);
     const Edge& other = detection.edges[!rising];
     edge.steadyTone = other.steady * 2 >= steadyCycles && std::fabs(other.steadyLength - edge.steadyLength) < steadySlack &&
                       length < longestSteady && !isClearingTone(length, decoder.sampleRate);
@@ -112,6 +113,32 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
         int samples = static_cast<int>(std::lround(edge.steadyLength));
         decoder.deviceCannotTake = whyDeviceCannotTake(samples, samples, leastHeaderTone);
     }
+}
+
+// The first load's header tone follows the clearing tone: a tone too short for the search
+// to find is seen as the cycles alternating right after the clearing tone, then data.
+void watchAfterClearing(Edge& edge) {
+    if (edge.sinceClearing == 0) return;
+    ++edge.sinceClearing;
+    if (edge.toneCounted) return;
+    if (edge.alternating >= edge.toneAfterClearing) {
+        edge.toneAfterClearing = edge.alternating;
+    } else {
+        edge.toneCounted = true;
+    }
+}
+
+// A tone found after a load's worth of cycles since the clearing tone with no tone of its
+// own is the one after that load.
+constexpr size_t loadCycles = 8 * (headerRecordSize + pageRecordSize);
+
+void noteShortTone(AudioDecoder& decoder, Edge& edge) {
+    // A tone of 4 bytes was found, and told its length as its sync byte ended.
+    if (edge.sinceClearing < loadCycles || !edge.toneCounted || !decoder.deviceCannotTake.empty()) return;
+    // Alternation is counted from a tone's third cycle, and goes on through the sync byte's
+    // first seven.
+    decoder.deviceCannotTake = whyToneTooShort(static_cast<long>(edge.toneAfterClearing + 3) / 8 - 1);
+    edge.sinceClearing = 0;
 }
 
 std::array<double, toneWindow> windowOf(const Edge& edge) {
@@ -133,6 +160,7 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
     bool steps = std::fabs(length - previous) > toneStep * std::min(length, previous);
     bool turns = (length > previous) != (previous > beforeThat);
     edge.alternating = steps && turns ? edge.alternating + 1 : (steps ? 1 : 0);
+    watchAfterClearing(edge);
     if (edge.alternating + 1 < toneWindow) return;
     bool lastOne = false;
     auto means = edgeTone(edge, lastOne);
@@ -143,6 +171,7 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         noteDeviceCannotTake(decoder, alike.zero, alike.one);
     }
     if (means) {
+        noteShortTone(decoder, edge);
         // The tone is read on, and the load, by the detector its cycles ask for, on the edge
         // where its two lengths differ the most: square cycles of 3 and 4 samples rise at
         // the same place within each and read alike on rising crossings. Its first crossing
@@ -225,6 +254,13 @@ void weighCrossing(AudioDecoder& decoder, bool one, float peak, float band, doub
     learnPeak(decoder, one, peak);
 }
 
+// The bytes of tone before the sync byte as its end is read: those the search learned
+// from and those that followed, less the sync byte, and the tone's first cycle, which
+// began before any crossing was measured.
+long toneBytesOf(const AudioDecoder& decoder) {
+    return static_cast<long>((toneWindow + decoder.toneCount + 1 - decoder.toneCycles.size()) / 8);
+}
+
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
 // in a row, or a lost signal, end the tone.
 void followTone(AudioDecoder& decoder, double start, double length) {
@@ -241,14 +277,16 @@ void followTone(AudioDecoder& decoder, double start, double length) {
         startSearch(decoder);
         return;
     }
+    if (!one && !decoder.lastOne && decoder.toneCount < decoder.toneCycles.size()) {
+        // The sync byte ends a tone that was found too late to read it: 4 bytes long.
+        decoder.deviceCannotTake = whyToneTooShort(toneBytesOf(decoder));
+    }
     if (!one && !decoder.lastOne && decoder.toneCount >= decoder.toneCycles.size()) {
         // The sync byte's eight cycles are the last eight: they count with the header record.
         const Closest& first = decoder.toneCycles[decoder.toneCount % decoder.toneCycles.size()];
         startLoad(decoder.records, positionOf(decoder, first.time));
         decoder.records.load.cycles = decoder.means;
-        // The tone the search learned from and what followed, less the sync byte, and the
-        // tone's first cycle, which began before any crossing was measured.
-        decoder.records.load.toneBytes = static_cast<long>((toneWindow + decoder.toneCount + 1 - 8) / 8);
+        decoder.records.load.toneBytes = toneBytesOf(decoder);
         decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
         decoder.recordWeakest = 100;
         decoder.bits = 0;

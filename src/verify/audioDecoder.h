@@ -23,6 +23,10 @@ struct Edge {
     double steadyLength = 0; // the length of the latest run of cycles all alike
     size_t steady = 0;       // ... and how many it holds
     bool steadyTone = false; // the run is a tone of one length on both edges
+    bool clearing = false;   // ... the clearing tone
+    size_t sinceClearing = 0;  // cycles since the clearing tone ended; 0 before it did
+    size_t toneAfterClearing = 0;  // the cycles alternating right after it
+    bool toneCounted = false;  // ... which have ended
 };
 
 // One way of finding crossings, with the cycles it measures.

@@ -1,5 +1,6 @@
 // Files the device cannot take are written as asked, with a warning on standard error that
-// says why, and the status is unchanged; the verifier finds no load in them and says why in the same words.
+// says why, and the status is unchanged; --verify takes no load from them and says why in the
+// same words.
 #include "testSupport.h"
 
 namespace {
@@ -7,9 +8,7 @@ namespace {
 class DeviceLimits : public ScratchTest {};
 
 TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWithTheSameWords) {
-    // `says`: the verifier finds the reason in the signal (a header tone of fewer than 4
-    // bytes is too short for it to find)
-    struct Case { std::vector<std::string> options; std::string warning; bool says; };
+    struct Case { std::vector<std::string> options; std::string warning; };
     const std::string turnedOver = "the zero bit (5 samples) is longer than the one bit (4): the device takes the "
                                    "shorter cycle for a 0, so it reads every bit turned over";
     const std::string alike = "the zero and one bits are both 5 samples long: the device cannot tell them apart";
@@ -17,21 +16,24 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
     const std::string shortTone =
         "the header tone of 0 bytes is too short for the device to learn the bit lengths from (it needs 8)";
     const Case cases[] = {
-        {{"-05", "-14"}, turnedOver, true},
-        {{"-k", "-05", "-14"}, turnedOver, true},
+        {{"-05", "-14"}, turnedOver},
+        {{"-k", "-05", "-14"}, turnedOver},
         {{"-08", "-15"}, "the zero bit (8 samples) is longer than the one bit (5): the device takes the shorter cycle "
-                         "for a 0, so it reads every bit turned over", true},
-        {{"-05", "-15"}, alike, true},
-        {{"-k", "-05", "-15"}, alike, true},
-        {{"-01", "-180"}, oneSample, true},
-        {{"-180", "-01"}, oneSample, true},
-        {{"-k", "-01", "-140"}, oneSample, true},
+                         "for a 0, so it reads every bit turned over"},
+        {{"-05", "-15"}, alike},
+        {{"-k", "-05", "-15"}, alike},
+        {{"-01", "-180"}, oneSample},
+        {{"-180", "-01"}, oneSample},
+        {{"-k", "-01", "-140"}, oneSample},
         {{"-012", "-113"}, "the one bit (13 samples) is less than 12 % longer than the zero bit (12): the device "
-                           "cannot tell them apart reliably", true},
-        {{"-h0.001"}, shortTone, false},
-        {{"-h0.01"}, "the header tone of 5 bytes is too short for the device to learn the bit lengths from (it needs 8)", true},
-        {{"-h0.012"}, "the header tone of 7 bytes is too short for the device to learn the bit lengths from (it needs 8)", true},
-        {{"-r", "-h0.001"}, shortTone, false},
+                           "cannot tell them apart reliably"},
+        {{"-h0.001"}, shortTone},
+        {{"-h0.004"}, "the header tone of 1 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
+        {{"-h0.008"}, "the header tone of 4 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
+        {{"-k", "-h0.01"}, "the header tone of 4 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
+        {{"-h0.01"}, "the header tone of 5 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
+        {{"-h0.012"}, "the header tone of 7 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
+        {{"-r", "-h0.001"}, shortTone},
     };
     writeFile("a.bin", startingImage(4096, 3));
     for (const Case& c : cases) {
@@ -45,7 +47,6 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         RunResult verify = run({"--verify", "a.wav"});
         EXPECT_EQ(verify.status, 1) << c.warning;
         EXPECT_EQ(verify.out.find(": verified"), std::string::npos) << verify.out;
-        if (!c.says) continue;
         EXPECT_NE(verify.out.find("a.wav: NOT verified ("), std::string::npos) << verify.out;
         EXPECT_NE(verify.out.find(c.warning), std::string::npos) << c.options[0] << "\n" << verify.out;
         EXPECT_NE(verify.out.find("likely cause: the signal breaks a rule of the load device"), std::string::npos)
