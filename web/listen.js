@@ -10,10 +10,6 @@ const listenPage = {
   status: element("listenStatus"),
 };
 
-// The verifier's own thresholds for a level it trusts: a peak below 1 % of full scale is
-// too quiet, samples at 99 % of it clip.
-const quietPeak = 0.01;
-const clippingPeak = 0.99;
 const readEvery = 2;  // seconds between readings while listening
 const longestListen = 600;  // seconds; memory for ten minutes of 16-bit samples
 
@@ -47,8 +43,10 @@ function loadsSoFar(json) {
   }).join("; ");
 }
 
+// By the verifier's own levels (from the program's tables) for a peak too quiet to trust
+// and a sample that clips.
 function showLevel(peak) {
-  const level = peak < quietPeak ? "quiet" : peak >= clippingPeak ? "clipping" : "good";
+  const level = peak < tableValues.quietPeak ? "quiet" : peak >= tableValues.fullScale ? "clipping" : "good";
   listenPage.meter.dataset.level = level;
   listenPage.level.style.width = `${Math.min(100, peak * 100)}%`;
   listenPage.meter.setAttribute("aria-valuenow", String(Math.round(peak * 100)));
@@ -77,6 +75,7 @@ async function readWhatArrived(final) {
 }
 
 async function startListening() {
+  tableValues ??= await tables;
   let stream;
   try {
     // The signal as it is: no echo cancelling, noise suppression or gain control.

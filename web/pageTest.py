@@ -510,6 +510,9 @@ def listenFaults(browser, viewport):
     faults = []
     if not any("load 1: " in said for said in page["said"]):
         faults.append(f"no load shown while listening: {page['said']}")
+    # A signal at the level the program writes it is no longer too quiet once it plays.
+    if page["levels"][-1] not in ("level good", "clipping: turn the player down a little"):
+        faults.append(f"the meter said {page['levels']}")
     if not page["status"].startswith("Verified: its load would arrive"):
         faults.append(f"verdict {page['status']!r}")
     return [f"{viewport}: listen: {fault}" for fault in faults]

@@ -13,6 +13,7 @@
 #include "image/schemes.h"
 #include "options/parseOptions.h"
 #include "run/run.h"
+#include "verify/findings.h"
 #include "verify/jsonReport.h"
 #include "verify/recordingDecoder.h"
 #include "verify/textReport.h"
@@ -130,7 +131,8 @@ extern "C" const char* checkRecording(const char* name, const uint8_t* samples, 
     return answer.c_str();
 }
 
-// The scheme table's names and sizes, and the image sizes each device takes, as JSON.
+// The scheme table's names and sizes, the image sizes each device takes, and the levels the
+// verifier calls too quiet and clipped, as JSON.
 extern "C" const char* programTables() {
     std::string schemes;
     for (const Scheme& scheme : schemeTable) {
@@ -138,6 +140,7 @@ extern "C" const char* programTables() {
                    "\", \"size\": " + std::to_string(scheme.fileSize) + "}";
     }
     answer = "{\"schemes\": [" + schemes + "], \"cuttleCartSizes\": " + sizeList(cuttleCartTakes) +
-             ", \"superchargerSizes\": " + sizeList(superchargerTakes) + "}";
+             ", \"superchargerSizes\": " + sizeList(superchargerTakes) + ", \"quietPeak\": " + std::to_string(quietPeak) +
+             ", \"fullScale\": " + std::to_string(fullScale) + "}";
     return answer.c_str();
 }

@@ -170,14 +170,16 @@ async function timeCheck(recording) {
 async function listenFor(seconds) {
   document.getElementById("listen").click();
   const said = new Set();
+  const levels = new Set();
   const status = document.getElementById("listenStatus");
   const end = performance.now() + seconds * 1000;
   while (performance.now() < end) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     said.add(status.textContent);
+    levels.add(document.getElementById("meter").getAttribute("aria-valuetext"));
   }
   const json = await stopListening();
-  return { said: [...said], status: document.getElementById("checkStatus").textContent, json };
+  return { said: [...said], levels: [...levels], status: document.getElementById("checkStatus").textContent, json };
 }
 
 // The option controls whose help text is not tied to them.
