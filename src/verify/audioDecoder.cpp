@@ -77,6 +77,8 @@ constexpr size_t steadyCycles = 8 * leastHeaderTone;
 constexpr double steadySlack = 0.3;  // samples: the converter's cycles are whole samples
 constexpr double longestSteady = 81.5;  // the longest bit waveform and a sample of mid level
 constexpr double longestZeroRun = 16;   // the sync byte's last zeros and a header byte of 0
+// The converter's cycles last whole samples; a test tone of 1 kHz, 44.1 samples, is no load.
+constexpr double wholeSamples = 0.05;
 
 bool isClearingTone(double length, double sampleRate) {
     constexpr std::array<double, 2> rates{22050, 44100};
@@ -107,7 +109,8 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
     edge.clearing = isClearingTone(length, decoder.sampleRate);
     const Edge& other = detection.edges[!rising];
     edge.steadyTone = other.steady * 2 >= steadyCycles && std::fabs(other.steadyLength - edge.steadyLength) < steadySlack &&
-                      length < longestSteady && !isClearingTone(length, decoder.sampleRate);
+                      length < longestSteady && std::fabs(length - std::round(length)) < wholeSamples &&
+                      !isClearingTone(length, decoder.sampleRate);
     // The tone of a 1-sample bit is steady too: its own reason is not overwritten.
     if (edge.steadyTone && decoder.deviceCannotTake.empty()) {
         int samples = static_cast<int>(std::lround(edge.steadyLength));

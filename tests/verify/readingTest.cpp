@@ -1,5 +1,7 @@
 // How much --verify and --decode say, and that what they say and keep stays bounded
 // whatever the recording holds.
+#include <cmath>
+
 #include "../testSupport.h"
 #include "console/console.h"
 #include "signal/streamFormat.h"
@@ -59,6 +61,18 @@ TEST_F(Reading, StretchesThatAreNoLoadFoldIntoTheVerdict) {
     EXPECT_LT(result.out.size(), 600u) << result.out;
     EXPECT_NE(result.out.find("a.wav: NOT verified (no load found, 30 stretches of signal that are no load, the first at "),
               std::string::npos) << result.out;
+}
+
+// A test tone is a tone of one cycle length, as the converter writes with equal bit
+// lengths, but not of whole samples: it is no load, and no rule of the device is named.
+TEST_F(Reading, ATestToneIsNoLoadSignal) {
+    std::vector<float> samples(44100 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * static_cast<float>(std::sin(i * 2 * M_PI * 1000 / 44100));
+    writeFile("tone.wav", riffWave({chunk("fmt ", floatFormat(44100, 1)), chunk("data", floatData(samples))}));
+    RunResult result = run({"--verify", "tone.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("tone.wav: NOT verified (no load found)\n  likely cause: no load signal"), std::string::npos)
+        << result.out;
 }
 
 TEST_F(Reading, ALongStretchWithNoLoadEndsTheReading) {
