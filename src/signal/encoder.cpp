@@ -87,8 +87,11 @@ void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i) encoder.drawn += encoder.lengths[bytes[i]];
         putSamples(*encoder.sink, bytes, count);
     } else if (encoder.timed) {
-        for (size_t done = 0; done < count; done += bytesPerBlock) {
-            size_t part = std::min(bytesPerBlock, count - done);
+        // Long bits at a high rate in two 16-bit channels need more room per byte than the
+        // untimed path: a block takes no more bytes than the output buffer can hold at once.
+        size_t block = std::max<size_t>(1, std::min(bytesPerBlock, OutputFile::bufferSize / retimedRoom(encoder.retimer, 1)));
+        for (size_t done = 0; done < count; done += block) {
+            size_t part = std::min(block, count - done);
             uint8_t* out = reserveSamples(*encoder.sink, retimedRoom(encoder.retimer, part));
             commitFrames(encoder, drawRetimedBytes(encoder.retimer, bytes + done, part, out));
         }

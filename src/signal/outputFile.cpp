@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
@@ -194,6 +195,11 @@ void openPlayed(OutputFile& file, const std::string& device, OutputFormat format
 void openMeasure(OutputFile& file, OutputFormat format) { start(file, Target::measure, format); }
 
 uint8_t* reserveSamples(OutputFile& file, size_t most) {
+    // Room beyond the buffer would be written past its end: a caller that asks for it is wrong.
+    if (most > OutputFile::bufferSize) {
+        sayError("romsong: internal error: %zu bytes asked of a %zu-byte output buffer\n", most, OutputFile::bufferSize);
+        std::abort();
+    }
     bool playing = file.target == Target::soundCard && file.buffered >= playedBlock;
     if (OutputFile::bufferSize - file.buffered < most || playing) flushBuffer(file);
     return &file.buffer[file.buffered];

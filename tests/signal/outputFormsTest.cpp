@@ -87,7 +87,11 @@ TEST_F(OutputForms, HeaderAndLengthFitEachForm) {
                              Form{"--rate 48000", 1, 48000, 8, "", 44100},
                              Form{"--rate=96000 --stereo=opposite --format s16", 2, 96000, 16, "", 44100},
                              Form{"-k --rate 48000 -f0", 1, 48000, 8, "-k -f0", 22050},
-                             Form{"--rate 22050 --stereo", 2, 22050, 8, "-k", 22050}}) {
+                             Form{"--rate 22050 --stereo", 2, 22050, 8, "-k", 22050},
+                             // the longest bits at a high rate in two 16-bit channels: a block
+                             // of bytes needs more room than the output buffer holds at once
+                             Form{"-040 -180 --rate 96000 --format s16 --stereo", 2, 96000, 16, "-040 -180", 44100},
+                             Form{"-k -080 -180 --rate 96000 --format s16 --stereo=both", 2, 96000, 16, "-k -080 -180", 22050}}) {
         SCOPED_TRACE(form.options);
         size_t sourceFrames = convert(form.source).frames();
         Wav wav = convert(form.options);
@@ -289,7 +293,8 @@ TEST_F(OutputForms, PipedOutputEqualsTheFile) {
 TEST_F(OutputForms, EveryFormVerifies) {
     for (std::string options : {"--stereo", "--stereo=both", "--stereo=opposite", "--invert", "--format s16",
                                 "--rate 48000", "--rate 96000 -f0 -v3", "-k --rate 44100", "-k --rate 48000 -f4",
-                                "--rate 48000 -f4 --stereo=opposite --invert --format s16"}) {
+                                "--rate 48000 -f4 --stereo=opposite --invert --format s16",
+                                "-040 -180 --rate 96000 --format s16 --stereo"}) {
         ASSERT_EQ(runWords(options + " -d0 a.bin+a.bin").status, 0) << options;
         RunResult result = run({"--verify", "a.wav"});
         EXPECT_EQ(result.status, 0) << options << "\n" << result.out;
