@@ -2,7 +2,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 struct SoundFile {
     SNDFILE* handle = nullptr;
@@ -11,6 +14,7 @@ struct SoundFile {
     const uint8_t* bytes = nullptr;
     sf_count_t size = 0;
     sf_count_t at = 0;
+    std::vector<uint8_t> raw;  // the file's own samples of one read, for 8- and 16-bit PCM
 };
 
 void SoundFileCloser::operator()(SoundFile* file) const {
@@ -71,11 +75,60 @@ SoundFilePointer openSoundMemory(const uint8_t* bytes, size_t size, std::string&
     return opened(std::move(file), reason);
 }
 
+namespace {
+
+// The samples of 8- and 16-bit PCM are read as the file holds them and made floats here, to
+// the very values the library gives: its conversion costs more than the decoding after it.
+// 8-bit PCM is unsigned; both scale full scale to 1. Only containers that hold the samples
+// as they are: FLAC's subtype names the samples it decodes to.
+enum class RawForm { none, unsigned8, signed16 };
+
+RawForm rawFormOf(SoundFile& file) {
+    constexpr std::array<int, 6> plain{SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF, SF_FORMAT_AU};
+    int container = file.info.format & SF_FORMAT_TYPEMASK;
+    if (std::find(plain.begin(), plain.end(), container) == plain.end()) return RawForm::none;
+    int subtype = file.info.format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_PCM_U8) return RawForm::unsigned8;
+    if (subtype == SF_FORMAT_PCM_16 && sf_command(file.handle, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE) {
+        return RawForm::signed16;
+    }
+    return RawForm::none;
+}
+
+constexpr std::array<float, 256> unsigned8Values = [] {
+    std::array<float, 256> values{};
+    for (int i = 0; i < 256; ++i) values[static_cast<size_t>(i)] = static_cast<float>(i - 128) * (1.0f / 0x80);
+    return values;
+}();
+
+size_t readRaw(SoundFile& file, RawForm form, float* interleaved, size_t frames) {
+    size_t sampleBytes = form == RawForm::unsigned8 ? 1 : 2;
+    size_t frameBytes = sampleBytes * static_cast<size_t>(file.info.channels);
+    file.raw.resize(frames * frameBytes);
+    sf_count_t got = sf_read_raw(file.handle, file.raw.data(), static_cast<sf_count_t>(frames * frameBytes));
+    size_t samples = got > 0 ? static_cast<size_t>(got) / sampleBytes : 0;
+    const uint8_t* bytes = file.raw.data();
+    if (form == RawForm::unsigned8) {
+        for (size_t i = 0; i < samples; ++i) interleaved[i] = unsigned8Values[bytes[i]];
+    } else {
+        for (size_t i = 0; i < samples; ++i) {
+            int16_t sample;
+            std::memcpy(&sample, bytes + 2 * i, sizeof sample);
+            interleaved[i] = static_cast<float>(sample) * (1.0f / 0x8000);
+        }
+    }
+    return samples / static_cast<size_t>(file.info.channels);
+}
+
+}  // namespace
+
 SampleSource sourceOf(SoundFile& file) {
     SampleSource source;
     source.sampleRate = file.info.samplerate;
     source.channels = file.info.channels;
-    source.read = [&file](float* interleaved, size_t frames) {
+    RawForm form = rawFormOf(file);
+    source.read = [&file, form](float* interleaved, size_t frames) {
+        if (form != RawForm::none) return readRaw(file, form, interleaved, frames);
         sf_count_t got = sf_readf_float(file.handle, interleaved, static_cast<sf_count_t>(frames));
         return got > 0 ? static_cast<size_t>(got) : 0;
     };
