@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "image/analysis.h"
+#include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
@@ -54,23 +55,11 @@ struct GroupPass {
 
 // Reads the whole image (at most its first 65536 bytes); its length is the file's.
 ImageBytes readImage(const std::string& name, uint8_t* buffer) {
-    std::error_code error;
-    fs::file_status status = fs::status(name, error);
-    if (fs::is_directory(status)) fail(Stream::out, "ERROR: %s is a folder, not a .bin file\n", name.c_str());
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        fail(Stream::out, "ERROR: %s is not a regular file\n", name.c_str());
+    ImageBytes image{buffer, 0};
+    if (std::optional<ImageFileFault> fault = readImageFile(name, buffer, image)) {
+        fail(Stream::out, "ERROR: %s\n", fault->message.c_str());
     }
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) fail(Stream::out, "ERROR: unable to open .bin file %s\n", name.c_str());
-    std::fseek(file, 0, SEEK_END);
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    size_t wanted = length < 0 ? 0 : static_cast<size_t>(std::min<long>(length, maxImageSize));
-    size_t got = std::fread(buffer, 1, wanted, file);
-    bool broken = length < 0 || got != wanted || std::ferror(file);
-    std::fclose(file);
-    if (broken) fail(Stream::out, "ERROR: unable to read .bin file %s\n", name.c_str());
-    return {buffer, static_cast<int32_t>(std::min<long>(length, INT32_MAX))};
+    return image;
 }
 
 // What is being heard while a group plays: the bytes still to play give the time left.

@@ -1,27 +1,13 @@
 #include "verify/compareImage.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "image/analysis.h"
+#include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "signal/loadStream.h"
 
 namespace {
-
-// The image's bytes (at most the first 65536, as the converter reads them) and its length.
-bool readImage(const std::string& name, std::vector<uint8_t>& bytes, int32_t& length) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), {});
-    if (file.bad()) return false;
-    length = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
-    bytes.resize(std::min<size_t>(bytes.size(), maxImageSize));
-    return true;
-}
 
 // What each byte of the header record holds, in the order sent.
 static_assert(startLowAt == 0 && startHighAt == 1 && controlAt == 2 && pageCountAt == 3 && headerChecksumAt == 4 &&
@@ -40,13 +26,12 @@ std::vector<SentLoad> sentLoadsOf(const std::vector<std::string>& images, const 
     std::vector<SentLoad> loads;
     bool blankPagesForced = letters.sendBlankPages;
     for (const std::string& name : images) {
-        std::vector<uint8_t> bytes;
-        int32_t length = 0;
-        if (!readImage(name, bytes, length)) {
-            problem = "cannot read " + name + ": " + std::strerror(errno);
+        std::vector<uint8_t> bytes(maxImageSize);
+        ImageBytes image{bytes.data(), 0};
+        if (std::optional<ImageFileFault> fault = readImageFile(name, bytes.data(), image)) {
+            problem = "cannot read " + name + ": " + fault->reason;
             return {};
         }
-        ImageBytes image{bytes.data(), length};
         Analysis analysis = analyzeImage(image, name, letters, blankPagesForced);
         if (analysis.error) {
             problem = "cannot compare with " + name + ": " + firstLine(analysis.error->message);

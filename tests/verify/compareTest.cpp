@@ -65,9 +65,21 @@ TEST_F(Compare, TakesTheDeviceLettersTheConversionTook) {
     EXPECT_EQ(run({"--verify", "--image", "a.bin", "tape.raw"}).status, 1);
     RunResult same = run({"--verify", "-ts", "-m05", "--image=a.bin", "tape.raw"});
     EXPECT_EQ(same.status, 0) << same.out << same.err;
-    RunResult missing = run({"--verify", "--image", "none.bin", "tape.raw"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "romsong: cannot read none.bin: No such file or directory\n");
+}
+
+TEST_F(Compare, ImageThatCannotBeReadIsNamed) {
+    ASSERT_EQ(run({"-d0", "-otape.raw", "-r", "a.bin"}).status, 0);
+    // a FIFO is refused before it is opened, where it was waited on for ever, and a folder
+    // is named, where reading it ended the program
+    std::filesystem::create_directory(path("roms"));
+    ASSERT_TRUE(shell("mkfifo fifo"));
+    for (const auto& [image, reason] : {std::pair{"none.bin", "No such file or directory"},
+                                        std::pair{"roms", "Is a directory"}, std::pair{"fifo", "not a regular file"},
+                                        std::pair{"/dev/null", "not a regular file"}}) {
+        RunResult result = run({"--verify", "--image", image, "tape.raw"});
+        EXPECT_EQ(result.status, 2) << image;
+        EXPECT_EQ(result.err, std::string("romsong: cannot read ") + image + ": " + reason + "\n");
+    }
 }
 
 }  // namespace
