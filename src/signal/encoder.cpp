@@ -73,6 +73,8 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoice
     encoder.timed = !encoder.raw && choices.outputRate != waveRate(choices);
     if (encoder.timed) {
         encoder.retimer = prepareRetimer(rates, waves, encoder.frames);
+        // The room a retimed byte takes is at least the bytes it becomes: the 4 GB check's figure.
+        encoder.longest = retimedRoom(encoder.retimer, 1);
         return;
     }
     drawPatterns(encoder);

@@ -23,7 +23,7 @@ struct Encoder {
     std::vector<uint8_t> patterns;   // 256 patterns, `stride` bytes apart
     size_t stride = 0;
     uint16_t lengths[256] = {};      // the bytes of each pattern
-    size_t longest = 0;              // the most bytes one stream byte becomes
+    size_t longest = 0;              // the most bytes one stream byte becomes (at another rate, a bound on it)
     std::vector<uint8_t> clearingCycle;  // one clearing-tone cycle, in the output's bytes
     // At another output rate every waveform is copied from its drawings at that rate.
     bool timed = false;

@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                "romsong: rf: Is a directory", {{"a.wav", "none"}}},
     SafetyCase{"past 4 GB, refused before the first byte", "$R -d0 -080 -180 --format s16 --stereo -obig.wav " + sixtyFour, 1,
                "ERROR: big.wav would pass the 4 GB size limit of its length fields", {{"big.wav", "none"}}},
+    // at another rate too; the limit on the file's size shows that no byte was written first
+    SafetyCase{"past 4 GB at another rate, refused before the first byte",
+               "ulimit -f 1024 && $R -d0 -080 -180 --rate 96000 --format s16 --stereo -obig.wav " + sixtyFour, 1,
+               "ERROR: big.wav would pass the 4 GB size limit of its length fields", {{"big.wav", "none"}}},
     // FLAC has no 32-bit length fields: the encoding begins, and the end the timeout brings
     // leaves no file behind
     SafetyCase{"past 4 GB in FLAC, not refused", "timeout 2 $R -d0 -080 -180 --format s16 --stereo -obig.flac " + sixtyFour +
