@@ -235,7 +235,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
 // stream carries no waveforms, only its header tone.
 void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup) {
     const Waveforms& waves = setup.waves;
-    std::string why = options.rawOutput ? whyDeviceCannotTake(6, 10, setup.tones.headerTone)
+    std::string why = options.rawOutput ? whyToneTooShort(setup.tones.headerTone)
                                         : whyDeviceCannotTake(waves.zeroBit.length, waves.oneBit.length, setup.tones.headerTone);
     if (!why.empty()) sayError("romsong: warning: %s\n", why.c_str());
 }
