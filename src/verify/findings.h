@@ -108,6 +108,5 @@ struct WorstCycle {
     int record = -1;
     Margin margin;
 };
-WorstCycle worstCycleOf(const RecordingReport& report);
 // Below this margin a recording is called marginal.
 constexpr double marginalPercent = 25;
