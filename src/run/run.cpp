@@ -24,6 +24,7 @@
 #include "signal/loadStream.h"
 #include "signal/outputFile.h"
 #include "signal/outputForm.h"
+#include "signal/streamFormat.h"
 #include "signal/waveforms.h"
 #include "verify/listen.h"
 
@@ -183,8 +184,10 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
     for (const std::string& name : plan.images) {
         std::error_code error;
         uintmax_t size = std::min<uintmax_t>(std::filesystem::file_size(name, error), maxImageSize);
-        double pages = error ? maxImageSize / 256 : static_cast<double>((size + 255) / 256);
-        double streamBytes = tones.headerTone + 9 + pages * 258 + std::max(tones.gapTone, tones.trailerTone);
+        double pages = error ? maxImageSize / imagePageSize : static_cast<double>((size + imagePageSize - 1) / imagePageSize);
+        // the tone, its sync byte, the header record, a record for every page and the tone after
+        double streamBytes = tones.headerTone + 1 + headerRecordSize + pages * pageRecordSize +
+                             std::max(tones.gapTone, tones.trailerTone);
         most += streamBytes * static_cast<double>(setup.encoder->longest);
     }
     return most >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(most);
