@@ -58,13 +58,13 @@ Codec outputCodec(const OutputFile& file, const std::string& name, bool toStdout
 // output file that holds `memory` starts it afresh. Ends the run when it cannot be created.
 void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
                 uint64_t announcedDataBytes);
-// Starts an output whose bytes are only counted, never written: the measuring pass that
-// works out the length fields of an output written in place.
 // Starts an output played on the sound card's device of that name ("" the default): the
 // same samples as the file, without its header, heard as they are written. An interrupt
 // (Ctrl-C) then stops the sound at once and ends the run with status 130. Ends the run
 // when there is no such device.
 void openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes);
+// Starts an output whose bytes are only counted, never written: the measuring pass that
+// works out the length fields of an output written in place.
 void openMeasure(OutputFile& file, OutputFormat format);
 inline bool outputOpen(const OutputFile& file) { return file.target != Target::none; }
 

@@ -24,8 +24,6 @@ constexpr size_t pageAndBankAt = 0, pageChecksumAt = 1, pageDataAt = 2;
 // The byte that makes `sum` plus itself add up to recordSum.
 constexpr uint8_t checksumFor(uint8_t sum) { return static_cast<uint8_t>(recordSum - sum); }
 
-// The page&bank byte: see image/loadImage.h.
-
 // The two pacing bytes of a header record, for an image with this many pages of data:
 // as a 16-bit number, low byte first, 256 + 256 * pages / 21.
 struct Pacing {
