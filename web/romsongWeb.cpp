@@ -40,8 +40,6 @@ std::string sizeList(bool (*takes)(int32_t)) {
     return "[" + list + "]";
 }
 
-bool cuttleCartTakes(int32_t size) { return defaultSchemeOf(size).has_value() || isNativeLoadImage(size); }
-
 }  // namespace
 
 // The program's main also gives closed standard descriptors /dev/null; in the page they are

@@ -32,6 +32,8 @@ bool superchargerTakes(int32_t size) {
     return std::find(std::begin(superchargerSizes), std::end(superchargerSizes), size) != std::end(superchargerSizes);
 }
 
+bool cuttleCartTakes(int32_t size) { return isNativeLoadImage(size) || defaultSchemeOf(size).has_value(); }
+
 std::string superchargerRefusalHint(const std::string& name, int32_t size) {
     std::string sizes;
     for (size_t i = 0; i < std::size(superchargerSizes); ++i) {

@@ -11,6 +11,8 @@
 
 // Whether the Supercharger takes an image of this size.
 bool superchargerTakes(int32_t size);
+// Whether the Cuttle Cart takes an image of this size: a load image, or the size of a scheme.
+bool cuttleCartTakes(int32_t size);
 // What to do about an image the Supercharger does not take: its name, its size and the
 // sizes it takes.
 std::string superchargerRefusalHint(const std::string& name, int32_t size);

@@ -50,7 +50,7 @@ bool looksLikeSoundFile(const uint8_t* head, size_t size) {
 
 // Why a file that is no sound file the library opens and no raw stream is not read.
 std::string notARecording(const std::string& name, long long size) {
-    if (size > 0 && size <= 65536 && (isNativeLoadImage(static_cast<int32_t>(size)) || defaultSchemeOf(static_cast<int32_t>(size)))) {
+    if (size > 0 && size <= maxImageSize && cuttleCartTakes(static_cast<int32_t>(size))) {
         return name + " is a cartridge image, not a recording: romsong " + name + " makes its audio";
     }
     std::string wav = std::filesystem::path(name).replace_extension(".wav").string();
