@@ -37,6 +37,13 @@ void keepWrongHeader(AudioDecoder& decoder) {
 // cycle blurs them into each other, a narrower one lets more noise through.
 constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
 
+// The band a failing page record is read again under, after the detector's own; and the
+// detector's own after this one.
+constexpr float retryBand = 0.08f;
+// The samples kept for reading a record again: a page record of the longest bit cycles the
+// converter writes at 48 kHz and a block or two. A longer record is not read again.
+constexpr size_t retrySamples = size_t{1} << 18;
+
 size_t detectorFor(double shortCycle) {
     if (shortCycle < 3.5) return 0;
     return shortCycle < 10 ? 1 : 2;
@@ -45,7 +52,10 @@ size_t detectorFor(double shortCycle) {
 void startSearch(AudioDecoder& decoder) {
     keepWrongHeader(decoder);
     decoder.state = State::search;
-    for (Detection& detection : decoder.detections) {
+    decoder.retry.ready = false;
+    for (size_t i = 0; i < detectorCount; ++i) {
+        Detection& detection = decoder.detections[i];
+        detection.reader.detector.band = detectors[i].band;
         detection.reader.wanted = {true, true};
         for (Edge& edge : detection.edges) {
             edge.next = 0;
@@ -323,6 +333,28 @@ void closeRecord(AudioDecoder& decoder, int record) {
 
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band);
 
+// Keeps what reading a page record again from its first cycle needs; a record that begins
+// while one is read again, before the block being read, cannot be.
+void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
+    RecordRetry& retry = decoder.retry;
+    retry.ready = retry.blockKnown;
+    if (!retry.ready) return;
+    retry.samples.erase(retry.samples.begin(), retry.samples.begin() + static_cast<std::ptrdiff_t>(retry.blockAt));
+    retry.blockAt = 0;
+    retry.reader = retry.blockReaders[decoder.active];
+    const LoadRecord& load = decoder.records.load;
+    retry.start = {firstCrossing, decoder.means, decoder.meanPeak, load.margin, load.worstRecord, load.pages.size(),
+                   decoder.histogram};
+}
+
+// Asks for the page record being read to be read again, when it can be: once only.
+bool askRetry(AudioDecoder& decoder) {
+    RecordRetry& retry = decoder.retry;
+    if (!retry.ready || retry.rereading) return false;
+    retry.wanted = true;
+    return true;
+}
+
 // Reads the cycles of a wrong header record again as header tone, from where the sync byte
 // seemed to end; the load is kept aside meanwhile.
 void readHeaderAsTone(AudioDecoder& decoder) {
@@ -344,13 +376,16 @@ void readHeaderAsTone(AudioDecoder& decoder) {
 
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
     if (isLost(decoder.means, length)) {
-        endLoad(decoder, true);
+        if (!askRetry(decoder)) endLoad(decoder, true);
         return;
     }
     if (!decoder.records.load.headerRight && decoder.headerCycleCount < decoder.headerCycles.size()) {
         decoder.headerCycles[decoder.headerCycleCount++] = {start, length, peak, band};
     }
-    if (decoder.bits == 0 && decoder.records.filled == 0) decoder.recordStart = start;
+    if (decoder.bits == 0 && decoder.records.filled == 0) {
+        decoder.recordStart = start;
+        if (decoder.records.load.headerRight) keepRecordStart(decoder, start);
+    }
     Closest cycle = closenessOf(decoder.means, length, start);
     if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
     weighCrossing(decoder, isOne(decoder.means, length), peak, band, start + length);
@@ -373,6 +408,8 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::pageDone:
         closeRecord(decoder, static_cast<int>(decoder.records.load.pages.size()) - 1);
+        if (!decoder.records.load.pages.back().checksumRight && askRetry(decoder)) return;
+        decoder.retry.ready = false;
         if (decoder.records.load.complete()) {
             decoder.state = State::trailer;
             decoder.toneBytesAfter = 0;
@@ -424,6 +461,68 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
     }
 }
 
+// Keeps the block's samples behind those of the page record being read, if any, and where
+// each reader stood as it began.
+void keepBlock(AudioDecoder& decoder, const float* samples, size_t count) {
+    RecordRetry& retry = decoder.retry;
+    if (!retry.ready || retry.samples.size() + count > retrySamples) {
+        retry.samples.clear();
+        retry.ready = false;
+    }
+    retry.blockAt = retry.samples.size();
+    retry.samples.insert(retry.samples.end(), samples, samples + count);
+    for (size_t i = 0; i < detectorCount; ++i) retry.blockReaders[i] = decoder.detections[i].reader;
+    retry.blockKnown = true;
+}
+
+// Reads the failing page record again from its first cycle under the other band, and the
+// rest of the block after it; the reader goes on under that band until the load ends, or
+// a record fails under it.
+void readRecordAgain(AudioDecoder& decoder) {
+    RecordRetry& retry = decoder.retry;
+    retry.wanted = false;
+    retry.ready = false;
+    const RecordStart start = retry.start;
+    LoadRecord& load = decoder.records.load;
+    load.pages.resize(start.pages);
+    if (decoder.records.keepData) load.data.resize(start.pages);
+    load.margin = start.loadMargin;
+    load.worstRecord = start.worstRecord;
+    decoder.means = start.means;
+    decoder.meanPeak = start.meanPeak;
+    decoder.histogram = start.histogram;
+    decoder.records.filled = 0;
+    decoder.bits = 0;
+    decoder.recordClosest = Closest{};
+    decoder.recordWeakest = 100;
+    decoder.state = State::records;
+    size_t active = decoder.active;
+    Detection& detection = decoder.detections[active];
+    detection.edges[decoder.rising].last = start.firstCrossing;
+    CycleReader reader = retry.reader;
+    float own = detectors[active].band;
+    reader.detector.band = reader.detector.band == own ? retryBand : own;
+    std::vector<Crossing> before, inBlock;
+    readCrossings(reader, retry.samples.data(), retry.blockAt, before);
+    CycleReader atBlock = reader;
+    readCrossings(reader, retry.samples.data() + retry.blockAt, retry.samples.size() - retry.blockAt, inBlock);
+    detection.reader = reader;
+    // The crossing that began the record is the same under either band: the band decides
+    // which crossings count, not where they lie.
+    auto take = [&](const std::vector<Crossing>& crossings) {
+        for (const Crossing& crossing : crossings) {
+            if (crossing.time > start.firstCrossing + 0.5) takeCrossing(decoder, active, crossing);
+        }
+    };
+    retry.rereading = true;
+    retry.blockKnown = false;
+    take(before);
+    retry.blockReaders[active] = atBlock;
+    retry.blockKnown = true;
+    take(inBlock);
+    retry.rereading = false;
+}
+
 }  // namespace
 
 AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
@@ -437,6 +536,7 @@ AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
 // A search reads the block with every detector, and takes their crossings in the order of
 // time until one finds a tone; from then on only that tone's detector is read.
 void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
+    keepBlock(decoder, samples, count);
     bool searching = decoder.state == State::search;
     if (!searching) {
         // Once a tone is found, only its detection reads; a block that ends the load goes on
@@ -449,7 +549,10 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
         }
         size_t i = 0;
         while (i < active.crossings.size() && active.crossings[i].time <= active.after) ++i;
-        for (; i < active.crossings.size(); ++i) takeCrossing(decoder, decoder.active, active.crossings[i]);
+        for (; i < active.crossings.size() && !decoder.retry.wanted; ++i) {
+            takeCrossing(decoder, decoder.active, active.crossings[i]);
+        }
+        if (decoder.retry.wanted) readRecordAgain(decoder);
         return;
     }
     std::array<size_t, detectorCount> next{};
@@ -474,6 +577,10 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
         }
         if (from == detectorCount) return;
         takeCrossing(decoder, from, decoder.detections[from].crossings[next[from]++]);
+        if (decoder.retry.wanted) {
+            readRecordAgain(decoder);
+            return;
+        }
     }
 }
 

@@ -50,6 +50,33 @@ struct OutsideRun {
     bool reported = false; // the run, or the load it belongs to, is counted already
 };
 
+// A page record whose checksum is wrong, or whose signal seems lost, is read again from its
+// first cycle under the other hysteresis band: a narrow band keeps weak half cycles that a
+// wide one loses, a wide one ignores noise that a narrow one takes for a crossing, and
+// neither reads every noisy file best. The samples since the block in which the record
+// began are kept for it, and the decoder as the record began.
+struct RecordStart {
+    double firstCrossing = 0;  // the crossing that begins the record's first cycle
+    CycleMeans means;
+    std::array<float, 2> meanPeak{};
+    Margin loadMargin;
+    int worstRecord = -1;
+    size_t pages = 0;
+    CycleHistogram histogram{};
+};
+
+struct RecordRetry {
+    std::vector<float> samples;  // from the block in which the record began, to the current one's end
+    size_t blockAt = 0;          // where the current block begins in them
+    std::array<CycleReader, detectorCount> blockReaders{};  // each detection's reader as it began
+    bool blockKnown = true;      // blockReaders hold the current block's start
+    CycleReader reader;          // the active reader as the record's first block began
+    RecordStart start;
+    bool ready = false;          // a page record is being read and can be read again
+    bool wanted = false;         // ... and is to be, once the crossing being taken is done
+    bool rereading = false;
+};
+
 struct AudioDecoder {
     enum class State { search, tone, records, trailer };
     double sampleRate = 0;
@@ -90,6 +117,7 @@ struct AudioDecoder {
     OutsideRun outside;
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
+    RecordRetry retry;
 };
 
 AudioDecoder makeAudioDecoder(double sampleRate, bool keepData);

@@ -1,6 +1,7 @@
 // romsong --verify and --decode from the outside: what they print, what they write, and
 // which recordings they accept.
 #include <bitset>
+#include <cstdlib>
 #include <functional>
 
 #include "../testSupport.h"
@@ -184,6 +185,34 @@ TEST_F(Verify, ACrossingThatBarelyPassesIsMarginal) {
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("a.wav: verified, marginal (1 load, 16 pages, margin "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" in load 1 page 5/16)"), std::string::npos) << result.out;
+}
+
+// Gaussian noise 13 dB below a -k file: with seed 5, page 10 slips under the detector's
+// own hysteresis band and reads right under the other, so the load verifies and decodes
+// to the very image; with seed 1, page 11 slips under both, and the load stays NOT
+// verified with no image written.
+TEST_F(Verify, AFailingPageIsReadAgainUnderTheOtherBand) {
+    convert({"-k"});
+    struct Noisy {
+        int seed;
+        int status;
+        const char* verdict;
+    };
+    for (Noisy noisy : {Noisy{5, 0, "n.wav: verified, marginal (1 load, 16 pages, margin 3 % at 4.641 s in load 1 page 8/16)"},
+                        Noisy{1, 1, "n.wav: NOT verified, marginal (load 1: checksum wrong in 6 pages (11, 12, 13, 14, 15, 16)"}}) {
+        SCOPED_TRACE(noisy.seed);
+        std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav n.wav noise 13 " +
+                              std::to_string(noisy.seed);
+        ASSERT_EQ(std::system(degrade.c_str()), 0);
+        std::filesystem::remove(dir / "back.bin");
+        RunResult result = run({"--decode", "-oback.bin", "n.wav"});
+        EXPECT_EQ(result.status, noisy.status);
+        EXPECT_NE(result.out.find(noisy.verdict), std::string::npos) << result.out;
+        EXPECT_EQ(exists("back.bin"), noisy.status == 0);
+        if (noisy.status == 0) {
+            EXPECT_EQ(readFile("back.bin"), readFile("a.bin"));
+        }
+    }
 }
 
 struct Transform {
