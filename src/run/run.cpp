@@ -245,10 +245,14 @@ void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup
 
 }  // namespace
 
-int runConversion(int argc, char** argv) { return convertGroups(parseOptions(argc, argv)); }
+int runConversion(int argc, char** argv) {
+    Options options = parseOptions(argc, argv);
+    // --listen converts nothing: it verifies what the sound card hears.
+    if (options.listen) return listenAndVerify(options);
+    return convertGroups(options);
+}
 
 int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
-    if (options.listen) return listenAndVerify(options);
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
     OutputFile output;

@@ -6,7 +6,7 @@
 
 #include "options/options.h"
 
-// Runs the whole conversion for the command line; returns the exit status.
+// Runs the whole conversion for the command line (or --listen); returns the exit status.
 int runConversion(int argc, char** argv);
 // Converts every group of the options; returns the exit status. With `memory` each output
 // is held there, whole, in place of its file (the last one written stays).
