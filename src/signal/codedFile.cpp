@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <type_traits>
+
+#include "console/fileName.h"
 
 namespace {
 
@@ -18,17 +19,11 @@ constexpr std::array<CodecName, 3> codecNames{{
     {".mp3", Codec::mp3, "MP3"},
 }};
 
-bool endsWith(const std::string& name, const std::string& ending) {
-    if (name.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<long>(ending.size()),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 }  // namespace
 
 Codec codecOfName(const std::string& name) {
     for (const CodecName& entry : codecNames) {
-        if (endsWith(name, entry.ending)) return entry.codec;
+        if (endsWithExtension(name, entry.ending)) return entry.codec;
     }
     return Codec::wav;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/fileName.h"
 #include "image/schemes.h"
 #include "platform/platform.h"
 #include "verify/rawStream.h"
@@ -24,11 +25,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
-
-bool endsWith(const std::string& text, const char* end) {
-    size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
 
 // A raw stream opens with the clearing tone's first cycle, which starts at the middle
 // value 0x80 and moves off it, or (with no clearing tone) with the header tone's 0x55s.
@@ -142,7 +138,7 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
         report.error = "cannot read " + name + ": " + std::strerror(errno);
     } else if (got == 0 && !once) {
         report.error = "cannot read " + name + ": the file is empty";
-    } else if (endsWith(name, ".raw") || beginsAsRawStream(head, got)) {
+    } else if (endsWithExtension(name, ".raw") || beginsAsRawStream(head, got)) {
         decodeRaw(file.get(), head, got, keepData, report, sink);
     } else if (once) {
         report.error = "cannot read " + name + ": a pipe or device is read only once, and this one does not begin as a "

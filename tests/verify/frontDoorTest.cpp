@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
     Door{"rawByItsBytes", "mv game.raw tape.dat", "tape.dat", 0, "tape.dat: verified (1 load, 8 pages)\n", ""},
     Door{"rawByItsName", "head -c 3000 /dev/urandom > noise.raw", "noise.raw", 1,
          "noise.raw: NOT verified (no load found)\n", ""},
+    // the name in capitals too, for a stream whose first byte is lost, so its bytes do not show it
+    Door{"rawByItsNameInCapitals", "tail -c +2 game.raw > TAPE.RAW", "TAPE.RAW", 0, "TAPE.RAW: verified (1 load, 8 pages)\n", ""},
     Door{"rawThroughAPipe", "mkfifo p && (cat game.raw > p &)", "p", 0, "p: verified (1 load, 8 pages)\n", ""},
     Door{"soundFileThroughAPipe", "mkfifo p && (cat game.wav > p 2>/dev/null &)", "p", 2, "",
          "romsong: cannot read p: a pipe or device is read only once, and this one does not begin as a raw stream; "
