@@ -46,6 +46,10 @@ struct OutputPlace {
 };
 
 OutputPlace placeOutput(const std::string& name);
+// Written where it is, with no file to rename into place: its length fields are measured first.
+inline bool writesInPlace(const OutputPlace& place) {
+    return place.placement == Placement::standardOutput || place.placement == Placement::inPlace;
+}
 // Whether two files of a run, written or read, would be one: a shared device never is.
 bool sameFile(const OutputPlace& a, const OutputPlace& b);
 // Whether the folder a new file at `path` goes in exists.

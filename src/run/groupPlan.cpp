@@ -12,7 +12,6 @@ std::vector<GroupPlan> planGroups(const Options& options) {
         plan.outputName = outputNameOf(text, options);
         plan.shownName = shownOutputName(text, options);
         plan.place = placeOutput(options.toStdout ? "-" : plan.outputName);
-        plan.inPlace = plan.place.placement == Placement::standardOutput || plan.place.placement == Placement::inPlace;
     }
     return plans;
 }

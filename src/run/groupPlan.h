@@ -15,7 +15,6 @@ struct GroupPlan {
     std::string outputName;           // the output file's name ("" on standard output)
     std::string shownName;            // the output's name in the status line and messages
     OutputPlace place;                // where its bytes go
-    bool inPlace = false;             // written where it is: its length is measured first
 };
 
 std::vector<GroupPlan> planGroups(const Options& options);

@@ -223,7 +223,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     }
     GroupPass pass{false, 0, blankPagesForced, wantsImageRecords(options) ? &record : nullptr};
     // Played, a group's length gives the time left.
-    if (plan.inPlace || options.play) {
+    if (writesInPlace(plan.place) || options.play) {
         pass.announcedDataBytes = measureGroup(plan, setup, blankPagesForced);
     } else if (hasWavLengthFields(plan, setup) && mostDataBytes(plan, setup) > maxWavData) {
         measureGroup(plan, setup, blankPagesForced);

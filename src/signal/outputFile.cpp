@@ -159,8 +159,7 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
                 uint64_t announcedDataBytes) {
     Codec codec = outputCodec(file, name, toStdout, format);
     OutputPlace place = placeOutput(toStdout ? "-" : name);
-    bool inPlace = place.placement == Placement::standardOutput || place.placement == Placement::inPlace;
-    Target target = file.memory ? Target::memory : inPlace ? Target::inPlace : Target::file;
+    Target target = file.memory ? Target::memory : writesInPlace(place) ? Target::inPlace : Target::file;
     start(file, target, format);
     file.shownName = name;
     file.announced = announcedDataBytes;
