@@ -79,6 +79,30 @@ void add(std::vector<Crossing>& out, double time, bool rising, float peak, float
     crossing.band = band;
 }
 
+// The largest of `peak` and the sizes of distance[begin] to distance[end - 1], four at a time:
+// a half cycle's few samples one by one would wait on each other, and the loop's end is
+// hard to foresee. The distances must go on for a register's width past `end`.
+constexpr size_t peakLanes = 4;
+
+float peakOf(const float* distance, size_t begin, size_t end, float peak) {
+#if defined(__SSE2__)
+    __m128 best = _mm_set1_ps(peak);
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i last = _mm_set1_epi32(static_cast<int>(end));
+    for (size_t k = begin; k < end; k += peakLanes) {
+        __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k)), _mm_setr_epi32(0, 1, 2, 3));
+        __m128 inside = _mm_castsi128_ps(_mm_cmplt_epi32(index, last));
+        best = _mm_max_ps(best, _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), inside));
+    }
+    best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(best);
+#else
+    for (size_t k = begin; k < end; ++k) peak = std::max(peak, std::fabs(distance[k]));
+    return peak;
+#endif
+}
+
 int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
 int highestBit(uint64_t bits) { return 63 - __builtin_clzll(bits); }
 
@@ -168,8 +192,9 @@ namespace {
 // below the band after the signal was high, and lies where the signal last passed the mid
 // level downward before it; the same upward. Only the confirmations cost a branch.
 void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t first, std::vector<Crossing>& out) {
-    // distance[0] is the last sample of the group before; distance[1 + i] sample i's.
-    float distance[1 + group];
+    // distance[0] is the last sample of the group before; distance[1 + i] sample i's; and
+    // room for peakOf to read a whole register past the last.
+    float distance[1 + group + peakLanes - 1];
     Masks masks;
     distance[0] = reader.previous;
     for (size_t at = 0; at < size; at += run) {
@@ -177,6 +202,7 @@ void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t 
         float band = followRun(reader, samples + at, part, distance + 1 + at);
         markRun(distance + 1 + at, part, band, at, masks);
     }
+    std::fill_n(distance + 1 + size, peakLanes - 1, 0.0f);
     uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
     uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
     uint64_t downs = before & ~masks.atOrAbove & all, ups = ~before & masks.atOrAbove & all;
@@ -194,9 +220,7 @@ void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t 
     double lastUp = reader.lastUp, lastDown = reader.lastDown;
     float peak = reader.peak, halfPeak = reader.halfPeak;
     size_t half = 0;  // the first sample of the current half cycle in this group
-    auto reachPeak = [&](size_t end) {
-        for (size_t k = half; k < end; ++k) peak = std::max(peak, std::fabs(distance[1 + k]));
-    };
+    auto reachPeak = [&](size_t end) { peak = peakOf(distance + 1, half, end, peak); };
     float band = reader.band;
     uint64_t rest = all;  // the samples after the last crossing confirmed
     for (;;) {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "verify/audioDecoder.h"
 
 namespace {
@@ -51,25 +55,35 @@ void pickSamples(Candidate& candidate, const std::vector<float>& frames, size_t 
 
 }  // namespace
 
-// In four lanes, which the compiler can keep in one vector register each.
+// In four lanes, one register at a time: the compiler would keep the counting of clipped
+// samples apart from the peak and take one sample at a time.
 void measureLevel(SignalLevel& level, const float* samples, size_t count) {
-    float peaks[4] = {level.peak, 0, 0, 0};
-    uint32_t clipped[4] = {0, 0, 0, 0};
+    float peak = level.peak;
+    uint64_t clipped = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), full = _mm_set1_ps(fullScale);
+    __m128 peaks = _mm_set1_ps(peak);
+    __m128i counts = _mm_setzero_si128();  // less one for each clipped sample: a compare gives -1
     for (; i + 4 <= count; i += 4) {
-        for (size_t lane = 0; lane < 4; ++lane) {
-            float size = std::fabs(samples[i + lane]);
-            peaks[lane] = peaks[lane] < size ? size : peaks[lane];
-            clipped[lane] += size >= fullScale;
-        }
+        __m128 sample = _mm_and_ps(_mm_loadu_ps(samples + i), size);
+        peaks = _mm_max_ps(sample, peaks);
+        counts = _mm_add_epi32(counts, _mm_castps_si128(_mm_cmpge_ps(sample, full)));
     }
+    alignas(16) float lanes[4];
+    alignas(16) int32_t laneCounts[4];
+    _mm_store_ps(lanes, peaks);
+    _mm_store_si128(reinterpret_cast<__m128i*>(laneCounts), counts);
+    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (int32_t lane : laneCounts) clipped += static_cast<uint64_t>(-static_cast<int64_t>(lane));
+#endif
     for (; i < count; ++i) {
         float size = std::fabs(samples[i]);
-        peaks[0] = peaks[0] < size ? size : peaks[0];
-        clipped[0] += size >= fullScale;
+        peak = peak < size ? size : peak;
+        clipped += size >= fullScale;
     }
-    level.peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
-    level.clipped += uint64_t{clipped[0]} + clipped[1] + clipped[2] + clipped[3];
+    level.peak = peak;
+    level.clipped += clipped;
     level.samples += count;
 }
 

@@ -95,12 +95,6 @@ RawForm rawFormOf(SoundFile& file) {
     return RawForm::none;
 }
 
-constexpr std::array<float, 256> unsigned8Values = [] {
-    std::array<float, 256> values{};
-    for (int i = 0; i < 256; ++i) values[static_cast<size_t>(i)] = static_cast<float>(i - 128) * (1.0f / 0x80);
-    return values;
-}();
-
 size_t readRaw(SoundFile& file, RawForm form, float* interleaved, size_t frames) {
     size_t sampleBytes = form == RawForm::unsigned8 ? 1 : 2;
     size_t frameBytes = sampleBytes * static_cast<size_t>(file.info.channels);
@@ -109,7 +103,8 @@ size_t readRaw(SoundFile& file, RawForm form, float* interleaved, size_t frames)
     size_t samples = got > 0 ? static_cast<size_t>(got) / sampleBytes : 0;
     const uint8_t* bytes = file.raw.data();
     if (form == RawForm::unsigned8) {
-        for (size_t i = 0; i < samples; ++i) interleaved[i] = unsigned8Values[bytes[i]];
+        // Worked out rather than looked up, so that the compiler can take a register at a time.
+        for (size_t i = 0; i < samples; ++i) interleaved[i] = (static_cast<float>(bytes[i]) - 128) * (1.0f / 0x80);
     } else {
         for (size_t i = 0; i < samples; ++i) {
             int16_t sample;
