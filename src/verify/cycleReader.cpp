@@ -160,17 +160,24 @@ float followRun(CycleReader& reader, const float* samples, size_t part, float* d
     for (size_t i = 0; i < part; ++i) distance[i] = samples[i] - mid;
     float spread = sumOf(distance, part, [](float d) { return std::fabs(d); });
     reader.level += (spread * share - reader.level) * follow;
-    reader.band = static_cast<float>(reader.detector.band * reader.level + silence);
-    return reader.band;
+    return static_cast<float>(reader.detector.band * reader.level + silence);
 }
 
-void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t first, std::vector<Crossing>& out);
+void readGroup(CycleReader& reader, const float* distance, const float* bands, size_t size, uint64_t first,
+               std::vector<Crossing>& out);
 
 }  // namespace
 
+// The mid level and the level are followed through a whole chunk before its crossings are
+// found: with no branch between them, the runs' sums can be worked out side by side rather
+// than each waiting behind the crossings of the group before.
 void readCrossings(CycleReader& reader, const float* samples, size_t count, std::vector<Crossing>& out) {
     float window[keptSamples + chunk];
     float smoothed[chunk];
+    // distance[0] is the last sample of the chunk before; distance[1 + i] sample i's; and
+    // room for peakOf to read a whole register past the last.
+    float distance[1 + chunk + peakLanes - 1];
+    float bands[chunk / run];  // the hysteresis band of each run
     for (size_t start = 0; start < count; start += chunk) {
         size_t size = std::min(chunk, count - start);
         takeSamples(reader, samples + start, size, window);
@@ -179,8 +186,13 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
             smooth(window, size, reader.detector.width, smoothed);
             clean = smoothed;
         }
+        distance[0] = reader.previous;
+        for (size_t at = 0; at < size; at += run) {
+            bands[at / run] = followRun(reader, clean + at, std::min(run, size - at), distance + 1 + at);
+        }
+        std::fill_n(distance + 1 + size, peakLanes - 1, 0.0f);
         for (size_t at = 0; at < size; at += group) {
-            readGroup(reader, clean + at, std::min(group, size - at), reader.count + start + at, out);
+            readGroup(reader, distance + at, bands + at / run, std::min(group, size - at), reader.count + start + at, out);
         }
     }
     reader.count += count;
@@ -191,18 +203,12 @@ namespace {
 // A group's crossings come from its masks: a crossing down is confirmed at the first sample
 // below the band after the signal was high, and lies where the signal last passed the mid
 // level downward before it; the same upward. Only the confirmations cost a branch.
-void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t first, std::vector<Crossing>& out) {
-    // distance[0] is the last sample of the group before; distance[1 + i] sample i's; and
-    // room for peakOf to read a whole register past the last.
-    float distance[1 + group + peakLanes - 1];
+// distance[0] is the last sample before the group, distance[1 + i] sample i's, as readCrossings
+// leaves them; bands[r] is the band of the group's run r.
+void readGroup(CycleReader& reader, const float* distance, const float* bands, size_t size, uint64_t first,
+               std::vector<Crossing>& out) {
     Masks masks;
-    distance[0] = reader.previous;
-    for (size_t at = 0; at < size; at += run) {
-        size_t part = std::min(run, size - at);
-        float band = followRun(reader, samples + at, part, distance + 1 + at);
-        markRun(distance + 1 + at, part, band, at, masks);
-    }
-    std::fill_n(distance + 1 + size, peakLanes - 1, 0.0f);
+    for (size_t at = 0; at < size; at += run) markRun(distance + 1 + at, std::min(run, size - at), bands[at / run], at, masks);
     uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
     uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
     uint64_t downs = before & ~masks.atOrAbove & all, ups = ~before & masks.atOrAbove & all;
@@ -221,7 +227,7 @@ void readGroup(CycleReader& reader, const float* samples, size_t size, uint64_t 
     float peak = reader.peak, halfPeak = reader.halfPeak;
     size_t half = 0;  // the first sample of the current half cycle in this group
     auto reachPeak = [&](size_t end) { peak = peakOf(distance + 1, half, end, peak); };
-    float band = reader.band;
+    float band = bands[(size - 1) / run];  // the group's last
     uint64_t rest = all;  // the samples after the last crossing confirmed
     for (;;) {
         uint64_t confirmed = (high ? masks.below : masks.above) & rest;

@@ -34,7 +34,6 @@ struct CycleReader {
     double follow = 0;       // weight of each run of samples in them
     double mid = 0;          // the running mid level
     double level = 0;        // ... and mean distance from it
-    float band = 0;          // the hysteresis band of the last run
     float previous = 0;      // the last sample's distance from the mid level
     double lastUp = 0;       // the last upward and downward passes of the mid level
     double lastDown = 0;
