@@ -37,11 +37,30 @@ void keepWrongHeader(AudioDecoder& decoder) {
 // cycle blurs them into each other, a narrower one lets more noise through.
 constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
 
-// The band a failing page record is read again under, after the detector's own; and the
-// detector's own after this one.
-constexpr float retryBand = 0.08f;
-// The samples kept for reading a record again: a page record of the longest bit cycles the
-// converter writes at 48 kHz and a block or two. A longer record is not read again.
+// The bands a failing page record is read again under in turn, less the one it was read
+// under, until it reads right: the nearest to the detectors' own first. Under noise 13 dB
+// below a -k file, 29 or 30 of 30 seeds verify with these seven and 27 to 29 with the
+// first two (bench/reach).
+constexpr std::array<float, 7> retryBands{0.15f, 0.08f, 0.11f, 0.2f, 0.05f, 0.25f, 0.03f};
+static_assert(detectors[0].band == retryBands[0] && detectors[1].band == retryBands[0] && detectors[2].band == retryBands[0],
+              "a record is read first under the detectors' own band");
+// Once this many records of a load read wrong under every band, the load is lost, most
+// likely to a slip that shifts all that follow: its other records are read once.
+constexpr size_t mostLostRecords = 2;
+
+// The band of the record's next reading, none once every band was tried.
+std::optional<float> nextBand(const RecordRetry& retry) {
+    size_t tries = retry.readings;
+    for (float band : retryBands) {
+        if (band == retry.reader.detector.band) continue;
+        if (--tries == 0) return band;
+    }
+    return std::nullopt;
+}
+
+// The samples kept for reading a record again (1 MiB): a page record at the slowest speed
+// at 96 kHz takes about 80 000 and the blocks around it; one of long custom bit lengths
+// may take more, and is read once.
 constexpr size_t retrySamples = size_t{1} << 18;
 
 size_t detectorFor(double shortCycle) {
@@ -53,6 +72,7 @@ void startSearch(AudioDecoder& decoder) {
     keepWrongHeader(decoder);
     decoder.state = State::search;
     decoder.retry.ready = false;
+    decoder.retry.lostRecords = 0;
     for (size_t i = 0; i < detectorCount; ++i) {
         Detection& detection = decoder.detections[i];
         detection.reader.detector.band = detectors[i].band;
@@ -337,6 +357,11 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
 // while one is read again, before the block being read, cannot be.
 void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
     RecordRetry& retry = decoder.retry;
+    if (retry.rereading && firstCrossing == retry.start.firstCrossing) {
+        retry.ready = true;  // the record being read again
+        return;
+    }
+    retry.readings = 1;
     retry.ready = retry.blockKnown;
     if (!retry.ready) return;
     retry.samples.erase(retry.samples.begin(), retry.samples.begin() + static_cast<std::ptrdiff_t>(retry.blockAt));
@@ -347,10 +372,14 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
                    decoder.histogram};
 }
 
-// Asks for the page record being read to be read again, when it can be: once only.
+// Asks for the page record being read to be read again, when it can be: once under each band.
 bool askRetry(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
-    if (!retry.ready || retry.rereading) return false;
+    if (!retry.ready || retry.lostRecords >= mostLostRecords) return false;
+    if (!nextBand(retry)) {
+        ++retry.lostRecords;
+        return false;
+    }
     retry.wanted = true;
     return true;
 }
@@ -482,6 +511,8 @@ void readRecordAgain(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     retry.wanted = false;
     retry.ready = false;
+    float band = *nextBand(retry);
+    ++retry.readings;
     const RecordStart start = retry.start;
     LoadRecord& load = decoder.records.load;
     load.pages.resize(start.pages);
@@ -500,8 +531,7 @@ void readRecordAgain(AudioDecoder& decoder) {
     Detection& detection = decoder.detections[active];
     detection.edges[decoder.rising].last = start.firstCrossing;
     CycleReader reader = retry.reader;
-    float own = detectors[active].band;
-    reader.detector.band = reader.detector.band == own ? retryBand : own;
+    reader.detector.band = band;
     std::vector<Crossing> before, inBlock;
     readCrossings(reader, retry.samples.data(), retry.blockAt, before);
     CycleReader atBlock = reader;
@@ -511,6 +541,7 @@ void readRecordAgain(AudioDecoder& decoder) {
     // which crossings count, not where they lie.
     auto take = [&](const std::vector<Crossing>& crossings) {
         for (const Crossing& crossing : crossings) {
+            if (retry.wanted) return;
             if (crossing.time > start.firstCrossing + 0.5) takeCrossing(decoder, active, crossing);
         }
     };
@@ -521,6 +552,7 @@ void readRecordAgain(AudioDecoder& decoder) {
     retry.blockKnown = true;
     take(inBlock);
     retry.rereading = false;
+    if (retry.wanted) readRecordAgain(decoder);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ struct OutsideRun {
 };
 
 // A page record whose checksum is wrong, or whose signal seems lost, is read again from its
-// first cycle under the other hysteresis band: a narrow band keeps weak half cycles that a
+// first cycle under other hysteresis bands: a narrow band keeps weak half cycles that a
 // wide one loses, a wide one ignores noise that a narrow one takes for a crossing, and
-// neither reads every noisy file best. The samples since the block in which the record
+// no one band reads every noisy file best. The samples since the block in which the record
 // began are kept for it, and the decoder as the record began.
 struct RecordStart {
     double firstCrossing = 0;  // the crossing that begins the record's first cycle
@@ -75,6 +75,8 @@ struct RecordRetry {
     bool ready = false;          // a page record is being read and can be read again
     bool wanted = false;         // ... and is to be, once the crossing being taken is done
     bool rereading = false;
+    size_t readings = 1;         // of the record so far
+    size_t lostRecords = 0;      // of the load, wrong under every band
 };
 
 struct AudioDecoder {

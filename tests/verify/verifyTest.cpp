@@ -188,10 +188,10 @@ TEST_F(Verify, ACrossingThatBarelyPassesIsMarginal) {
 }
 
 // Gaussian noise 13 dB below a -k file: with seed 5, page 10 slips under the detector's
-// own hysteresis band and reads right under the other, so the load verifies and decodes
-// to the very image; with seed 1, page 11 slips under both, and the load stays NOT
+// own hysteresis band and reads right under another, so the load verifies and decodes to
+// the very image; with seed 1, page 11 slips under every band, and the load stays NOT
 // verified with no image written.
-TEST_F(Verify, AFailingPageIsReadAgainUnderTheOtherBand) {
+TEST_F(Verify, AFailingPageIsReadAgainUnderOtherBands) {
     convert({"-k"});
     struct Noisy {
         int seed;
