@@ -37,7 +37,7 @@ void keepWrongHeader(AudioDecoder& decoder) {
 // cycle blurs them into each other, a narrower one lets more noise through.
 constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
 
-// The bands a failing page record is read again under in turn, less the one it was read
+// The bands a failing record is read again under in turn, less the one it was read
 // under, until it reads right: the nearest to the detectors' own first. Under noise 13 dB
 // below a -k file, 29 or 30 of 30 seeds verify with these seven and 27 to 29 with the
 // first two (bench/reach).
@@ -48,10 +48,16 @@ static_assert(detectors[0].band == retryBands[0] && detectors[1].band == retryBa
 // likely to a slip that shifts all that follow: its other records are read once.
 constexpr size_t mostLostRecords = 2;
 
+// A header record is read under the first two only: each reading is another chance that
+// wrong bytes sum right, and wrong header bytes would make a load of another start
+// address or page count.
+constexpr size_t headerBands = 2;
+
 // The band of the record's next reading, none once every band was tried.
 std::optional<float> nextBand(const RecordRetry& retry) {
     size_t tries = retry.readings;
-    for (float band : retryBands) {
+    for (size_t i = 0; i < retry.bands; ++i) {
+        float band = retryBands[i];
         if (band == retry.reader.detector.band) continue;
         if (--tries == 0) return band;
     }
@@ -353,7 +359,7 @@ void closeRecord(AudioDecoder& decoder, int record) {
 
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band);
 
-// Keeps what reading a page record again from its first cycle needs; a record that begins
+// Keeps what reading a record again from its first cycle needs; a record that begins
 // while one is read again, before the block being read, cannot be.
 void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
     RecordRetry& retry = decoder.retry;
@@ -362,17 +368,18 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
         return;
     }
     retry.readings = 1;
+    retry.bands = decoder.records.load.headerRight ? retryBands.size() : headerBands;
     retry.ready = retry.blockKnown;
     if (!retry.ready) return;
     retry.samples.erase(retry.samples.begin(), retry.samples.begin() + static_cast<std::ptrdiff_t>(retry.blockAt));
     retry.blockAt = 0;
     retry.reader = retry.blockReaders[decoder.active];
     const LoadRecord& load = decoder.records.load;
-    retry.start = {firstCrossing, decoder.means, decoder.meanPeak, load.margin, load.worstRecord, load.pages.size(),
-                   decoder.histogram};
+    retry.start = {firstCrossing,    decoder.means, decoder.meanPeak,       load.margin,
+                   load.worstRecord, load.pages.size(), decoder.recordClosest, decoder.histogram};
 }
 
-// Asks for the page record being read to be read again, when it can be: once under each band.
+// Asks for the record being read to be read again, when it can be: once under each band.
 bool askRetry(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     if (!retry.ready || retry.lostRecords >= mostLostRecords) return false;
@@ -394,6 +401,9 @@ void readHeaderAsTone(AudioDecoder& decoder) {
     size_t count = decoder.headerCycleCount;
     decoder.state = State::tone;
     decoder.lastOne = true;  // the zero that seemed to end the sync byte was a one misread
+    // A record that begins in these cycles, taken in blocks before, is read once.
+    bool blockKnown = decoder.retry.blockKnown;
+    decoder.retry.blockKnown = false;
     for (size_t i = 0; i < count && decoder.state != State::search; ++i) {
         if (decoder.state == State::tone) {
             followTone(decoder, cycles[i][0], cycles[i][1]);
@@ -401,6 +411,7 @@ void readHeaderAsTone(AudioDecoder& decoder) {
             readRecordBit(decoder, cycles[i][0], cycles[i][1], static_cast<float>(cycles[i][2]), static_cast<float>(cycles[i][3]));
         }
     }
+    decoder.retry.blockKnown = blockKnown;
 }
 
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
@@ -413,7 +424,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
     }
     if (decoder.bits == 0 && decoder.records.filled == 0) {
         decoder.recordStart = start;
-        if (decoder.records.load.headerRight) keepRecordStart(decoder, start);
+        keepRecordStart(decoder, start);
     }
     Closest cycle = closenessOf(decoder.means, length, start);
     if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
@@ -433,6 +444,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::headerWrong:
         closeRecord(decoder, -1);
+        if (askRetry(decoder)) return;
         readHeaderAsTone(decoder);
         return;
     case RecordStep::pageDone:
@@ -490,7 +502,7 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
     }
 }
 
-// Keeps the block's samples behind those of the page record being read, if any, and where
+// Keeps the block's samples behind those of the record being read, if any, and where
 // each reader stood as it began.
 void keepBlock(AudioDecoder& decoder, const float* samples, size_t count) {
     RecordRetry& retry = decoder.retry;
@@ -504,7 +516,7 @@ void keepBlock(AudioDecoder& decoder, const float* samples, size_t count) {
     retry.blockKnown = true;
 }
 
-// Reads the failing page record again from its first cycle under the other band, and the
+// Reads the failing record again from its first cycle under the next band, and the
 // rest of the block after it; the reader goes on under that band until the load ends, or
 // a record fails under it.
 void readRecordAgain(AudioDecoder& decoder) {
@@ -524,8 +536,9 @@ void readRecordAgain(AudioDecoder& decoder) {
     decoder.histogram = start.histogram;
     decoder.records.filled = 0;
     decoder.bits = 0;
-    decoder.recordClosest = Closest{};
+    decoder.recordClosest = start.recordClosest;
     decoder.recordWeakest = 100;
+    decoder.headerCycleCount = 0;
     decoder.state = State::records;
     size_t active = decoder.active;
     Detection& detection = decoder.detections[active];

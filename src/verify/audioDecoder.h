@@ -50,7 +50,7 @@ struct OutsideRun {
     bool reported = false; // the run, or the load it belongs to, is counted already
 };
 
-// A page record whose checksum is wrong, or whose signal seems lost, is read again from its
+// A record whose checksum is wrong, or whose signal seems lost, is read again from its
 // first cycle under other hysteresis bands: a narrow band keeps weak half cycles that a
 // wide one loses, a wide one ignores noise that a narrow one takes for a crossing, and
 // no one band reads every noisy file best. The samples since the block in which the record
@@ -62,6 +62,7 @@ struct RecordStart {
     Margin loadMargin;
     int worstRecord = -1;
     size_t pages = 0;
+    Closest recordClosest;  // the sync byte's closest, for the header record
     CycleHistogram histogram{};
 };
 
@@ -72,10 +73,11 @@ struct RecordRetry {
     bool blockKnown = true;      // blockReaders hold the current block's start
     CycleReader reader;          // the active reader as the record's first block began
     RecordStart start;
-    bool ready = false;          // a page record is being read and can be read again
+    bool ready = false;          // a record is being read and can be read again
     bool wanted = false;         // ... and is to be, once the crossing being taken is done
     bool rereading = false;
     size_t readings = 1;         // of the record so far
+    size_t bands = 0;            // it may be read under
     size_t lostRecords = 0;      // of the load, wrong under every band
 };
 

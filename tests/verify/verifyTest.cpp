@@ -215,6 +215,26 @@ TEST_F(Verify, AFailingPageIsReadAgainUnderOtherBands) {
     }
 }
 
+// MP3 at 64 kbps of this -k -f1 file: a bit of its header record misreads under the
+// detector's own band and reads right under the next, so the load is found, verifies and
+// decodes to the very image.
+TEST_F(Verify, AFailingHeaderRecordIsReadAgainUnderTheNextBand) {
+    if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_EQ(python("import random\n"
+                     "rng = random.Random(3)\n"
+                     "open('a.bin', 'wb').write(bytes(rng.getrandbits(8) for _ in range(4096)))\n"),
+              0);
+    ASSERT_EQ(run({"-k", "-f1", "-d0", "-oa.wav", "a.bin"}).status, 0);
+    std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav m.wav mp3 64";
+    ASSERT_EQ(std::system(degrade.c_str()), 0);
+    RunResult result = run({"--decode", "-oback.bin", "m.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("m.wav: verified, marginal (1 load, 16 pages, margin 3 % at 1.108 s in load 1 header)"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(readFile("back.bin"), readFile("a.bin"));
+}
+
 struct Transform {
     const char* name;
     int channels;
