@@ -64,10 +64,10 @@ std::optional<float> nextBand(const RecordRetry& retry) {
     return std::nullopt;
 }
 
-// The samples kept for reading a record again (1 MiB): a page record at the slowest speed
-// at 96 kHz takes about 80 000 and the blocks around it; one of long custom bit lengths
-// may take more, and is read once.
-constexpr size_t retrySamples = size_t{1} << 18;
+// The samples kept for reading a record again (384 KiB, for each channel tried): a page
+// record at the slowest speed at 96 kHz takes about 81 000, and the two blocks at its ends
+// 8 192 more; one of long custom bit lengths may take more, and is read once.
+constexpr size_t retrySamples = 96 * 1024;
 
 size_t detectorFor(double shortCycle) {
     if (shortCycle < 3.5) return 0;
