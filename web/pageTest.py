@@ -523,6 +523,10 @@ viewports = [("phone 360x740", 360, 740, True), ("phone 412x915", 412, 915, True
 
 
 def main():
+    # Each viewport may run in a process of its own (web/test runs them side by side); the
+    # checks that need no particular screen run with the desktop window, the last.
+    chosen = [viewports[int(index)] for index in sys.argv[1:]] or viewports
+    shared = viewports[-1] in chosen
     screenshots.mkdir(parents=True, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
     # The fake microphone plays this recording once each time the page starts listening.
@@ -538,14 +542,15 @@ def main():
         browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
                          " : addEventListener('load', done))")
         browser.evaluate((root / "web" / "testDriver.js").read_text())
-        faults += choiceFaults(browser)
-        untied = browser.evaluate("untiedHelp()")
-        if untied:
-            faults.append(f"options without their help text: {untied}")
-        # This browser runs the converter's WebAssembly, vector instructions and all.
-        if not browser.evaluate("document.getElementById('noWasm').hidden"):
-            faults.append("the page says this browser cannot run the converter")
-        for viewport, width, height, mobile in viewports:
+        if shared:
+            faults += choiceFaults(browser)
+            untied = browser.evaluate("untiedHelp()")
+            if untied:
+                faults.append(f"options without their help text: {untied}")
+            # This browser runs the converter's WebAssembly, vector instructions and all.
+            if not browser.evaluate("document.getElementById('noWasm').hidden"):
+                faults.append("the page says this browser cannot run the converter")
+        for viewport, width, height, mobile in chosen:
             browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=width, height=height,
                          deviceScaleFactor=1, mobile=mobile)
             browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
@@ -560,14 +565,15 @@ def main():
                 failed += bool(found)
             browser.evaluate("scrollTo(0, 0)")
             browser.screenshot(screenshots / f"{viewport.replace(' ', '-')}.png")
-        size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
-        browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
-                           clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})
-        found = hostedFaults(browser)
-        print(("FAIL " if found else "ok   ") + "hosted and offline", flush=True)
-        faults += found
-        ran += 1
-        failed += bool(found)
+        if shared:
+            size = browser.call("Page.getLayoutMetrics", browser.session)["cssContentSize"]
+            browser.screenshot(screenshots / "page-full.png", captureBeyondViewport=True,
+                               clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})
+            found = hostedFaults(browser)
+            print(("FAIL " if found else "ok   ") + "hosted and offline", flush=True)
+            faults += found
+            ran += 1
+            failed += bool(found)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
