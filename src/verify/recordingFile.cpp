@@ -98,8 +98,8 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
 void decodeAudio(SoundFile& sound, Channel channel, bool keepData, RecordingReport& report, const LoadSink& sink) {
     SampleSource source = sourceOf(sound);
     if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
-        report.error = formatted("cannot read %s: its sample rate of %.0f Hz is outside 8000 to 192000 Hz",
-                                 report.name.c_str(), source.sampleRate);
+        report.error = formatted("cannot read %s: its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
+                                 report.name.c_str(), source.sampleRate, lowestRate, highestRate);
         return;
     }
     decodeSource(source, channel, keepData, report, sink);
