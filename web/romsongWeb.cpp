@@ -13,10 +13,8 @@
 #include "image/schemes.h"
 #include "options/parseOptions.h"
 #include "run/run.h"
-#include "verify/findings.h"
+#include "verify/fileRun.h"
 #include "verify/jsonReport.h"
-#include "verify/recordingDecoder.h"
-#include "verify/textReport.h"
 
 namespace {
 
@@ -98,32 +96,14 @@ extern "C" const char* checkRecording(const char* name, const uint8_t* samples, 
                             given += count;
                             return count;
                         }};
-    RecordingReport report;
-    report.name = name;
     JsonWriter json;
     jsonDocumentStart(json);
-    Verdict verdict;
-    bool started = false;
-    // The file's head line and JSON head come with its first load, when the channel read is known.
-    auto start = [&](const RecordingReport& known) {
-        if (started) return;
-        started = true;
-        std::fputs(headLine(known).c_str(), stdout);
-        jsonFileStart(json, known);
-    };
-    decodeSource(source, Channel::automatic, false, report, [&](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
-        start(known);
-        int index = static_cast<int>(verdict.loads);
-        std::fputs(loadText(known, load, index, linePerLoad, nullptr).c_str(), stdout);
-        jsonLoad(json, known, load, diagnoseLoad(known, load, index, fileEnded), nullptr);
-        addLoad(verdict, known, load, fileEnded);
-    });
-    start(report);
-    std::fputs(endText(report, verdict, false, linePerLoad).c_str(), stdout);
-    std::fflush(stdout);
-    jsonFileEnd(json, report, verdict, false);
+    FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}};
+    file.report.name = name;
+    decodeSource(source, Channel::automatic, false, file.report, file.sink());
     Totals totals;
-    countFile(totals, fileFailure(report, verdict, false).failure, isMarginal(verdict));
+    file.finish(totals);
+    flushConsole();
     jsonDocumentEnd(json, totals);
     answer = std::move(json.text);
     return answer.c_str();

@@ -1,9 +1,7 @@
 #include "verify/verifyCommand.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "options/verifyOptions.h"
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
+#include "verify/fileRun.h"
 #include "verify/jsonReport.h"
 #include "verify/recordingFile.h"
 #include "verify/svgPlot.h"
@@ -23,8 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-enum Status { allVerified = 0, notVerified = 1, unreadable = 2 };
 
 // The JSON document goes out as it is written, so that it never stands whole in memory.
 void sendJson(JsonWriter& json) {
@@ -100,52 +97,6 @@ bool writeImages(const RecordingReport& report, const std::vector<LoadRecord>& l
     }
     return allWritten;
 }
-
-// One recording, reported load by load as it is read.
-struct FileRun {
-    const VerifyOptions& options;
-    const std::vector<SentLoad>& sent;  // what the images named send, to compare with
-    JsonWriter& json;
-    RecordingReport report;
-    Verdict verdict;
-    bool started = false;
-    std::vector<LoadRecord> kept;  // for --decode and --plot only
-
-    int detail() const { return options.letters.detail; }
-
-    void start(const RecordingReport& known) {
-        if (started) return;
-        started = true;
-        if (options.json) {
-            jsonFileStart(json, known);
-            sendJson(json);
-        } else if (detail() >= linePerLoad) {
-            say("%s", headLine(known).c_str());
-        }
-    }
-
-    void take(const RecordingReport& known, LoadRecord& load, bool fileEnded) {
-        start(known);
-        int index = static_cast<int>(verdict.loads);
-        std::optional<Comparison> comparison;
-        if (!options.images.empty()) {
-            comparison = compareLoad(load, index, static_cast<size_t>(index) < sent.size() ? &sent[index] : nullptr);
-            verdict.differences += !comparison->difference.empty();
-        }
-        const Comparison* compared = comparison ? &*comparison : nullptr;
-        if (options.json) {
-            jsonLoad(json, known, load, diagnoseLoad(known, load, index, fileEnded), compared);
-            sendJson(json);
-        } else {
-            say("%s", loadText(known, load, index, detail(), compared).c_str());
-        }
-        addLoad(verdict, known, load, fileEnded);
-        if (options.decode || !options.plotName.empty()) {
-            if (!options.decode) load.data.clear();
-            kept.push_back(std::move(load));
-        }
-    }
-};
 
 void writePlot(RecordingReport& report, std::vector<LoadRecord>& loads, const std::string& name, int& status) {
     report.loads = std::move(loads);
@@ -224,33 +175,13 @@ int runVerifyCommand(int argc, char** argv) {
     Totals totals;
     int status = allVerified;
     std::vector<ReadRecording> toWrite;  // with --decode or --plot
+    FileReporting reporting{options.letters.detail, !options.json, options.json ? &json : nullptr, sendJson,
+                            options.strict, &sent, options.decode || !options.plotName.empty(), options.decode};
     for (const std::string& name : options.files) {
-        FileRun file{options, sent, json, {}, {}, false, {}};
-        readRecording(name, options.channel, options.decode || !sent.empty(), file.report,
-                      [&file](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
-                          file.take(known, load, fileEnded);
-                      });
-        RecordingReport& report = file.report;
-        if (!report.error.empty()) {
-            sayError("romsong: %s\n", report.error.c_str());
-            if (options.json) jsonUnreadable(json, name, report.error);
-            ++totals.files;
-            ++totals.unreadable;
-            status = unreadable;
-            continue;
-        }
-        file.start(report);
-        for (size_t i = file.verdict.loads; i < sent.size(); ++i) file.verdict.imagesNotFound.push_back(sent[i].image);
-        Diagnosis failure = fileFailure(report, file.verdict, options.strict);
-        if (options.json) {
-            jsonFileEnd(json, report, file.verdict, options.strict);
-            sendJson(json);
-        } else {
-            say("%s", endText(report, file.verdict, options.strict, file.detail()).c_str());
-        }
-        countFile(totals, failure.failure, isMarginal(file.verdict));
-        if (failure.failure != Failure::none) status = std::max<int>(status, notVerified);
-        if (options.decode || !options.plotName.empty()) toWrite.push_back({std::move(report), std::move(file.kept)});
+        FileRun file{reporting, {}, {}, false, {}};
+        readRecording(name, options.channel, options.decode || !sent.empty(), file.report, file.sink());
+        status = std::max<int>(status, file.finish(totals));
+        if (file.report.error.empty() && reporting.keepLoads) toWrite.push_back({std::move(file.report), std::move(file.kept)});
     }
     status = writeOutputs(toWrite, options, status);
     if (options.json) {

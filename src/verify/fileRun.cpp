@@ -1,0 +1,66 @@
+#include "verify/fileRun.h"
+
+#include <optional>
+
+#include "console/console.h"
+#include "verify/jsonReport.h"
+
+namespace {
+
+void send(const FileReporting& reporting) {
+    if (reporting.json && reporting.sendJson) reporting.sendJson(*reporting.json);
+}
+
+}  // namespace
+
+void FileRun::start(const RecordingReport& known) {
+    if (started) return;
+    started = true;
+    if (reporting.json) jsonFileStart(*reporting.json, known);
+    if (reporting.text && reporting.detail >= linePerLoad) say("%s", headLine(known).c_str());
+}
+
+void FileRun::take(const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+    start(known);
+    int index = static_cast<int>(verdict.loads);
+    std::optional<Comparison> comparison;
+    if (reporting.sent && !reporting.sent->empty()) {
+        const std::vector<SentLoad>& sent = *reporting.sent;
+        comparison = compareLoad(load, index, static_cast<size_t>(index) < sent.size() ? &sent[index] : nullptr);
+        verdict.differences += !comparison->difference.empty();
+    }
+    const Comparison* compared = comparison ? &*comparison : nullptr;
+    if (reporting.json) jsonLoad(*reporting.json, known, load, diagnoseLoad(known, load, index, fileEnded), compared);
+    if (reporting.text) say("%s", loadText(known, load, index, reporting.detail, compared).c_str());
+    addLoad(verdict, known, load, fileEnded);
+    if (reporting.keepLoads) {
+        if (!reporting.keepData) load.data.clear();
+        kept.push_back(std::move(load));
+    }
+    send(reporting);
+}
+
+LoadSink FileRun::sink() {
+    return [this](const RecordingReport& known, LoadRecord& load, bool fileEnded) { take(known, load, fileEnded); };
+}
+
+VerifyStatus FileRun::finish(Totals& totals) {
+    if (!report.error.empty()) {
+        sayError("romsong: %s\n", report.error.c_str());
+        if (reporting.json) jsonUnreadable(*reporting.json, report.name, report.error);
+        send(reporting);
+        ++totals.files;
+        ++totals.unreadable;
+        return unreadable;
+    }
+    start(report);
+    if (reporting.sent) {
+        for (size_t i = verdict.loads; i < reporting.sent->size(); ++i) verdict.imagesNotFound.push_back((*reporting.sent)[i].image);
+    }
+    Diagnosis failure = fileFailure(report, verdict, reporting.strict);
+    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, reporting.strict);
+    if (reporting.text) say("%s", endText(report, verdict, reporting.strict, reporting.detail).c_str());
+    send(reporting);
+    countFile(totals, failure.failure, isMarginal(verdict));
+    return failure.failure == Failure::none ? allVerified : notVerified;
+}
