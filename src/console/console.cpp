@@ -53,6 +53,8 @@ void say(const char* format, ...) {
 
 void flushConsole() { checkConsole(std::fflush(consoleOut) == 0 ? 0 : -1); }
 
+bool consoleDelivered() { return std::fflush(consoleOut) == 0 && !std::ferror(consoleOut); }
+
 void sayError(const char* format, ...) {
     sendConsoleAhead();
     va_list args;
@@ -74,7 +76,7 @@ void setProcessEnd(void (*end)(int status)) { exitProcess = end; }
 void onFailure(std::function<void()> cleanUp) { failureCleanUp = std::move(cleanUp); }
 
 void endProcess(int status) {
-    bool written = std::fflush(consoleOut) == 0 && !std::ferror(consoleOut);
+    bool written = consoleDelivered();
     std::fflush(errorOut);
     exitProcess(status == 0 && !written ? 1 : status);
     std::abort();  // a replaced exitProcess must not return

@@ -14,6 +14,9 @@
 void say(const char* format, ...) ROMSONG_PRINTF(1, 2);
 // Sends what the console stream holds now, so that a meter moves on a terminal.
 void flushConsole();
+// Sends what the console stream holds and tells whether everything it was given got
+// there, without ending the run when it did not.
+bool consoleDelivered();
 // Text for the error stream, sent at once.
 void sayError(const char* format, ...) ROMSONG_PRINTF(1, 2);
 

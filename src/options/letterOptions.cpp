@@ -195,16 +195,21 @@ const LetterOption* letterOption(char letter) {
 
 bool isOptionLetter(char letter) { return letter != '\0' && letterOption(letter); }
 
-void handleLetterOption(char letter, const char* text, Options& options) {
+std::optional<LetterRefusal> takeLetterOption(char letter, const char* text, Options& options) {
     const LetterOption* option = letterOption(letter);
-    if (!option) {
+    Refusal refused = option->handle(text, options);
+    if (!refused) return std::nullopt;
+    return LetterRefusal{*refused, std::string("-") + letter + " takes " + option->form + " joined to the letter, as in " +
+                                       option->example + helpLists};
+}
+
+void handleLetterOption(char letter, const char* text, Options& options) {
+    if (!isOptionLetter(letter)) {
         // A lone '-' prints the text's terminating NUL in place of a letter.
         std::string hint = letter ? std::string("there is no option -") + letter : "a lone - is no option";
         failWithHint(hint + helpLists, Stream::out, "Unknown flag %c\n", letter);
     }
-    if (Refusal refused = option->handle(text, options)) {
-        std::string hint = std::string("-") + letter + " takes " + option->form + " joined to the letter, as in " +
-                           option->example + helpLists;
-        failWithHint(hint, Stream::out, "%s", refused->c_str());
+    if (std::optional<LetterRefusal> refused = takeLetterOption(letter, text, options)) {
+        failWithHint(refused->hint, Stream::out, "%s", refused->message.c_str());
     }
 }

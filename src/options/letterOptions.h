@@ -1,10 +1,21 @@
 // The single-letter options: each one argument, its value joined to the letter.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "options/options.h"
 
 // Whether some option has this letter.
 bool isOptionLetter(char letter);
+// Why a letter's text is refused: the message, and a hint at the form the option takes.
+struct LetterRefusal {
+    std::string message;  // "Illegal control byte value!\n"
+    std::string hint;     // "-c takes two hex digits joined to the letter, as in -cE6; ..."
+};
+// Takes the option of `letter` (one isOptionLetter knows) with the text behind it into the
+// options, or tells why not.
+std::optional<LetterRefusal> takeLetterOption(char letter, const char* text, Options& options);
 // Handles the option of `letter` with the text behind it, or ends the run with its message
-// and, on the error stream, a hint at the form the option takes.
+// and, on the error stream, "romsong: " and the hint.
 void handleLetterOption(char letter, const char* text, Options& options);

@@ -1,24 +1,36 @@
 #include "options/usage.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/console.h"
 #include "options/verifyOptions.h"
 #include "platform/platform.h"
 
-void endAfterText() {
-    if (standardOutputDescriptor() < 0) failWithReason("standard output", errno, Stream::err, "%s", "");
-    endProcess(0);
+bool textArrived() {
+    if (standardOutputDescriptor() < 0) {
+        sayError("romsong: standard output: %s\n", std::strerror(errno));
+        return false;
+    }
+    return consoleDelivered();
 }
 
-void showHelp() {
+void endAfterText() { endProcess(textArrived() ? 0 : 1); }
+
+void printHelp() {
     printUsage();
     printLongOptions();
+}
+
+void printVersion() { say("romsong %s\n", programVersion); }
+
+void showHelp() {
+    printHelp();
     endAfterText();
 }
 
 void showVersion() {
-    say("romsong %s\n", programVersion);
+    printVersion();
     endAfterText();
 }
 

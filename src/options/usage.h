@@ -7,10 +7,14 @@ constexpr const char* programVersion = "4.0";
 void printUsage();
 // What --help adds behind the usage text: the long options.
 void printLongOptions();
+// The texts of --help and --version.
+void printHelp();
+void printVersion();
 // --help and --version: the text, then the end of the run.
 [[noreturn]] void showHelp();
 [[noreturn]] void showVersion();
-// Ends the run once a text asked for on standard output is printed (the usage, the
-// version, the device list): status 0, or 1 with the reason when standard output was
-// closed and the text went nowhere.
+// Whether a text asked for on standard output (the usage, the version, the device list)
+// got there; when standard output was closed, the reason is said on the error stream.
+bool textArrived();
+// Ends the run once such a text is printed: status 0, or 1 when it went nowhere.
 [[noreturn]] void endAfterText();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
@@ -9,27 +10,30 @@
 
 namespace {
 
+VerifyOptionsEnd wrong(std::string problem) { return {unreadable, std::move(problem), std::nullopt}; }
+
 struct VerifyOption {
     std::string_view name;  // without the leading "--"
     Value value;
     bool VerifyOptions::*flag;  // set by an option that takes no value
-    // Takes the value of one that does; returns what is wrong with it, or nothing.
-    std::optional<std::string> (*handle)(const char* value, VerifyOptions& options);
+    // Takes the value of one that does (or answers --help); returns where the command line
+    // ends, or nothing.
+    std::optional<VerifyOptionsEnd> (*handle)(const char* value, VerifyOptions& options);
 };
 
-std::optional<std::string> plot(const char* value, VerifyOptions& options) {
-    if (!*value) return "--plot needs a file name";
+std::optional<VerifyOptionsEnd> plot(const char* value, VerifyOptions& options) {
+    if (!*value) return wrong("--plot needs a file name");
     options.plotName = value;
     return std::nullopt;
 }
 
-std::optional<std::string> image(const char* value, VerifyOptions& options) {
-    if (!*value) return "--image needs a file name";
+std::optional<VerifyOptionsEnd> image(const char* value, VerifyOptions& options) {
+    if (!*value) return wrong("--image needs a file name");
     options.images.push_back(value);
     return std::nullopt;
 }
 
-std::optional<std::string> channel(const char* value, VerifyOptions& options) {
+std::optional<VerifyOptionsEnd> channel(const char* value, VerifyOptions& options) {
     std::string_view name = value;
     if (name == "left") {
         options.channel = Channel::left;
@@ -38,15 +42,24 @@ std::optional<std::string> channel(const char* value, VerifyOptions& options) {
     } else if (name == "mix") {
         options.channel = Channel::mix;
     } else {
-        return "--channel takes left, right or mix, not " + std::string(name);
+        return wrong("--channel takes left, right or mix, not " + std::string(name));
     }
     return std::nullopt;
 }
 
-// --help and --version answer here as they do before a conversion.
-std::optional<std::string> help(const char*, VerifyOptions&) { showHelp(); }
+// --help and --version answer here as they do before a conversion, and end the run with
+// the status of a wrong command line when their text went nowhere.
+VerifyOptionsEnd answered() { return {textArrived() ? allVerified : unreadable, "", std::nullopt}; }
 
-std::optional<std::string> version(const char*, VerifyOptions&) { showVersion(); }
+std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) {
+    printHelp();
+    return answered();
+}
+
+std::optional<VerifyOptionsEnd> version(const char*, VerifyOptions&) {
+    printVersion();
+    return answered();
+}
 
 constexpr VerifyOption verifyOptions[] = {
     {"verify",      Value::none,     nullptr,                   nullptr},
@@ -86,7 +99,7 @@ bool wantsVerifyCommand(int argc, char** argv) {
     return false;
 }
 
-std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::string& problem) {
+std::variant<VerifyOptions, VerifyOptionsEnd> parseVerifyOptions(int argc, char** argv) {
     VerifyOptions options;
     for (int at = 1; at < argc;) {
         std::string_view argument = argv[at];
@@ -99,37 +112,32 @@ std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::stri
             // -d and -o, and the letters that change what a load holds; the others only
             // change how it sounds.
             if (std::string_view("dotbcsmp").find(argument[1]) == std::string_view::npos) {
-                problem = "unknown option " + std::string(argument);
-                return std::nullopt;
+                return wrong("unknown option " + std::string(argument));
             }
-            handleLetterOption(argument[1], argv[at] + 2, options.letters);
+            if (std::optional<LetterRefusal> refused = takeLetterOption(argument[1], argv[at] + 2, options.letters)) {
+                return VerifyOptionsEnd{unreadable, "", std::move(refused)};
+            }
             ++at;
             continue;
         }
         LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
-        if (!found.option) {
-            problem = longOptionRefusal(argument, knownOptionsOf(verifyOptions));
-            return std::nullopt;
-        }
+        if (!found.option) return wrong(longOptionRefusal(argument, knownOptionsOf(verifyOptions)));
         if (found.option->value == Value::required && !found.value) {
-            problem = "--" + std::string(found.option->name) + " needs a value";
-            return std::nullopt;
+            return wrong("--" + std::string(found.option->name) + " needs a value");
         }
         if (found.option->flag) options.*found.option->flag = true;
         if (found.option->handle) {
-            if (auto wrong = found.option->handle(found.value, options)) {
-                problem = *wrong;
-                return std::nullopt;
-            }
+            if (std::optional<VerifyOptionsEnd> end = found.option->handle(found.value, options)) return *end;
         }
         at += found.arguments;
     }
     const std::string& outName = options.letters.outName;
+    std::string problem;
     if (options.files.empty()) problem = "no file named";
     if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
     if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
     bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
     if (options.decode && outName.empty() && readsStandardInput) problem = "--decode of standard input (-) needs -o to name the image";
-    if (!problem.empty()) return std::nullopt;
+    if (!problem.empty()) return wrong(problem);
     return options;
 }

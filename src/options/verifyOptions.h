@@ -5,13 +5,19 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
 #include "options/options.h"
 
 // Which channel of the recording carries the load.
 enum class Channel { automatic, left, right, mix };
+
+// How a run of the command ends, the worst of its files: every file verified, any did not,
+// or a file could not be read or written, or the command line is wrong.
+enum VerifyStatus { allVerified = 0, notVerified = 1, unreadable = 2 };
 
 struct VerifyOptions {
     bool decode = false;      // --decode: the loads back into images
@@ -39,6 +45,12 @@ std::vector<KnownOption> verifyCommandOptions();
 // Whether the command line asks for this command: --verify or --decode stands among the
 // options before the first file.
 bool wantsVerifyCommand(int argc, char** argv);
-// The options, or nothing with `problem` saying what is wrong. A letter the converter
-// refuses ends the process with its message.
-std::optional<VerifyOptions> parseVerifyOptions(int argc, char** argv, std::string& problem);
+// Where a command line ends the run before any file is read: what it asked for is printed
+// (--help, --version), or it is wrong.
+struct VerifyOptionsEnd {
+    VerifyStatus status = unreadable;
+    std::string problem;                   // to be told with the usage text: "no file named"
+    std::optional<LetterRefusal> refusal;  // a letter the converter refuses, told as it tells it
+};
+// The options, or the end the command line comes to.
+std::variant<VerifyOptions, VerifyOptionsEnd> parseVerifyOptions(int argc, char** argv);

@@ -10,9 +10,6 @@
 #include "verify/recordingDecoder.h"
 #include "verify/textReport.h"
 
-// The exit status of a verify run, the worst of its files'.
-enum VerifyStatus { allVerified = 0, notVerified = 1, unreadable = 2 };
-
 // What is made of the file as it is read.
 struct FileReporting {
     int detail = linePerLoad;      // of the text report

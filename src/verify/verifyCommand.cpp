@@ -138,16 +138,17 @@ int writeOutputs(std::vector<ReadRecording>& recordings, const VerifyOptions& op
 }  // namespace
 
 int runVerifyCommand(int argc, char** argv) {
-    // A letter the converter refuses ends the run as any wrong command line of this one does.
-    setProcessEnd([](int status) { std::exit(status == 0 ? 0 : unreadable); });
-    std::string problem;
-    std::optional<VerifyOptions> parsed = parseVerifyOptions(argc, argv, problem);
-    setProcessEnd(std::exit);
-    if (!parsed) {
-        sayError("romsong: %s\n%s", problem.c_str(), verifyUsage);
-        return unreadable;
+    std::variant<VerifyOptions, VerifyOptionsEnd> parsed = parseVerifyOptions(argc, argv);
+    if (const VerifyOptionsEnd* end = std::get_if<VerifyOptionsEnd>(&parsed)) {
+        if (!end->problem.empty()) sayError("romsong: %s\n%s", end->problem.c_str(), verifyUsage);
+        // A letter the converter refuses is told as the converter tells it.
+        if (end->refusal) {
+            say("%s", end->refusal->message.c_str());
+            sayError("romsong: %s\n", end->refusal->hint.c_str());
+        }
+        return end->status;
     }
-    const VerifyOptions& options = *parsed;
+    const VerifyOptions& options = std::get<VerifyOptions>(parsed);
     // A plot or an image on standard output takes it as the audio of a conversion does: the
     // text report goes to standard error. With --json the document alone goes to standard output.
     bool plotOnStdout = !options.plotName.empty() && isStandardOutput(options.plotName);
@@ -165,6 +166,7 @@ int runVerifyCommand(int argc, char** argv) {
         }
     }
     if (options.json || dataOnStdout) moveConsoleToErrorStream();
+    std::string problem;
     std::vector<SentLoad> sent = sentLoadsOf(options.images, options.letters, problem);
     if (!problem.empty()) {
         sayError("romsong: %s\n", problem.c_str());

@@ -106,6 +106,16 @@ TEST_F(CommandLine, HelpAndVersionAnswerHereToo) {
     EXPECT_EQ(version.out, "romsong 4.0\n");
 }
 
+// A letter the converter refuses is told as the converter tells it, after what the letters
+// before it said, and ends the run as a wrong command line does.
+TEST_F(CommandLine, RefusedLettersAreToldAsTheConverterTellsThem) {
+    RunResult result = run({"--verify", "-cE6", "-tx", "a.wav"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "Control byte set to e6\nType flag 't' must be 's' for Supercharger or 'c' for Cuttle Cart\n");
+    EXPECT_EQ(result.err, "romsong: -t takes s (Supercharger) or c (Cuttle Cart) joined to the letter, as in -ts; "
+                          "romsong --help lists the options\n");
+}
+
 // A mistyped long option is told as the converter tells one: the nearest known option.
 TEST_F(CommandLine, UnknownLongOptionsNameTheNearestOne) {
     for (const auto& [args, refusal] : std::vector<std::pair<std::vector<std::string>, std::string>>{
