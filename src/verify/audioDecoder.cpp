@@ -74,8 +74,18 @@ size_t detectorFor(double shortCycle) {
     return shortCycle < 10 ? 1 : 2;
 }
 
+// The converter's words for what the device cannot take, from the cycle lengths a tone
+// shows; its header tone was long enough to show them.
+void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
+    decoder.deviceCannotTake =
+        whyDeviceCannotTake(static_cast<int>(std::lround(zero)), static_cast<int>(std::lround(one)), leastHeaderTone);
+}
+
 void startSearch(AudioDecoder& decoder) {
     keepWrongHeader(decoder);
+    // The tone that broke as a turned-over sync byte would did not go on: it was one.
+    if (decoder.turnedSync) noteDeviceCannotTake(decoder, (*decoder.turnedSync)[0], (*decoder.turnedSync)[1]);
+    decoder.turnedSync.reset();
     decoder.state = State::search;
     decoder.retry.ready = false;
     decoder.retry.lostRecords = 0;
@@ -96,13 +106,6 @@ void endLoad(AudioDecoder& decoder, bool cutShort) {
     decoder.loads.push_back(std::move(decoder.records.load));
     decoder.records.load = LoadRecord{};
     startSearch(decoder);
-}
-
-// The converter's words for what the device cannot take, from the cycle lengths a tone
-// shows; its header tone was long enough to show them.
-void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
-    decoder.deviceCannotTake =
-        whyDeviceCannotTake(static_cast<int>(std::lround(zero)), static_cast<int>(std::lround(one)), leastHeaderTone);
 }
 
 // A tone of one cycle length is what the converter writes with the zero and one bits alike,
@@ -240,6 +243,8 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         decoder.meanPeak = {};
         decoder.outside = OutsideRun{};
         decoder.lastOne = lastOne;
+        decoder.phaseKnown = true;
+        decoder.sinceBreak = toneWindow;
         decoder.toneCount = 0;
         decoder.toneBits = 0;
     }
@@ -300,27 +305,42 @@ long toneBytesOf(const AudioDecoder& decoder) {
     return static_cast<long>((toneWindow + decoder.toneCount + 1 - decoder.toneCycles.size()) / 8);
 }
 
+// Noise that breaks a header tone shortly before its sync byte would lose the load, for
+// the search needs four bytes of tone to find it again. So a tone that has alternated two
+// bytes since it was found or last broke goes on through one cycle that breaks it: a bit
+// misread as a one after a one, or cycles merged by lost crossings into one up to three
+// pairs long; the next cycle sets the phase again. Longer is a lost signal.
+constexpr size_t cyclesBeforeBreak = 16;
+constexpr double longestBreak = 3;  // in pairs of tone cycles
+
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
-// in a row, or a lost signal, end the tone.
+// in a row, or a lost signal, break the tone, which goes on once as above and otherwise ends.
 void followTone(AudioDecoder& decoder, double start, double length) {
     bool one = isOne(decoder.means, length);
     decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
     decoder.toneBits = static_cast<uint8_t>(decoder.toneBits << 1 | one);
-    // A long tone that ends in the sync byte with every bit turned over was drawn with the
-    // zero bit the longer: the device takes the shorter cycle for a 0.
-    if (one && decoder.lastOne && decoder.toneBits == static_cast<uint8_t>(~syncByte) &&
-        decoder.toneCount >= 8 * leastHeaderTone) {
-        noteDeviceCannotTake(decoder, decoder.means.one, decoder.means.zero);
-    }
-    if (isLost(decoder.means, length) || (one && decoder.lastOne)) {
-        startSearch(decoder);
+    bool twoOnes = one && decoder.lastOne && decoder.phaseKnown;
+    if (twoOnes || isLost(decoder.means, length)) {
+        // A long tone that ends in the sync byte with every bit turned over was drawn with
+        // the zero bit the longer: the device takes the shorter cycle for a 0. A misread bit
+        // looks the same, and the tone goes on after it.
+        bool turned = twoOnes && decoder.toneBits == static_cast<uint8_t>(~syncByte) && decoder.toneCount >= 8 * leastHeaderTone;
+        if (turned) decoder.turnedSync = std::array<double, 2>{decoder.means.one, decoder.means.zero};
+        if (decoder.sinceBreak < cyclesBeforeBreak || length > longestBreak * (decoder.means.zero + decoder.means.one)) {
+            startSearch(decoder);
+            return;
+        }
+        decoder.sinceBreak = 0;
+        decoder.phaseKnown = false;
         return;
     }
-    if (!one && !decoder.lastOne && decoder.toneCount < decoder.toneCycles.size()) {
+    if (++decoder.sinceBreak >= cyclesBeforeBreak) decoder.turnedSync.reset();
+    bool syncEnds = !one && !decoder.lastOne && decoder.phaseKnown;
+    if (syncEnds && decoder.toneCount < decoder.toneCycles.size()) {
         // The sync byte ends a tone that was found too late to read it: 4 bytes long.
         decoder.deviceCannotTake = whyToneTooShort(toneBytesOf(decoder));
     }
-    if (!one && !decoder.lastOne && decoder.toneCount >= decoder.toneCycles.size()) {
+    if (syncEnds && decoder.toneCount >= decoder.toneCycles.size()) {
         // The sync byte's eight cycles are the last eight: they count with the header record.
         const Closest& first = decoder.toneCycles[decoder.toneCount % decoder.toneCycles.size()];
         startLoad(decoder.records, positionOf(decoder, first.time));
@@ -334,6 +354,7 @@ void followTone(AudioDecoder& decoder, double start, double length) {
         return;
     }
     decoder.lastOne = one;
+    decoder.phaseKnown = true;
     follow(decoder.means, length);
 }
 
@@ -392,15 +413,17 @@ bool askRetry(AudioDecoder& decoder) {
 }
 
 // Reads the cycles of a wrong header record again as header tone, from where the sync byte
-// seemed to end; the load is kept aside meanwhile.
+// seemed to end; the load is kept aside meanwhile, the first of its tone only: one tone is
+// one load at most.
 void readHeaderAsTone(AudioDecoder& decoder) {
-    keepWrongHeader(decoder);
-    decoder.wrongHeader = std::move(decoder.records.load);
+    if (!decoder.wrongHeader) decoder.wrongHeader = std::move(decoder.records.load);
     decoder.records.load = LoadRecord{};
     auto cycles = decoder.headerCycles;
     size_t count = decoder.headerCycleCount;
     decoder.state = State::tone;
     decoder.lastOne = true;  // the zero that seemed to end the sync byte was a one misread
+    decoder.phaseKnown = true;
+    decoder.sinceBreak = 0;  // ... which broke the tone
     // A record that begins in these cycles, taken in blocks before, is read once.
     bool blockKnown = decoder.retry.blockKnown;
     decoder.retry.blockKnown = false;
@@ -440,6 +463,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::headerDone:
         closeRecord(decoder, -1);
+        decoder.turnedSync.reset();  // the tone went on to a sync byte the right way round
         decoder.wrongHeader.reset();  // it came from the same tone: a misread bit
         return;
     case RecordStep::headerWrong:

@@ -90,7 +90,13 @@ struct AudioDecoder {
     bool rising = false;        // the direction that bounds cycles, once learned
     CycleMeans means;
     bool lastOne = false;       // the previous bit of the header tone
+    bool phaseKnown = true;     // ... is known: not so right after a cycle that broke the tone
     uint8_t toneBits = 0;       // its last eight bits
+    size_t sinceBreak = 0;      // cycles of tone alternating since it was found or last broke
+    // A tone that broke where a tone drawn with the zero bit the longer ends its sync byte,
+    // and went on: the lengths of its bits, the longer first, until the tone shows it was a
+    // misread bit or the search starts again.
+    std::optional<std::array<double, 2>> turnedSync;
     // What the device could not take, as its header tone showed (see RecordingReport).
     std::string deviceCannotTake;
     // The last eight tone cycles: the sync byte's, once it has ended.

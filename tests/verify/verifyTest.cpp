@@ -370,4 +370,39 @@ TEST_P(ToneGlitches, AMisreadToneBitIsNoLoad) {
 
 INSTANTIATE_TEST_SUITE_P(Verify, ToneGlitches, ::testing::Values(3, 100));  // tone bytes before the sync byte
 
+// Samples of the header tone pulled to the low level: tone bytes before the sync byte, and
+// the first and last sample changed within that tone byte.
+struct ToneBreak {
+    int bytesBefore;
+    size_t first, end;
+};
+void PrintTo(const ToneBreak& damage, std::ostream* out) {
+    *out << damage.bytesBefore << " bytes before, samples " << damage.first << " to " << damage.end;
+}
+
+class ToneBreaks : public Verify, public ::testing::WithParamInterface<ToneBreak> {};
+
+// Noise that loses a few crossings of the header tone shortly before its sync byte merges
+// cycles into one that reads as a one after a one, or as a lost signal: the tone goes on
+// through it, and the load comes back whole.
+TEST_P(ToneBreaks, AToneBrokenJustBeforeItsSyncByteStillCarriesItsLoad) {
+    convert({});
+    Bytes wav = readFile("a.wav");
+    // 688 tone bytes of 64 samples: a zero of three low and three high, a one of five and five
+    size_t at = 44 + 4386 + static_cast<size_t>(688 - GetParam().bytesBefore) * 64;
+    ASSERT_EQ(slice(wav, at, 16), hexBytes("06 06 06 FC FC FC 06 06 06 06 06 FC FC FC FC FC"));
+    std::fill(wav.begin() + static_cast<long>(at + GetParam().first), wav.begin() + static_cast<long>(at + GetParam().end), 6);
+    writeFile("a.wav", wav);
+    RunResult result = run({"--decode", "-oback.bin", "a.wav"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("a.wav: verified (1 load, 16 pages"), std::string::npos) << result.out;
+    EXPECT_TRUE(readFile("back.bin") == readFile("a.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, ToneBreaks, ::testing::Values(
+    ToneBreak{1, 3, 6},    // a zero's high half: it merges with the one after it
+    ToneBreak{2, 11, 16},  // a one's high half: it merges with the zero after it
+    ToneBreak{3, 3, 32}    // four cycles and a half: one as long as a lost signal
+));
+
 }  // namespace
