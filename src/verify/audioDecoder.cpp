@@ -122,8 +122,7 @@ constexpr double wholeSamples = 0.05;
 bool isClearingTone(double length, double sampleRate) {
     constexpr std::array<double, 2> rates{22050, 44100};
     for (size_t flag = 0; flag < rates.size(); ++flag) {
-        double samples = 0;
-        while (samples < sizeof clearingTone[flag] && clearingTone[flag][static_cast<size_t>(samples)] != 0) ++samples;
+        double samples = static_cast<double>(rowLength(clearingTone[flag]));
         if (std::fabs(length - samples * sampleRate / rates[flag]) < 1) return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "verify/rawStream.h"
 
+#include "signal/waveTables.h"
+
 namespace {
 
 void startSearch(RawDecoder& decoder) {
@@ -14,9 +16,26 @@ void endLoad(RawDecoder& decoder, bool cutShort) {
     startSearch(decoder);
 }
 
-void takeByte(RawDecoder& decoder, uint8_t byte, uint64_t offset) {
+// Whether the byte at `offset` is the first after the clearing tone's last whole cycle, or
+// the file's first: a stream drawn with no header tone has its first sync byte there.
+bool followsClearingTone(RawDecoder& decoder, uint8_t byte, uint64_t offset) {
+    bool follows = offset == 0;
+    for (size_t flag = 0; flag < decoder.clearing.size(); ++flag) {
+        if (!decoder.clearing[flag]) continue;
+        size_t cycle = rowLength(clearingTone[flag]);
+        if (offset < cycle) continue;
+        follows |= offset % cycle == 0;
+        decoder.clearing[flag] = byte == decoder.firstBytes[offset % cycle];
+    }
+    if (offset < decoder.firstBytes.size()) decoder.firstBytes[offset] = byte;
+    return follows;
+}
+
+void takeByte(RawDecoder& decoder, uint8_t byte, uint64_t offset, bool streamStart = false) {
     if (!decoder.reading) {
-        if (byte == syncByte && decoder.toneBytes > 0) {
+        // The device takes no load with too short a header tone, but this is the one the
+        // converter wrote, and the verdict says why it cannot be loaded.
+        if (byte == syncByte && (decoder.toneBytes > 0 || streamStart)) {
             startLoad(decoder.records, {0, offset});
             decoder.records.load.toneBytes = decoder.toneBytes;
             decoder.reading = true;
@@ -52,7 +71,11 @@ RawDecoder makeRawDecoder(bool keepData) {
 }
 
 void decodeStreamBytes(RawDecoder& decoder, const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) takeByte(decoder, bytes[i], decoder.offset + i);
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t offset = decoder.offset + i;
+        bool streamStart = (decoder.clearing[0] || decoder.clearing[1]) && followsClearingTone(decoder, bytes[i], offset);
+        takeByte(decoder, bytes[i], offset, streamStart);
+    }
     decoder.offset += count;
 }
 

@@ -2,6 +2,7 @@
 // A run of tone bytes then the sync byte starts a load.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,10 @@ struct RawDecoder {
     bool reading = false;  // inside a load
     uint64_t toneBytes = 0;  // tone bytes just before this one
     uint64_t offset = 0;     // of the next byte in the file
+    // The stream begins with the clearing tone, one cycle again and again: its first bytes,
+    // and whether all so far repeat a cycle of either rate's length ([rate flag]).
+    std::array<uint8_t, 120> firstBytes{};
+    std::array<bool, 2> clearing{true, true};
     std::vector<LoadRecord> loads;
 };
 

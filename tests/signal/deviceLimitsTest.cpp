@@ -1,5 +1,5 @@
 // Files the device cannot take are written as asked, with a warning on standard error that
-// says why, and the status is unchanged; --verify takes no load from them and says why in the
+// says why, and the status is unchanged; --verify verifies no load from them and says why in the
 // same words.
 #include "testSupport.h"
 
@@ -34,6 +34,7 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         {{"-h0.01"}, "the header tone of 5 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
         {{"-h0.012"}, "the header tone of 7 bytes is too short for the device to learn the bit lengths from (it needs 8)"},
         {{"-r", "-h0.001"}, shortTone},
+        {{"-r", "-k", "-h0.001"}, shortTone},  // a raw stream whose sync byte follows the clearing tone
     };
     writeFile("a.bin", startingImage(4096, 3));
     for (const Case& c : cases) {
@@ -43,7 +44,6 @@ TEST_F(DeviceLimits, AFileTheDeviceCannotTakeIsWrittenWithAWarningAndVerifiedWit
         EXPECT_EQ(result.status, 0) << c.warning;
         EXPECT_EQ(result.err, "romsong: warning: " + c.warning + "\n");
         EXPECT_GT(readFile("a.wav").size(), 4096u) << c.warning;
-        if (c.options[0] == "-r") continue;
         RunResult verify = run({"--verify", "a.wav"});
         EXPECT_EQ(verify.status, 1) << c.warning;
         EXPECT_EQ(verify.out.find(": verified"), std::string::npos) << verify.out;
