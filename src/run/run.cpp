@@ -72,11 +72,14 @@ void showPlaying(const GroupPlan& plan, const RunSetup& setup, const GroupPass& 
                               plan.images[pass.load]));
 }
 
+// Ctrl-C stopped the sound: the group goes no further, and nothing more is shown of it.
+bool stopped(const RunSetup& setup) { return setup.output.interrupted; }
+
 void sendPages(const ImageInfo& info, ImageBytes image, const RunSetup& setup, const GroupPlan& plan,
                const GroupPass& pass) {
     bool speak = !pass.measuring;
     int sent = 0;
-    for (int page = 0; page < info.totalPages; ++page) {
+    for (int page = 0; page < info.totalPages && !stopped(setup); ++page) {
         if (!isSent(info, page)) continue;
         if (speak && showsPlayLine(setup.options)) showPlaying(plan, setup, pass, sent++, info.sentPages);
         const uint8_t* bytes = pageAt(image, page);
@@ -93,12 +96,14 @@ void sendLoad(const ImageInfo& info, ImageBytes image, const RunSetup& setup, co
     const Options& options = setup.options;
     bool speak = !pass.measuring;
     putHeaderTone(*setup.encoder, setup.tones);
+    if (stopped(setup)) return;
     if (speak && info.title && showsStatus(options)) say("- %s", info.title);
     if (speak && info.forcesBlankPages) {
         say("Forcing blank pages to be transferred for\n");
         say("bankswitch mode MB\n");
     }
     putHeaderRecord(*setup.encoder, info);
+    if (stopped(setup)) return;
     if (speak && showsStatus(options)) say("\n");
     if (speak && showsDiagnostics(options)) printDiagnostics(info);
     sendPages(info, image, setup, plan, pass);
@@ -136,7 +141,7 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
 void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     const Options& options = setup.options;
     const std::vector<std::string>& names = plan.images;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < names.size() && !stopped(setup); ++i) {
         ImageBytes image = readImage(names[i], setup.image->data());
         if (!outputOpen(setup.output)) createOutput(plan, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
@@ -277,6 +282,12 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
         GroupRecord& record = records.emplace_back();
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
+        // Stopped by Ctrl-C while it played, the run ends at once with the status of an
+        // interrupted program.
+        if (output.interrupted) {
+            say("\nstopped\n");
+            return 130;
+        }
         if (showsMeter(options)) clearMeter(meterWidth);
         if (showsPlayLine(options) && record.status == GroupStatus::converted) drawPlayLine("");
         // after the meter is cleared, so that the line stands where the meter was

@@ -29,7 +29,7 @@ namespace {
 constexpr size_t playedBlock = 4096;
 
 void playThrough(OutputFile& file, const uint8_t* data, size_t count) {
-    for (size_t done = 0; done < count;) {
+    for (size_t done = 0; done < count && !file.interrupted;) {
         size_t part = std::min(count - done, playedBlock);
         std::string why;
         if (!playSamples(*file.sound, data + done, part, why)) {
@@ -37,10 +37,8 @@ void playThrough(OutputFile& file, const uint8_t* data, size_t count) {
         }
         done += part;
         if (interruptAsked()) {
-            file.sound.reset();
-            file.target = Target::none;
-            say("\nstopped\n");
-            endProcess(130);
+            file.sound.reset();  // what the card still holds is dropped
+            file.interrupted = true;
         }
     }
 }
@@ -74,6 +72,7 @@ void start(OutputFile& file, Target target, OutputFormat format) {
     file.codec = Codec::wav;
     file.coded.reset();
     file.sound.reset();
+    file.interrupted = false;
     file.announced = 0;
     file.dataBytes = 0;
     file.buffered = 0;

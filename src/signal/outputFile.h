@@ -35,6 +35,9 @@ struct OutputFile {
     Codec codec = Codec::wav;  // the form the name asks for; raw output is never compressed
     CodedWriter coded;         // the encoder of a compressed output
     SoundStreamPointer sound;  // the card an output played is heard on
+    // An interrupt (Ctrl-C) stopped the output played: the sound ended at once, and what
+    // is written to it from then on is dropped. The run reads it to stop.
+    bool interrupted = false;
     uint64_t announced = 0;  // the data size an output written in place carries
     uint64_t dataBytes = 0;  // bytes behind the header so far
     // Samples are gathered here and written in large blocks.
@@ -60,8 +63,8 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
                 uint64_t announcedDataBytes);
 // Starts an output played on the sound card's device of that name ("" the default): the
 // same samples as the file, without its header, heard as they are written. An interrupt
-// (Ctrl-C) then stops the sound at once and ends the run with status 130. Ends the run
-// when there is no such device.
+// (Ctrl-C) then stops the sound at once and sets `interrupted`. Ends the run when there
+// is no such device.
 void openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes);
 // Starts an output whose bytes are only counted, never written: the measuring pass that
 // works out the length fields of an output written in place.
