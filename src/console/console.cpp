@@ -53,6 +53,15 @@ void say(const char* format, ...) {
 
 void flushConsole() { checkConsole(std::fflush(consoleOut) == 0 ? 0 : -1); }
 
+constexpr int liveLineWidth = 60;
+
+void drawLiveLine(const std::string& text) {
+    say("\r%-*s", liveLineWidth, text.c_str());
+    flushConsole();
+}
+
+void clearLiveLine() { say("\r%*s\r", liveLineWidth, ""); }
+
 bool consoleDelivered() { return std::fflush(consoleOut) == 0 && !std::ferror(consoleOut); }
 
 void sayError(const char* format, ...) {

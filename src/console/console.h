@@ -17,6 +17,12 @@ void flushConsole();
 // Sends what the console stream holds and tells whether everything it was given got
 // there, without ending the run when it did not.
 bool consoleDelivered();
+// A line that shows what is going on, drawn over the one before it and sent at once so
+// that it moves on a terminal; padded to cover a longer line before, since the console
+// may be no terminal.
+void drawLiveLine(const std::string& text);
+// Blanks the live line and leaves the cursor at its start.
+void clearLiveLine();
 // Text for the error stream, sent at once.
 void sayError(const char* format, ...) ROMSONG_PRINTF(1, 2);
 

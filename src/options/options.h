@@ -46,8 +46,9 @@ struct Options : ImageChoices {
     std::string device;           // --device: the sound card's device ("" the default)
 };
 
-// The rate the bit waveforms and the clearing tone are drawn for.
-inline int32_t waveRate(const Options& options) { return options.use44k ? 44100 : 22050; }
+// The rate the bit waveforms and the clearing tone are drawn for: 44100 Hz, or 22050 Hz
+// for the half-rate ones (-k).
+constexpr int32_t waveRate(bool halfRate) { return halfRate ? 22050 : 44100; }
 
 // The longest texts the record holds: a load-group argument and an output name.
 constexpr size_t maxGroupText = 255;

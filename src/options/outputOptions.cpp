@@ -62,13 +62,13 @@ void setFormat(const char* value, Options& options) { options.sampleBits = pick(
 void setTimes(const char*, Options& options) { options.showTimes = true; }
 
 void settleOutputOptions(Options& options) {
-    if (options.outputRate == 22050) options.use44k = false;
+    if (options.outputRate == waveRate(true)) options.use44k = false;  // --rate 22050 is -k
     if (options.rawOutput) {
         if (options.stereo != Stereo::off) refuseWithRaw("--stereo");
         if (options.invert) refuseWithRaw("--invert");
         if (options.sampleBits != 8) refuseWithRaw("--format s16");
-        if (options.outputRate != 0 && options.outputRate != waveRate(options)) refuseWithRaw("--rate");
+        if (options.outputRate != 0 && options.outputRate != waveRate(!options.use44k)) refuseWithRaw("--rate");
         if (options.showTimes) refuseWithRaw("--times");
     }
-    if (options.outputRate == 0) options.outputRate = waveRate(options);
+    if (options.outputRate == 0) options.outputRate = waveRate(!options.use44k);
 }

@@ -89,10 +89,17 @@ OutputPlace placeOutput(const std::string& name) {
 
 bool sameFile(const OutputPlace& a, const OutputPlace& b) { return !a.shared && !b.shared && a.key == b.key; }
 
+bool writesOver(const OutputPlace& place, const std::string& key) { return !place.shared && place.key == key; }
+
 bool folderExistsFor(const std::string& path) {
     std::error_code error;
     fs::path folder = fs::path(path).parent_path();
     return folder.empty() || fs::is_directory(folder, error);
+}
+
+int unreachableError(const OutputPlace& place) {
+    if (place.placement == Placement::folder) return EISDIR;
+    return folderExistsFor(place.path) ? 0 : ENOENT;
 }
 
 bool makeFoldersFor(const std::string& path, const std::string& top) {

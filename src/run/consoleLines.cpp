@@ -56,13 +56,12 @@ std::string playLineText(size_t load, size_t loads, int page, int pages, double 
 }
 
 void drawPlayLine(const std::string& text) {
-    // Padded to cover a longer line before it: the console may be no terminal.
     if (text.empty()) {
         say("\n");
+        flushConsole();
     } else {
-        say("\r%-60s", text.c_str());
+        drawLiveLine(text);
     }
-    flushConsole();
 }
 
 std::string playTimeText(uint64_t frames, int32_t sampleRate) {

@@ -1,5 +1,6 @@
 #include "run/outputGuards.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -21,7 +22,9 @@ void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     }
     for (const GroupPlan& plan : plans) {
         const char* name = plan.shownName.c_str();
-        if (!plan.place.shared && imageKeys.count(plan.place.key)) {
+        bool overImage = std::any_of(imageKeys.begin(), imageKeys.end(),
+                                     [&plan](const std::string& key) { return writesOver(plan.place, key); });
+        if (overImage) {
             fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", name);
         }
         if (plan.place.placement == Placement::folder) {

@@ -17,16 +17,13 @@ struct RunFile {
 void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans) {
     const char* name = file.name.c_str();
     OutputPlace place = placeOutput(file.name);
-    if (place.placement == Placement::folder || !folderExistsFor(place.path)) {
-        failWithReason(name, place.placement == Placement::folder ? EISDIR : ENOENT, Stream::out,
-                       "ERROR: unable to create %s\n", name);
-    }
+    if (int error = unreachableError(place)) failWithReason(name, error, Stream::out, "ERROR: unable to create %s\n", name);
     if (place.placement == Placement::standardOutput && standardOutputDescriptor() < 0) {
         failWithReason(name, EBADF, Stream::out, "ERROR: unable to create %s\n", name);
     }
     for (const GroupPlan& plan : plans) {
         bool clash = sameFile(place, plan.place);
-        for (const std::string& image : plan.images) clash = clash || (!place.shared && fileKey(image) == place.key);
+        for (const std::string& image : plan.images) clash = clash || writesOver(place, fileKey(image));
         if (clash) fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", file.option, name);
     }
 }

@@ -68,9 +68,9 @@ void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoice
     encoder.raw = choices.raw;
     encoder.waves = waves;
     encoder.frames = frameTableFor(choices);
-    Rates rates{static_cast<uint64_t>(waveRate(choices)), static_cast<uint64_t>(choices.outputRate)};
+    Rates rates{static_cast<uint64_t>(waveRate(choices.halfRate)), static_cast<uint64_t>(choices.outputRate)};
     encoder.retimer.rates = rates;
-    encoder.timed = !encoder.raw && choices.outputRate != waveRate(choices);
+    encoder.timed = !encoder.raw && choices.outputRate != waveRate(choices.halfRate);
     if (encoder.timed) {
         encoder.retimer = prepareRetimer(rates, waves, encoder.frames);
         // The room a retimed byte takes is at least the bytes it becomes: the 4 GB check's figure.

@@ -9,7 +9,7 @@
 
 ToneLengths toneLengthsFor(const SignalChoices& choices, const Waveforms& waves) {
     ToneLengths tones;
-    tones.bytesPerSecond = bytesPerSecondFor(waveRate(choices), waves.zeroBit.length, waves.oneBit.length);
+    tones.bytesPerSecond = bytesPerSecondFor(waveRate(choices.halfRate), waves.zeroBit.length, waves.oneBit.length);
     // The header tone comes from the exact product of the integer and the single-precision
     // seconds, floored; a counter from 1 while below it sends one byte fewer.
     double headerBytes = std::floor(tones.bytesPerSecond * static_cast<double>(choices.headerSeconds));

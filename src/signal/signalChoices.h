@@ -24,6 +24,4 @@ struct SignalChoices {
     SampleFormat sampleFormat = SampleFormat::u8;
 };
 
-// The rate the bit waveforms and the clearing tone are drawn for.
-inline int32_t waveRate(const SignalChoices& choices) { return choices.halfRate ? 22050 : 44100; }
 inline int bitsPerSample(SampleFormat format) { return format == SampleFormat::u8 ? 8 : 16; }

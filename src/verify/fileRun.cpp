@@ -55,7 +55,8 @@ VerifyStatus FileRun::finish(Totals& totals) {
     }
     start(report);
     if (reporting.sent) {
-        for (size_t i = verdict.loads; i < reporting.sent->size(); ++i) verdict.imagesNotFound.push_back((*reporting.sent)[i].image);
+        const std::vector<SentLoad>& sent = *reporting.sent;
+        for (size_t i = verdict.loads; i < sent.size(); ++i) verdict.imagesNotFound.push_back(sent[i].image);
     }
     Diagnosis failure = fileFailure(report, verdict, reporting.strict);
     if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, reporting.strict);

@@ -8,6 +8,12 @@ std::string whyDeviceCannotTakeLoad(const LoadRecord& load) {
     return load.toneBytes < 0 ? "" : whyToneTooShort(load.toneBytes);
 }
 
+bool countedAsStray(Strays& strays, const LoadRecord& load) {
+    if (load.headerRight) return false;
+    if (strays.count++ == 0) strays.first = load.at;
+    return true;
+}
+
 bool loadVerified(const LoadRecord& load) {
     return load.complete() && !load.outOfPhase && whyDeviceCannotTakeLoad(load).empty() &&
            std::all_of(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; });

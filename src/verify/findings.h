@@ -77,6 +77,8 @@ struct Strays {
     uint64_t count = 0;
     Position first;
 };
+// Counts the load into the strays when its header record is wrong; whether it did.
+bool countedAsStray(Strays& strays, const LoadRecord& load);
 
 struct RecordingReport {
     std::string name;

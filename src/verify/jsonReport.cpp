@@ -185,12 +185,11 @@ std::string jsonReport(const std::vector<RecordingReport>& reports) {
     Totals totals;
     for (const RecordingReport& report : reports) {
         jsonFileStart(json, report);
-        Verdict verdict;
         for (size_t i = 0; i < report.loads.size(); ++i) {
             bool last = i + 1 == report.loads.size();
             jsonLoad(json, report, report.loads[i], diagnoseLoad(report, report.loads[i], static_cast<int>(i), last), nullptr);
-            addLoad(verdict, report, report.loads[i], last);
         }
+        Verdict verdict = verdictOf(report);
         jsonFileEnd(json, report, verdict, false);
         countFile(totals, fileFailure(report, verdict, false).failure, isMarginal(verdict));
     }

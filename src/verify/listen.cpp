@@ -50,13 +50,6 @@ std::string meterLine(float peak, bool heard) {
                      std::string(meterWidth - filled, '-').c_str(), verdict);
 }
 
-void showLive(const std::string& text) {
-    say("\r%-60s", text.c_str());
-    flushConsole();
-}
-
-void clearLive() { say("\r%60s\r", ""); }
-
 // The recording as the card gave it, in 16-bit samples.
 void keep(OutputFile& recording, const float* samples, size_t count) {
     auto* bytes = reserveSamples(recording, count * 2);
@@ -74,12 +67,9 @@ void takeLoads(Listening& listening, bool signalEnded) {
     for (size_t i = 0; i < ended.size(); ++i) {
         LoadRecord& load = ended[i];
         RecordingReport& report = listening.report;
-        if (!load.headerRight) {
-            if (report.strays.count++ == 0) report.strays.first = load.at;
-            continue;
-        }
+        if (countedAsStray(report.strays, load)) continue;
         int index = static_cast<int>(report.loads.size());
-        if (listening.detail > verdictOnly) clearLive();
+        if (listening.detail > verdictOnly) clearLiveLine();
         say("%s", loadText(report, load, index, listening.detail, nullptr).c_str());
         addLoad(listening.verdict, report, load, signalEnded && i + 1 == ended.size());
         report.loads.push_back(std::move(load));
@@ -95,12 +85,12 @@ void showProgress(Listening& listening, float peak) {
         const LoadRecord& load = decoder.records.load;
         if (load.pages.size() + 1 == listening.shownPages) return;
         listening.shownPages = load.pages.size() + 1;
-        showLive(formatted("load %zu: page %zu of %d", listening.report.loads.size() + 1, load.pages.size(),
+        drawLiveLine(formatted("load %zu: page %zu of %d", listening.report.loads.size() + 1, load.pages.size(),
                            load.pagesExpected));
     } else {
         listening.meterPeak = std::max(listening.meterPeak, peak);
         if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * listening.report.sampleRate) return;
-        showLive(meterLine(listening.meterPeak, !listening.report.loads.empty()));
+        drawLiveLine(meterLine(listening.meterPeak, !listening.report.loads.empty()));
         listening.meterShownAt = listening.frames;
         listening.meterPeak = 0;
     }
@@ -163,7 +153,7 @@ int listenAndVerify(const Options& options) {
     bool reading = listening.decoder.state == AudioDecoder::State::records;
     finishDecoding(listening.decoder);
     takeLoads(listening, reading);
-    if (listening.detail > verdictOnly) clearLive();
+    if (listening.detail > verdictOnly) clearLiveLine();
     report.seconds = static_cast<double>(listening.frames) / rate;
     report.histogram = listening.decoder.histogram;
     say("%s", endText(report, listening.verdict, false, listening.detail).c_str());

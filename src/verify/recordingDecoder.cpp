@@ -93,10 +93,7 @@ namespace {
 // wait to be handed on, the others are counted as strays.
 void takeLoads(Candidate& candidate) {
     for (LoadRecord& load : candidate.decoder.loads) {
-        if (!load.headerRight) {
-            if (candidate.strays.count++ == 0) candidate.strays.first = load.at;
-            continue;
-        }
+        if (countedAsStray(candidate.strays, load)) continue;
         candidate.recordsRight += 1 + static_cast<size_t>(std::count_if(
             load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; }));
         candidate.pending.push_back(std::move(load));

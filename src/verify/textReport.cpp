@@ -87,10 +87,8 @@ std::string totalLine(const Totals& totals) {
 
 std::string textReport(const RecordingReport& report) {
     std::string text = headLine(report);
-    Verdict verdict;
     for (size_t i = 0; i < report.loads.size(); ++i) {
         text += loadText(report, report.loads[i], static_cast<int>(i), linePerLoad, nullptr);
-        addLoad(verdict, report, report.loads[i], i + 1 == report.loads.size());
     }
-    return text + endText(report, verdict, false, linePerLoad);
+    return text + endText(report, verdictOf(report), false, linePerLoad);
 }

@@ -1,5 +1,7 @@
 #include "verify/verdict.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "verify/recordingDecoder.h"
 
@@ -45,15 +47,13 @@ const FailureText& textOf(Failure failure) { return failureTexts[static_cast<int
 // What kept a load from verifying, or nothing.
 std::string loadProblems(const LoadRecord& load) {
     if (!load.headerRight) return load.cutShort ? "cut short in its header record" : "header checksum wrong";
-    std::string wrong;
-    size_t count = 0;
-    for (size_t i = 0; i < load.pages.size(); ++i) {
-        if (load.pages[i].checksumRight) continue;
-        if (++count <= pagesListed) wrong += formatted("%s%zu", wrong.empty() ? "" : ", ", i + 1);
-    }
-    if (count > pagesListed) wrong += ", ...";
+    auto count = static_cast<size_t>(std::count_if(load.pages.begin(), load.pages.end(),
+                                                   [](const PageRecord& page) { return !page.checksumRight; }));
     std::string problems;
-    if (count > 0) problems = formatted("checksum wrong in %zu page%s (%s)", count, count == 1 ? "" : "s", wrong.c_str());
+    if (count > 0) {
+        problems = formatted("checksum wrong in %zu page%s (%s)", count, count == 1 ? "" : "s",
+                             wrongPageList(load, pagesListed).c_str());
+    }
     if (load.outOfPhase) problems += std::string(problems.empty() ? "" : ", ") + "the tone after its last page is out of byte phase";
     if (load.cutShort) {
         problems += formatted("%scut short after %zu of %d pages", problems.empty() ? "" : ", ", load.pages.size(),
@@ -67,6 +67,17 @@ std::string loadProblems(const LoadRecord& load) {
 const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
 }  // namespace
+
+std::string wrongPageList(const LoadRecord& load, size_t most) {
+    std::string list;
+    size_t count = 0;
+    for (size_t i = 0; i < load.pages.size(); ++i) {
+        if (load.pages[i].checksumRight) continue;
+        if (++count <= most) list += formatted("%s%zu", list.empty() ? "" : ", ", i + 1);
+    }
+    if (count > most) list += ", ...";
+    return list;
+}
 
 const char* failureKind(Failure failure) { return textOf(failure).kind; }
 const char* failureCause(Failure failure) { return textOf(failure).cause; }

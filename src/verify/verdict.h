@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& 
 Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict);
 bool isMarginal(const Verdict& verdict);
 
+// The pages of the load (from 1) whose checksum is wrong, "3, 5, 12"; past the first
+// `most` of them, "..." stands for the rest.
+std::string wrongPageList(const LoadRecord& load, size_t most = SIZE_MAX);
 // A place in the file: "12.345 s" in audio, "offset 5074" in a raw stream.
 std::string placeText(const RecordingReport& report, Position at);
 // "load 1 header", "load 2 page 5/16".

@@ -38,14 +38,6 @@ std::string notSentList(const DecodedImage& image) {
     return list;
 }
 
-std::string wrongPages(const LoadRecord& load) {
-    std::string list;
-    for (size_t i = 0; i < load.pages.size(); ++i) {
-        if (!load.pages[i].checksumRight) list += formatted("%s%zu", list.empty() ? "" : ", ", i + 1);
-    }
-    return list;
-}
-
 std::string imageBase(const RecordingReport& report, const VerifyOptions& options) {
     if (!options.letters.outName.empty()) return options.letters.outName;
     fs::path input(report.name);
@@ -81,7 +73,7 @@ bool writeImages(const RecordingReport& report, const std::vector<LoadRecord>& l
                 image.loadImage ? "load image" : "cartridge image");
             if (!image.notSent.empty()) say("  pages not sent, filled with %02X: %s\n", blankFill, notSentList(image).c_str());
             if (failed) {
-                std::string wrong = wrongPages(load);
+                std::string wrong = wrongPageList(load);
                 if (!wrong.empty()) say("  pages with a wrong checksum: %s\n", wrong.c_str());
                 if (load.cutShort) say("  cut short: %zu of %d pages\n", load.pages.size(), load.pagesExpected);
             }

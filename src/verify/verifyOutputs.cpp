@@ -28,10 +28,10 @@ std::string outputClash(const std::vector<std::string>& outputs, const std::vect
         OutputPlace place = placeOutput(name);
         if (place.placement == Placement::folder) return name + " is a folder";
         for (const std::string& input : recordings) {
-            if (!place.shared && fileKey(input) == place.key) return name + " is also a recording this run reads";
+            if (writesOver(place, fileKey(input))) return name + " is also a recording this run reads";
         }
         for (const std::string& image : images) {
-            if (!place.shared && fileKey(image) == place.key) return name + " is also an image this run compares with";
+            if (writesOver(place, fileKey(image))) return name + " is also an image this run compares with";
         }
         for (const OutputPlace& other : earlier) {
             if (sameFile(place, other)) return name + " is also another output of this run";
@@ -42,9 +42,8 @@ std::string outputClash(const std::vector<std::string>& outputs, const std::vect
 }
 
 std::string unreachableOutput(const std::string& name) {
-    OutputPlace place = placeOutput(name);
-    if (place.placement == Placement::folder) return std::strerror(EISDIR);
-    return folderExistsFor(place.path) ? "" : std::strerror(ENOENT);
+    int error = unreachableError(placeOutput(name));
+    return error ? std::strerror(error) : "";
 }
 
 std::string writeOutputFile(const std::string& name, const std::vector<uint8_t>& bytes, bool replace) {
