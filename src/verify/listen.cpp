@@ -9,8 +9,8 @@
 #include "signal/outputFile.h"
 #include "sound/soundCard.h"
 #include "verify/audioDecoder.h"
+#include "verify/fileRun.h"
 #include "verify/recordingDecoder.h"
-#include "verify/textReport.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ constexpr double meterSeconds = 0.25;  // how often the level is shown again
 struct Listening {
     const Options& options;
     int detail;
-    RecordingReport report;
+    FileRun file;  // the signal heard, reported as a recording read is
     AudioDecoder decoder;
-    Verdict verdict;
     OutputFile recording;
     uint64_t frames = 0;
     uint64_t quietFrames = 0;  // in a row, after a load
@@ -64,15 +63,11 @@ void keep(OutputFile& recording, const float* samples, size_t count) {
 // Reports each load the decoder has ended; `signalEnded`: the signal ended inside the last.
 void takeLoads(Listening& listening, bool signalEnded) {
     std::vector<LoadRecord>& ended = listening.decoder.loads;
+    FileRun& file = listening.file;
     for (size_t i = 0; i < ended.size(); ++i) {
-        LoadRecord& load = ended[i];
-        RecordingReport& report = listening.report;
-        if (countedAsStray(report.strays, load)) continue;
-        int index = static_cast<int>(report.loads.size());
+        if (countedAsStray(file.report.strays, ended[i])) continue;
         if (listening.detail > verdictOnly) clearLiveLine();
-        say("%s", loadText(report, load, index, listening.detail, nullptr).c_str());
-        addLoad(listening.verdict, report, load, signalEnded && i + 1 == ended.size());
-        report.loads.push_back(std::move(load));
+        file.take(file.report, ended[i], signalEnded && i + 1 == ended.size());
         listening.shownPages = 0;
     }
     ended.clear();
@@ -81,16 +76,16 @@ void takeLoads(Listening& listening, bool signalEnded) {
 // The live line: the level before a load, the pages of the load being read.
 void showProgress(Listening& listening, float peak) {
     const AudioDecoder& decoder = listening.decoder;
+    const FileRun& file = listening.file;
     if (decoder.state == AudioDecoder::State::records) {
         const LoadRecord& load = decoder.records.load;
         if (load.pages.size() + 1 == listening.shownPages) return;
         listening.shownPages = load.pages.size() + 1;
-        drawLiveLine(formatted("load %zu: page %zu of %d", listening.report.loads.size() + 1, load.pages.size(),
-                           load.pagesExpected));
+        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, load.pages.size(), load.pagesExpected));
     } else {
         listening.meterPeak = std::max(listening.meterPeak, peak);
-        if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * listening.report.sampleRate) return;
-        drawLiveLine(meterLine(listening.meterPeak, !listening.report.loads.empty()));
+        if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * file.report.sampleRate) return;
+        drawLiveLine(meterLine(listening.meterPeak, file.verdict.loads > 0));
         listening.meterShownAt = listening.frames;
         listening.meterPeak = 0;
     }
@@ -99,10 +94,11 @@ void showProgress(Listening& listening, float peak) {
 // Whether the signal has ended: a load has begun, and the line has been quiet since (a load
 // cut short ends so too).
 bool signalEnded(Listening& listening, float peak, size_t count) {
-    bool begun = !listening.report.loads.empty() || listening.decoder.state == AudioDecoder::State::records;
-    bool quiet = begun && peak < quietShare * listening.report.level.peak;
+    const FileRun& file = listening.file;
+    bool begun = file.verdict.loads > 0 || listening.decoder.state == AudioDecoder::State::records;
+    bool quiet = begun && peak < quietShare * file.report.level.peak;
     listening.quietFrames = quiet ? listening.quietFrames + count : 0;
-    return static_cast<double>(listening.quietFrames) >= quietSeconds * listening.report.sampleRate;
+    return static_cast<double>(listening.quietFrames) >= quietSeconds * file.report.sampleRate;
 }
 
 void openRecording(Listening& listening, int32_t rate) {
@@ -126,14 +122,16 @@ int listenAndVerify(const Options& options) {
     // signal written --stereo=opposite.
     SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
     if (!input) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
-    Listening listening{options, std::min(options.detail, linePerPage), {}, makeAudioDecoder(rate, false), {}, {}};
-    RecordingReport& report = listening.report;
+    int detail = std::min(options.detail, linePerPage);
+    Listening listening{options, detail, {{detail}, {}, {}, false, {}}, makeAudioDecoder(rate, false), {}};
+    RecordingReport& report = listening.file.report;
     report.name = soundDeviceName(*input);
     report.sampleRate = rate;
     report.channels = 1;
     report.channel = "mono";
     openRecording(listening, rate);
-    if (listening.detail > verdictOnly) say("%sCtrl-C ends the listening\n", headLine(report).c_str());
+    listening.file.start(report);
+    if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
     auto channels = static_cast<size_t>(soundChannels(*input));
     std::vector<float> frames(blockFrames * channels), block(blockFrames);
     while (!interruptAsked()) {
@@ -156,7 +154,8 @@ int listenAndVerify(const Options& options) {
     if (listening.detail > verdictOnly) clearLiveLine();
     report.seconds = static_cast<double>(listening.frames) / rate;
     report.histogram = listening.decoder.histogram;
-    say("%s", endText(report, listening.verdict, false, listening.detail).c_str());
+    Totals totals;
+    VerifyStatus status = listening.file.finish(totals);
     finishOutput(listening.recording);
-    return fileFailure(report, listening.verdict, false).failure == Failure::none ? 0 : 1;
+    return status;
 }
