@@ -1,6 +1,6 @@
 // One recording verified: reported load by load as it is read, on the console and in the
-// JSON document, then its verdict. The command line's --verify and the web page both
-// report a file through it.
+// JSON document, then its verdict. --verify, --listen and the web page each report a
+// recording through it.
 #pragma once
 
 #include <vector>
