@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,8 +25,8 @@ constexpr double silence = 1e-4;
 
 // Sums over a run in four independent lanes, which the compiler can keep in one vector
 // register: a single running sum would wait for each addition in turn.
-template <typename Term>
-float sumOf(const float* samples, size_t count, Term term) {
+template <typename Length, typename Term>
+float sumOf(const float* samples, Length count, Term term) {
     float lanes[4] = {0, 0, 0, 0};
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -137,30 +138,93 @@ void takeSamples(CycleReader& reader, const float* samples, size_t count, float*
 // to a crossing, and its delay is the same for every crossing. Each sum is taken newest
 // sample first.
 void smooth(const float* window, size_t count, int width, float* smoothed) {
-    std::copy_n(window + keptSamples, count, smoothed);
-    for (int k = 1; k < width; ++k) {
-        const float* older = window + keptSamples - k;
+    const float* newest = window + keptSamples;
+    const float* before = newest - 1;
+    for (size_t i = 0; i < count; ++i) smoothed[i] = newest[i] + before[i];
+    for (int k = 2; k < width; ++k) {
+        const float* older = newest - k;
         for (size_t i = 0; i < count; ++i) smoothed[i] += older[i];
     }
 }
 
+// The mid level and the level while a chunk is read: kept in the reader, they would go
+// through memory at every run.
+struct Follow {
+    double mid;
+    double level;
+    bool started;
+};
+
 // Follows the mid level and the level through one run, and leaves its samples' distances
 // from the mid level in `distance`; returns the hysteresis band for them.
-float followRun(CycleReader& reader, const float* samples, size_t part, float* distance) {
+template <typename Length>
+float followRun(const CycleReader& reader, Follow& state, const float* samples, Length part, float* distance) {
     float share = 1.0f / static_cast<float>(part);  // a multiply is quicker than a division
     double mean = sumOf(samples, part, [](float sample) { return sample; }) * share;
-    if (!reader.started) {
-        reader.mid = mean;
-        reader.started = true;
+    if (!state.started) {
+        state.mid = mean;
+        state.started = true;
     }
     // A block's last run may be short: it weighs as many samples as it has.
     double follow = part == run ? reader.follow : 1 - std::exp(-static_cast<double>(part) / reader.samplesFollowed);
-    reader.mid += (mean - reader.mid) * follow;
-    float mid = static_cast<float>(reader.mid);
+    state.mid += (mean - state.mid) * follow;
+    float mid = static_cast<float>(state.mid);
     for (size_t i = 0; i < part; ++i) distance[i] = samples[i] - mid;
     float spread = sumOf(distance, part, [](float d) { return std::fabs(d); });
-    reader.level += (spread * share - reader.level) * follow;
-    return static_cast<float>(reader.detector.band * reader.level + silence);
+    state.level += (spread * share - state.level) * follow;
+    return static_cast<float>(reader.detector.band * state.level + silence);
+}
+
+#if defined(__SSE2__)
+// The sum of four registers of terms as sumOf adds them: lane by lane, then the lanes in pairs.
+float addLanes(__m128 a, __m128 b, __m128 c, __m128 d) {
+    __m128 lanes = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_setzero_ps(), a), b), c), d);
+    __m128 pairs = _mm_add_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+}
+
+// followRun of a full run, to the same values, with its samples in four registers: the
+// compiler takes sumOf's lanes apart into single sums.
+float followFullRun(const CycleReader& reader, Follow& state, const float* samples, float* distance) {
+    static_assert(run == 16, "a run fills four registers");
+    constexpr float share = 1.0f / run;
+    __m128 s0 = _mm_loadu_ps(samples), s1 = _mm_loadu_ps(samples + 4), s2 = _mm_loadu_ps(samples + 8),
+           s3 = _mm_loadu_ps(samples + 12);
+    double mean = addLanes(s0, s1, s2, s3) * share;
+    if (!state.started) {
+        state.mid = mean;
+        state.started = true;
+    }
+    state.mid += (mean - state.mid) * reader.follow;
+    __m128 mid = _mm_set1_ps(static_cast<float>(state.mid));
+    __m128 d0 = _mm_sub_ps(s0, mid), d1 = _mm_sub_ps(s1, mid), d2 = _mm_sub_ps(s2, mid), d3 = _mm_sub_ps(s3, mid);
+    _mm_storeu_ps(distance, d0);
+    _mm_storeu_ps(distance + 4, d1);
+    _mm_storeu_ps(distance + 8, d2);
+    _mm_storeu_ps(distance + 12, d3);
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    float spread = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
+    state.level += (spread * share - state.level) * reader.follow;
+    return static_cast<float>(reader.detector.band * state.level + silence);
+}
+#endif
+
+// Follows them through a chunk: the band of each run in `bands`. A full run's length is a
+// constant, so that its sums need no loop.
+void followRuns(CycleReader& reader, const float* samples, size_t size, float* distance, float* bands) {
+    Follow state{reader.mid, reader.level, reader.started};
+    size_t full = size / run * run;
+    for (size_t at = 0; at < full; at += run) {
+#if defined(__SSE2__)
+        bands[at / run] = followFullRun(reader, state, samples + at, distance + at);
+#else
+        bands[at / run] = followRun(reader, state, samples + at, std::integral_constant<size_t, run>{}, distance + at);
+#endif
+    }
+    if (full < size) bands[full / run] = followRun(reader, state, samples + full, size - full, distance + full);
+    reader.mid = state.mid;
+    reader.level = state.level;
+    reader.started = state.started;
 }
 
 void readGroup(CycleReader& reader, const float* distance, const float* bands, size_t size, uint64_t first,
@@ -187,9 +251,7 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
             clean = smoothed;
         }
         distance[0] = reader.previous;
-        for (size_t at = 0; at < size; at += run) {
-            bands[at / run] = followRun(reader, clean + at, std::min(run, size - at), distance + 1 + at);
-        }
+        followRuns(reader, clean, size, distance + 1, bands);
         std::fill_n(distance + 1 + size, peakLanes - 1, 0.0f);
         for (size_t at = 0; at < size; at += group) {
             readGroup(reader, distance + at, bands + at / run, std::min(group, size - at), reader.count + start + at, out);
