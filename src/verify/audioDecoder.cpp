@@ -44,22 +44,36 @@ constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f},
 constexpr std::array<float, 7> retryBands{0.15f, 0.08f, 0.11f, 0.2f, 0.05f, 0.25f, 0.03f};
 static_assert(detectors[0].band == retryBands[0] && detectors[1].band == retryBands[0] && detectors[2].band == retryBands[0],
               "a record is read first under the detectors' own band");
-// Once this many records of a load read wrong under every band, the load is lost, most
+// Then under a moving average a sample wider and one narrower: noise that moves a crossing
+// by a sample or two does so under every band, and one cycle reads as the other bit, but
+// less so, or elsewhere, through other smoothing.
+constexpr std::array<int, 2> retryWidths{1, -1};
+constexpr size_t retryDetectors = retryBands.size() + retryWidths.size();
+// Once this many records of a load read wrong under every detector, the load is lost, most
 // likely to a slip that shifts all that follow: its other records are read once.
 constexpr size_t mostLostRecords = 2;
 
-// A header record is read under the first two only: each reading is another chance that
-// wrong bytes sum right, and wrong header bytes would make a load of another start
+// A header record is read under the first two bands only: each reading is another chance
+// that wrong bytes sum right, and wrong header bytes would make a load of another start
 // address or page count.
-constexpr size_t headerBands = 2;
+constexpr size_t headerDetectors = 2;
 
-// The band of the record's next reading, none once every band was tried.
-std::optional<float> nextBand(const RecordRetry& retry) {
+// The retry detectors in the order of trying, for the detection's own.
+std::optional<Detector> retryDetector(size_t index, const Detector& own) {
+    if (index < retryBands.size()) return Detector{own.width, retryBands[index]};
+    int width = own.width + retryWidths[index - retryBands.size()];
+    if (width < 1 || width > widestSmoothing) return std::nullopt;
+    return Detector{width, own.band};
+}
+
+// The detector of the record's next reading, none once every one was tried.
+std::optional<Detector> nextDetector(const RecordRetry& retry, const Detector& own) {
     size_t tries = retry.readings;
-    for (size_t i = 0; i < retry.bands; ++i) {
-        float band = retryBands[i];
-        if (band == retry.reader.detector.band) continue;
-        if (--tries == 0) return band;
+    for (size_t i = 0; i < retry.detectors; ++i) {
+        std::optional<Detector> detector = retryDetector(i, own);
+        if (!detector) continue;
+        if (detector->width == retry.reader.detector.width && detector->band == retry.reader.detector.band) continue;
+        if (--tries == 0) return detector;
     }
     return std::nullopt;
 }
@@ -92,6 +106,7 @@ void startSearch(AudioDecoder& decoder) {
     for (size_t i = 0; i < detectorCount; ++i) {
         Detection& detection = decoder.detections[i];
         detection.reader.detector.band = detectors[i].band;
+        setSmoothing(detection.reader, detectors[i].width);
         detection.reader.wanted = {true, true};
         for (Edge& edge : detection.edges) {
             edge.next = 0;
@@ -383,12 +398,13 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
 // while one is read again, before the block being read, cannot be.
 void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
     RecordRetry& retry = decoder.retry;
-    if (retry.rereading && firstCrossing == retry.start.firstCrossing) {
+    if (retry.rereading && retry.restarting) {
+        retry.restarting = false;
         retry.ready = true;  // the record being read again
         return;
     }
     retry.readings = 1;
-    retry.bands = decoder.records.load.headerRight ? retryBands.size() : headerBands;
+    retry.detectors = decoder.records.load.headerRight ? retryDetectors : headerDetectors;
     retry.ready = retry.blockKnown;
     if (!retry.ready) return;
     retry.samples.erase(retry.samples.begin(), retry.samples.begin() + static_cast<std::ptrdiff_t>(retry.blockAt));
@@ -399,12 +415,17 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
                    load.worstRecord, load.pages.size(), decoder.recordClosest, decoder.histogram};
 }
 
-// Asks for the record being read to be read again, when it can be: once under each band.
+// Asks for the record being read to be read again, when it can be: once under each
+// detector. One wrong under every detector leaves the reader to the one that read the
+// records before it, not the last tried.
 bool askRetry(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     if (!retry.ready || retry.lostRecords >= mostLostRecords) return false;
-    if (!nextBand(retry)) {
+    if (!nextDetector(retry, detectors[decoder.active])) {
         ++retry.lostRecords;
+        CycleReader& reader = decoder.detections[decoder.active].reader;
+        reader.detector.band = retry.reader.detector.band;
+        setSmoothing(reader, retry.reader.detector.width);
         return false;
     }
     retry.wanted = true;
@@ -539,14 +560,14 @@ void keepBlock(AudioDecoder& decoder, const float* samples, size_t count) {
     retry.blockKnown = true;
 }
 
-// Reads the failing record again from its first cycle under the next band, and the
-// rest of the block after it; the reader goes on under that band until the load ends, or
-// a record fails under it.
+// Reads the failing record again from its first cycle under the next detector, and the
+// rest of the block after it; the reader goes on under that detector until the load ends,
+// or a record fails under it.
 void readRecordAgain(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     retry.wanted = false;
     retry.ready = false;
-    float band = *nextBand(retry);
+    Detector detector = *nextDetector(retry, detectors[decoder.active]);
     ++retry.readings;
     const RecordStart start = retry.start;
     LoadRecord& load = decoder.records.load;
@@ -567,27 +588,38 @@ void readRecordAgain(AudioDecoder& decoder) {
     Detection& detection = decoder.detections[active];
     detection.edges[decoder.rising].last = start.firstCrossing;
     CycleReader reader = retry.reader;
-    reader.detector.band = band;
+    reader.detector.band = detector.band;
+    float scale = static_cast<float>(detector.width) / static_cast<float>(reader.detector.width);
+    for (float& peak : decoder.meanPeak) peak *= scale;
+    setSmoothing(reader, detector.width);
     std::vector<Crossing> before, inBlock;
     readCrossings(reader, retry.samples.data(), retry.blockAt, before);
     CycleReader atBlock = reader;
     readCrossings(reader, retry.samples.data() + retry.blockAt, retry.samples.size() - retry.blockAt, inBlock);
     detection.reader = reader;
-    // The crossing that began the record is the same under either band: the band decides
-    // which crossings count, not where they lie.
+    // The crossing that began the record is the same under another band, which decides
+    // which crossings count, not where they lie; through other smoothing it lies a little
+    // off, and that one begins the record's first cycle.
+    double firstNear = start.means.zero / 2;
     auto take = [&](const std::vector<Crossing>& crossings) {
         for (const Crossing& crossing : crossings) {
             if (retry.wanted) return;
-            if (crossing.time > start.firstCrossing + 0.5) takeCrossing(decoder, active, crossing);
+            if (crossing.time > start.firstCrossing + firstNear) {
+                takeCrossing(decoder, active, crossing);
+            } else if (crossing.rising == decoder.rising && crossing.time > start.firstCrossing - firstNear) {
+                detection.edges[decoder.rising].last = crossing.time;
+            }
         }
     };
     retry.rereading = true;
+    retry.restarting = true;
     retry.blockKnown = false;
     take(before);
     retry.blockReaders[active] = atBlock;
     retry.blockKnown = true;
     take(inBlock);
     retry.rereading = false;
+    retry.restarting = false;
     if (retry.wanted) readRecordAgain(decoder);
 }
 

@@ -335,3 +335,13 @@ void skipSamples(CycleReader& reader, size_t count) {
     reader.previous = 0;
     reader.high = false;
 }
+
+void setSmoothing(CycleReader& reader, int width) {
+    double scale = static_cast<double>(width) / reader.detector.width;
+    reader.mid *= scale;
+    reader.level *= scale;
+    reader.previous *= static_cast<float>(scale);
+    reader.peak *= static_cast<float>(scale);
+    reader.halfPeak *= static_cast<float>(scale);
+    reader.detector.width = width;
+}

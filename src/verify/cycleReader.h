@@ -52,3 +52,6 @@ CycleReader makeCycleReader(double sampleRate, Detector detector);
 void readCrossings(CycleReader& reader, const float* samples, size_t count, std::vector<Crossing>& out);
 // Lets `count` samples pass unread: the reader starts afresh after them.
 void skipSamples(CycleReader& reader, size_t count);
+// Changes the width of the moving average from the next sample on: the mid level, the level
+// and the peaks the reader follows are sums of that many samples, and are scaled to it.
+void setSmoothing(CycleReader& reader, int width);

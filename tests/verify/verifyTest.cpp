@@ -215,25 +215,49 @@ TEST_F(Verify, AFailingPageIsReadAgainUnderOtherBands) {
     }
 }
 
-// MP3 at 64 kbps of this -k -f1 file: a bit of its header record misreads under the
-// detector's own band and reads right under the next, so the load is found, verifies and
-// decodes to the very image.
-TEST_F(Verify, AFailingHeaderRecordIsReadAgainUnderTheNextBand) {
-    if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+// The benches' image (4096 random bytes, seeded 3) converted with the options and degraded
+// by bench/degrade.py: a record that fails is read again under another detector, so the load
+// verifies and decodes to the very image.
+struct Rereading {
+    const char* name;
+    std::vector<std::string> options;
+    const char* degradation;
+    const char* verdict;
+};
+void PrintTo(const Rereading& rereading, std::ostream* out) { *out << rereading.name; }
+
+class Rereadings : public Verify, public ::testing::WithParamInterface<Rereading> {};
+
+TEST_P(Rereadings, AFailingRecordReadsRightUnderAnotherDetector) {
+    const Rereading& c = GetParam();
+    if (std::string(c.degradation).rfind("mp3", 0) == 0 && std::system("ffmpeg -version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
     ASSERT_EQ(python("import random\n"
                      "rng = random.Random(3)\n"
                      "open('a.bin', 'wb').write(bytes(rng.getrandbits(8) for _ in range(4096)))\n"),
               0);
-    ASSERT_EQ(run({"-k", "-f1", "-d0", "-oa.wav", "a.bin"}).status, 0);
-    std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav m.wav mp3 64";
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"-d0", "-oa.wav", "a.bin"});
+    ASSERT_EQ(run(options).status, 0);
+    std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav m.wav " + c.degradation;
     ASSERT_EQ(std::system(degrade.c_str()), 0);
     RunResult result = run({"--decode", "-oback.bin", "m.wav"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("m.wav: verified, marginal (1 load, 16 pages, margin 3 % at 1.108 s in load 1 header)"),
-              std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find(c.verdict), std::string::npos) << result.out;
     EXPECT_EQ(readFile("back.bin"), readFile("a.bin"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
+    // a bit of the header record misreads under the detector's own band, and reads right
+    // under the next
+    Rereading{"MP3 64 kbps of -k -f1", {"-k", "-f1"}, "mp3 64",
+              "m.wav: verified, marginal (1 load, 16 pages, margin 3 % at 1.108 s in load 1 header)"},
+    // noise moves a crossing in page 7 by a sample and a half, the same under every band, and
+    // a zero bit's cycle reads as a one; under a moving average a sample wider it reads right
+    Rereading{"noise 11 dB, seed 30, of -f2", {"-f2"}, "noise 11 30",
+              "m.wav: verified, marginal (1 load, 16 pages, margin 1 % at 3.089 s in load 1 page 7/16)"}
+));
 
 struct Transform {
     const char* name;
