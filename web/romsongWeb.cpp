@@ -44,6 +44,9 @@ std::string sizeList(bool (*takes)(int32_t)) {
 // always open, on the console the page reads. The audio is held in memory, not written to
 // the page's file system, whose files grow by copying.
 int main(int argc, char** argv) {
+    // One instance serves every run: each starts on the page's own console, wherever the
+    // run before it moved it.
+    setConsoleStreams(stdout, stderr);
     setProcessEnd(throwEnd);
     output.clear();
     try {

@@ -69,9 +69,11 @@ Refusal setScheme(const char* text, Options& options) {
 }
 
 Refusal setControlByte(const char* text, Options& options) {
-    if (Refusal refused = readHexByte(text, options.controlByte, "Illegal control byte value!\n")) return refused;
-    say("Control byte set to %.2x\n", static_cast<unsigned>(options.controlByte));
-    return std::nullopt;
+    return readHexByte(text, options.controlByte, "Illegal control byte value!\n");
+}
+
+std::string toldControlByte(const Options& options) {
+    return formatted("Control byte set to %.2x\n", static_cast<unsigned>(options.controlByte));
 }
 
 Refusal setDetail(const char* text, Options& options) {
@@ -102,8 +104,11 @@ Refusal set22k(const char*, Options& options) {
 Refusal setMultiLoadByte(const char* text, Options& options) {
     if (Refusal refused = readHexByte(text, options.multiLoadByte, "Illegal multi-byte value!\n")) return refused;
     options.multiLoadSet = true;
-    say("Multi-load byte is $%.2x\n", static_cast<unsigned>(options.multiLoadByte));
     return std::nullopt;
+}
+
+std::string toldMultiLoadByte(const Options& options) {
+    return formatted("Multi-load byte is $%.2x\n", static_cast<unsigned>(options.multiLoadByte));
 }
 
 Refusal setOutName(const char* text, Options& options) {
@@ -161,25 +166,27 @@ struct LetterOption {
     Refusal (*handle)(const char* text, Options& options);
     const char* form;     // what the value is, for the hint after a refusal ("" never refused)
     const char* example;  // the option written with a value
+    // The line the option tells once it has taken its text, or nullptr for none.
+    std::string (*told)(const Options& options);
 };
 
 constexpr LetterOption letterOptions[] = {
-    {'0', setZeroLength, "a number of samples from 1 to 80", "-06"},
-    {'1', setOneLength, "a number of samples from 1 to 80", "-110"},
-    {'b', setScheme, "a scheme name", "-bF8SC"},
-    {'c', setControlByte, "two hex digits", "-cE6"},
-    {'d', setDetail, "one digit", "-d2"},
-    {'f', setSpeed, "one digit", "-f2"},
-    {'h', setHeaderSeconds, "seconds above 0 and up to 10", "-h1.5"},
-    {'i', setClearingSeconds, "seconds from 0.1 to 10", "-i0.5"},
-    {'k', set22k, "", "-k"},
-    {'m', setMultiLoadByte, "two hex digits", "-m01"},
-    {'o', setOutName, "a file name", "-otape.wav"},
-    {'p', setSendBlankPages, "", "-p"},
-    {'r', setRawOutput, "", "-r"},
-    {'s', setStartAddress, "four hex digits", "-sF000"},
-    {'t', setCartType, "s (Supercharger) or c (Cuttle Cart)", "-ts"},
-    {'v', setVolume, "a number from 1 to 10", "-v8"},
+    {'0', setZeroLength, "a number of samples from 1 to 80", "-06", nullptr},
+    {'1', setOneLength, "a number of samples from 1 to 80", "-110", nullptr},
+    {'b', setScheme, "a scheme name", "-bF8SC", nullptr},
+    {'c', setControlByte, "two hex digits", "-cE6", toldControlByte},
+    {'d', setDetail, "one digit", "-d2", nullptr},
+    {'f', setSpeed, "one digit", "-f2", nullptr},
+    {'h', setHeaderSeconds, "seconds above 0 and up to 10", "-h1.5", nullptr},
+    {'i', setClearingSeconds, "seconds from 0.1 to 10", "-i0.5", nullptr},
+    {'k', set22k, "", "-k", nullptr},
+    {'m', setMultiLoadByte, "two hex digits", "-m01", toldMultiLoadByte},
+    {'o', setOutName, "a file name", "-otape.wav", nullptr},
+    {'p', setSendBlankPages, "", "-p", nullptr},
+    {'r', setRawOutput, "", "-r", nullptr},
+    {'s', setStartAddress, "four hex digits", "-sF000", nullptr},
+    {'t', setCartType, "s (Supercharger) or c (Cuttle Cart)", "-ts", nullptr},
+    {'v', setVolume, "a number from 1 to 10", "-v8", nullptr},
 };
 
 constexpr const char* helpLists = "; romsong --help lists the options";
@@ -203,6 +210,11 @@ std::optional<LetterRefusal> takeLetterOption(char letter, const char* text, Opt
                                        option->example + helpLists};
 }
 
+std::string letterOptionLine(char letter, const Options& options) {
+    const LetterOption* option = letterOption(letter);
+    return option->told ? option->told(options) : "";
+}
+
 void handleLetterOption(char letter, const char* text, Options& options) {
     if (!isOptionLetter(letter)) {
         // A lone '-' prints the text's terminating NUL in place of a letter.
@@ -212,4 +224,5 @@ void handleLetterOption(char letter, const char* text, Options& options) {
     if (std::optional<LetterRefusal> refused = takeLetterOption(letter, text, options)) {
         failWithHint(refused->hint, Stream::out, "%s", refused->message.c_str());
     }
+    say("%s", letterOptionLine(letter, options).c_str());
 }

@@ -14,8 +14,11 @@ struct LetterRefusal {
     std::string hint;     // "-c takes two hex digits joined to the letter, as in -cE6; ..."
 };
 // Takes the option of `letter` (one isOptionLetter knows) with the text behind it into the
-// options, or tells why not.
+// options, or tells why not. It prints nothing: what it tells is letterOptionLine's.
 std::optional<LetterRefusal> takeLetterOption(char letter, const char* text, Options& options);
-// Handles the option of `letter` with the text behind it, or ends the run with its message
-// and, on the error stream, "romsong: " and the hint.
+// The line the option of `letter` tells once taken into the options ("Control byte set to
+// e6\n"), or nothing.
+std::string letterOptionLine(char letter, const Options& options);
+// Handles the option of `letter` with the text behind it and prints its line, or ends the
+// run with its message and, on the error stream, "romsong: " and the hint.
 void handleLetterOption(char letter, const char* text, Options& options);

@@ -10,7 +10,7 @@
 
 namespace {
 
-VerifyOptionsEnd wrong(std::string problem) { return {unreadable, std::move(problem), std::nullopt}; }
+VerifyOptionsEnd wrong(std::string problem) { return {nullptr, std::move(problem), std::nullopt}; }
 
 struct VerifyOption {
     std::string_view name;  // without the leading "--"
@@ -47,18 +47,11 @@ std::optional<VerifyOptionsEnd> channel(const char* value, VerifyOptions& option
     return std::nullopt;
 }
 
-// --help and --version answer here as they do before a conversion, and end the run with
-// the status of a wrong command line when their text went nowhere.
-VerifyOptionsEnd answered() { return {textArrived() ? allVerified : unreadable, "", std::nullopt}; }
-
-std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) {
-    printHelp();
-    return answered();
-}
+// --help and --version answer here as they do before a conversion.
+std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) { return VerifyOptionsEnd{printHelp, "", std::nullopt}; }
 
 std::optional<VerifyOptionsEnd> version(const char*, VerifyOptions&) {
-    printVersion();
-    return answered();
+    return VerifyOptionsEnd{printVersion, "", std::nullopt};
 }
 
 constexpr VerifyOption verifyOptions[] = {
@@ -80,6 +73,12 @@ LongMatch<VerifyOption> findVerifyOption(int argc, char** argv, int at) {
 
 bool startsVerifyCommand(const VerifyOption& option) { return option.name == "verify" || option.name == "decode"; }
 
+// The first end of a command line stands: what comes after it is still read into the
+// options, but neither tells nor ends anything.
+void endAt(std::optional<VerifyOptionsEnd>& end, std::optional<VerifyOptionsEnd> reason) {
+    if (!end) end = std::move(reason);
+}
+
 }  // namespace
 
 std::vector<KnownOption> verifyCommandOptions() {
@@ -99,8 +98,9 @@ bool wantsVerifyCommand(int argc, char** argv) {
     return false;
 }
 
-std::variant<VerifyOptions, VerifyOptionsEnd> parseVerifyOptions(int argc, char** argv) {
-    VerifyOptions options;
+VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
+    VerifyCommandLine line;
+    VerifyOptions& options = line.options;
     for (int at = 1; at < argc;) {
         std::string_view argument = argv[at];
         if (argument.size() < 2 || argument[0] != '-') {
@@ -112,25 +112,30 @@ std::variant<VerifyOptions, VerifyOptionsEnd> parseVerifyOptions(int argc, char*
             // -d and -o, and the letters that change what a load holds; the others only
             // change how it sounds.
             if (std::string_view("dotbcsmp").find(argument[1]) == std::string_view::npos) {
-                return wrong("unknown option " + std::string(argument));
-            }
-            if (std::optional<LetterRefusal> refused = takeLetterOption(argument[1], argv[at] + 2, options.letters)) {
-                return VerifyOptionsEnd{unreadable, "", std::move(refused)};
+                endAt(line.end, wrong("unknown option " + std::string(argument)));
+            } else if (std::optional<LetterRefusal> refused = takeLetterOption(argument[1], argv[at] + 2, options.letters)) {
+                endAt(line.end, VerifyOptionsEnd{nullptr, "", std::move(refused)});
+            } else if (!line.end) {
+                options.letterLines += letterOptionLine(argument[1], options.letters);
             }
             ++at;
             continue;
         }
         LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
-        if (!found.option) return wrong(longOptionRefusal(argument, knownOptionsOf(verifyOptions)));
+        if (!found.option) {
+            endAt(line.end, wrong(longOptionRefusal(argument, knownOptionsOf(verifyOptions))));
+            ++at;
+            continue;
+        }
         if (found.option->value == Value::required && !found.value) {
-            return wrong("--" + std::string(found.option->name) + " needs a value");
+            endAt(line.end, wrong("--" + std::string(found.option->name) + " needs a value"));
+            break;  // the last argument
         }
         if (found.option->flag) options.*found.option->flag = true;
-        if (found.option->handle) {
-            if (std::optional<VerifyOptionsEnd> end = found.option->handle(found.value, options)) return *end;
-        }
+        if (found.option->handle) endAt(line.end, found.option->handle(found.value, options));
         at += found.arguments;
     }
+    if (line.end) return line;
     const std::string& outName = options.letters.outName;
     std::string problem;
     if (options.files.empty()) problem = "no file named";
@@ -138,6 +143,6 @@ std::variant<VerifyOptions, VerifyOptionsEnd> parseVerifyOptions(int argc, char*
     if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
     bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
     if (options.decode && outName.empty() && readsStandardInput) problem = "--decode of standard input (-) needs -o to name the image";
-    if (!problem.empty()) return wrong(problem);
-    return options;
+    if (!problem.empty()) line.end = wrong(problem);
+    return line;
 }

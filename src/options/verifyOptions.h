@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "options/letterOptions.h"
@@ -29,6 +28,9 @@ struct VerifyOptions {
     std::vector<std::string> images;  // --image: what the loads should carry, in order
     Options letters;  // -d (the detail level), -o (the decoded image's name), the device
     std::vector<std::string> files;
+    // What the letters tell as they are taken ("Control byte set to e6\n"), in their order:
+    // printed once the console's stream is chosen, so that --json keeps them off standard output.
+    std::string letterLines;
 };
 
 // The command lines of --verify and --decode, in --help and after a wrong one.
@@ -45,12 +47,18 @@ std::vector<KnownOption> verifyCommandOptions();
 // Whether the command line asks for this command: --verify or --decode stands among the
 // options before the first file.
 bool wantsVerifyCommand(int argc, char** argv);
-// Where a command line ends the run before any file is read: what it asked for is printed
-// (--help, --version), or it is wrong.
+// Where a command line ends the run before any file is read: what it asked for is to be
+// printed (--help, --version), or it is wrong.
 struct VerifyOptionsEnd {
-    VerifyStatus status = unreadable;
+    void (*answer)() = nullptr;            // prints the text asked for
     std::string problem;                   // to be told with the usage text: "no file named"
     std::optional<LetterRefusal> refusal;  // a letter the converter refuses, told as it tells it
 };
-// The options, or the end the command line comes to.
-std::variant<VerifyOptions, VerifyOptionsEnd> parseVerifyOptions(int argc, char** argv);
+// The command line read into the options, the arguments after its end too, so that where
+// the console goes is known whatever their order; and the first end it comes to, if any.
+// Nothing is printed here.
+struct VerifyCommandLine {
+    VerifyOptions options;
+    std::optional<VerifyOptionsEnd> end;
+};
+VerifyCommandLine parseVerifyOptions(int argc, char** argv);

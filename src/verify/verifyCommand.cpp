@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/json.h"
+#include "options/usage.h"
 #include "options/verifyOptions.h"
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
@@ -127,25 +128,36 @@ int writeOutputs(std::vector<ReadRecording>& recordings, const VerifyOptions& op
     return status;
 }
 
+// Tells the end a command line comes to, on the console chosen for the run: the text asked
+// for, or why the command line is wrong.
+int tellEnd(const VerifyOptionsEnd& end) {
+    if (end.answer) {
+        end.answer();
+        return textArrived() ? allVerified : unreadable;
+    }
+    if (!end.problem.empty()) sayError("romsong: %s\n%s", end.problem.c_str(), verifyUsage);
+    // A letter the converter refuses is told as the converter tells it.
+    if (end.refusal) {
+        say("%s", end.refusal->message.c_str());
+        sayError("romsong: %s\n", end.refusal->hint.c_str());
+    }
+    return unreadable;
+}
+
 }  // namespace
 
 int runVerifyCommand(int argc, char** argv) {
-    std::variant<VerifyOptions, VerifyOptionsEnd> parsed = parseVerifyOptions(argc, argv);
-    if (const VerifyOptionsEnd* end = std::get_if<VerifyOptionsEnd>(&parsed)) {
-        if (!end->problem.empty()) sayError("romsong: %s\n%s", end->problem.c_str(), verifyUsage);
-        // A letter the converter refuses is told as the converter tells it.
-        if (end->refusal) {
-            say("%s", end->refusal->message.c_str());
-            sayError("romsong: %s\n", end->refusal->hint.c_str());
-        }
-        return end->status;
-    }
-    const VerifyOptions& options = std::get<VerifyOptions>(parsed);
+    VerifyCommandLine line = parseVerifyOptions(argc, argv);
+    const VerifyOptions& options = line.options;
     // A plot or an image on standard output takes it as the audio of a conversion does: the
-    // text report goes to standard error. With --json the document alone goes to standard output.
+    // console goes to standard error, from the letters' lines on. With --json the document
+    // alone goes to standard output.
     bool plotOnStdout = !options.plotName.empty() && isStandardOutput(options.plotName);
     bool dataOnStdout = plotOnStdout || (options.decode && !options.letters.outName.empty() &&
                                          isStandardOutput(options.letters.outName));
+    if (options.json || dataOnStdout) moveConsoleToErrorStream();
+    say("%s", options.letterLines.c_str());
+    if (line.end) return tellEnd(*line.end);
     if (dataOnStdout && options.json) {
         sayError("romsong: --json and the %s both need standard output; nothing written\n", plotOnStdout ? "plot" : "image");
         return unreadable;
@@ -157,7 +169,6 @@ int runVerifyCommand(int argc, char** argv) {
             return unreadable;
         }
     }
-    if (options.json || dataOnStdout) moveConsoleToErrorStream();
     std::string problem;
     std::vector<SentLoad> sent = sentLoadsOf(options.images, options.letters, problem);
     if (!problem.empty()) {

@@ -104,6 +104,9 @@ TEST_F(CommandLine, HelpAndVersionAnswerHereToo) {
     RunResult version = run({"--decode", "a.wav", "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "romsong 4.0\n");
+    RunResult after = run({"--verify", "-m01", "--help", "-cE6", "a.wav"});
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.out, "Multi-load byte is $01\n" + help.out) << "the letters before --help tell their lines first";
 }
 
 // A letter the converter refuses is told as the converter tells it, after what the letters

@@ -41,4 +41,41 @@ TEST_F(VerifyJson, EveryKindOfFileFitsTheSchema) {
               "'unreadable': 1}\n");
 }
 
+// The lines the letters tell ("Control byte set to e6") join the rest of the console on
+// standard error, wherever --json stands, so that standard output holds the document alone.
+TEST_F(VerifyJson, LettersTellTheirLinesOnStandardError) {
+    if (std::system("python3 -c 'import json' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
+    writeFile("a.bin", startingImage(4096, 1));
+    ASSERT_EQ(run({"-d0", "-orec.wav", "a.bin"}).status, 0);
+    for (const auto& [args, err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--verify", "--json", "-cE6", "rec.wav"}, "Control byte set to e6\n"},
+             {{"--verify", "--json", "-m01", "rec.wav"}, "Multi-load byte is $01\n"},
+             {{"--verify", "-m0a", "rec.wav", "-cE6", "--json"}, "Multi-load byte is $0a\nControl byte set to e6\n"},
+             {{"--verify", "--json", "-ts", "-bF8", "-sF000", "-p", "-d2", "rec.wav"}, ""},
+             {{"--verify", "--json", "--image", "a.bin", "-cC8", "rec.wav"}, "Control byte set to c8\n"},
+             {{"--decode", "--json", "-cE6", "-oback.bin", "rec.wav"},
+              "Control byte set to e6\nload 1 -> back.bin: 4096-byte cartridge image\n"}}) {
+        RunResult result = run(args);
+        EXPECT_EQ(result.status, 0) << args[2] << result.err;
+        EXPECT_EQ(result.err, err) << args[2];
+        writeFile("out.json", Bytes(result.out.begin(), result.out.end()));
+        EXPECT_EQ(schemaCheck("out.json"), 0) << args[2] << ": " << result.out;
+    }
+}
+
+// A command line that ends the run before any file is read leaves standard output empty
+// under --json: a refused letter and the lines before it, --version, go to standard error.
+TEST_F(VerifyJson, ACommandLineThatEndsTheRunLeavesStandardOutputEmpty) {
+    RunResult refused = run({"--verify", "-cE6", "-tx", "rec.wav", "--json"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Control byte set to e6\nType flag 't' must be 's' for Supercharger or 'c' for Cuttle Cart\n"
+                           "romsong: -t takes s (Supercharger) or c (Cuttle Cart) joined to the letter, as in -ts; "
+                           "romsong --help lists the options\n");
+    RunResult version = run({"--verify", "--json", "-m01", "--version", "rec.wav"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "");
+    EXPECT_EQ(version.err, "Multi-load byte is $01\nromsong 4.0\n");
+}
+
 }  // namespace

@@ -359,6 +359,20 @@ TEST_F(Verify, DecodedLoadsTakeNumberedNamesAndReplaceNothing) {
     EXPECT_EQ(readFile("tape-2.bin"), startingImage(4096, 2));
 }
 
+// An image or a plot on standard output takes it whole: the letters' lines go to standard
+// error with the rest of the console.
+TEST_F(Verify, DataOnStandardOutputKeepsTheLettersLinesOff) {
+    convert({});
+    RunResult image = run({"--decode", "-cE6", "-o-", "a.wav"});
+    EXPECT_EQ(image.status, 0);
+    EXPECT_EQ(Bytes(image.out.begin(), image.out.end()), startingImage(4096, 21));
+    EXPECT_EQ(image.err.rfind("Control byte set to e6\na.wav: ", 0), 0u) << image.err;
+    RunResult plot = run({"--verify", "-m01", "--plot", "-", "a.wav"});
+    EXPECT_EQ(plot.status, 0);
+    EXPECT_EQ(plot.out.rfind("<?xml", 0), 0u) << plot.out.substr(0, 80);
+    EXPECT_EQ(plot.err.rfind("Multi-load byte is $01\na.wav: ", 0), 0u) << plot.err;
+}
+
 TEST_F(Verify, PagesNotSentAreListedAndFilled) {
     Bytes image = startingImage(8192, 4);
     std::fill(image.begin() + 3 * 256, image.begin() + 4 * 256, 0xEA);  // blank: left out of the load
