@@ -45,11 +45,13 @@ inline double percentOf(const Closest& cycle) { return 100 * std::max(0.0, cycle
 inline void follow(CycleMeans& means, double length) {
     constexpr double weight = 1.0 / 32;
     double span = means.decision() - means.zero;
-    // Chosen without a branch: bits of data are as good as random to a branch predictor.
-    bool one = isOne(means, length);
-    double* mean = one ? &means.one : &means.zero;
-    double bounded = one ? std::min(length, *mean + span) : std::max(length, *mean - span);
-    *mean += (bounded - *mean) * weight;
+    // Both means take their move, times 1 for the cycle's bit value and 0 for the other: a
+    // choice of which mean to move would be compiled to a branch, and bits of data are as
+    // good as random to a branch predictor.
+    double one = static_cast<double>(isOne(means, length));
+    double towardOne = std::min(length, means.one + span), towardZero = std::max(length, means.zero - span);
+    means.one += (towardOne - means.one) * weight * one;
+    means.zero += (towardZero - means.zero) * weight * (1 - one);
 }
 
 // Whether a cycle is far longer than two bits together: the signal was lost.

@@ -81,20 +81,25 @@ void add(std::vector<Crossing>& out, double time, bool rising, float peak, float
 }
 
 // The largest of `peak` and the sizes of distance[begin] to distance[end - 1], four at a time:
-// a half cycle's few samples one by one would wait on each other, and the loop's end is
-// hard to foresee. The distances must go on for a register's width past `end`.
+// a half cycle's few samples one by one would wait on each other. The first two registers
+// are taken whatever the half's length, so that the loop after them only runs for halves
+// longer than that: the number of rounds of a loop that ends with the half would be hard
+// to foresee. The distances must go on for two registers' width past `begin`, and one past
+// `end`.
 constexpr size_t peakLanes = 4;
+constexpr size_t peakAtOnce = 2 * peakLanes;
 
 float peakOf(const float* distance, size_t begin, size_t end, float peak) {
 #if defined(__SSE2__)
-    __m128 best = _mm_set1_ps(peak);
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128i last = _mm_set1_epi32(static_cast<int>(end));
-    for (size_t k = begin; k < end; k += peakLanes) {
+    auto sizes = [&](size_t k) {
         __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k)), _mm_setr_epi32(0, 1, 2, 3));
         __m128 inside = _mm_castsi128_ps(_mm_cmplt_epi32(index, last));
-        best = _mm_max_ps(best, _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), inside));
-    }
+        return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), inside);
+    };
+    __m128 best = _mm_max_ps(_mm_set1_ps(peak), _mm_max_ps(sizes(begin), sizes(begin + peakLanes)));
+    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) best = _mm_max_ps(best, sizes(k));
     best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
     best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtss_f32(best);
@@ -183,9 +188,19 @@ float addLanes(__m128 a, __m128 b, __m128 c, __m128 d) {
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
 }
 
-// followRun of a full run, to the same values, with its samples in four registers: the
-// compiler takes sumOf's lanes apart into single sums.
-float followFullRun(const CycleReader& reader, Follow& state, const float* samples, float* distance) {
+// The bits of four registers of compare results, the first register's lowest: packed to
+// a byte per sample, whose top bits one instruction gathers.
+uint64_t bitsOf(__m128 m0, __m128 m1, __m128 m2, __m128 m3) {
+    __m128i low = _mm_packs_epi32(_mm_castps_si128(m0), _mm_castps_si128(m1));
+    __m128i high = _mm_packs_epi32(_mm_castps_si128(m2), _mm_castps_si128(m3));
+    return static_cast<uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
+
+// followRun and markRun of a full run, to the same values, with its samples in four
+// registers: the compiler takes sumOf's lanes apart into single sums, and the distances are
+// marked while they are still in registers.
+float followFullRun(const CycleReader& reader, Follow& state, const float* samples, float* distance, size_t at,
+                    Masks& masks) {
     static_assert(run == 16, "a run fills four registers");
     constexpr float share = 1.0f / run;
     __m128 s0 = _mm_loadu_ps(samples), s1 = _mm_loadu_ps(samples + 4), s2 = _mm_loadu_ps(samples + 8),
@@ -205,29 +220,39 @@ float followFullRun(const CycleReader& reader, Follow& state, const float* sampl
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     float spread = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
     state.level += (spread * share - state.level) * reader.follow;
-    return static_cast<float>(reader.detector.band * state.level + silence);
+    float band = static_cast<float>(reader.detector.band * state.level + silence);
+    __m128 high = _mm_set1_ps(band), low = _mm_set1_ps(-band), zero = _mm_setzero_ps();
+    masks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << at;
+    masks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << at;
+    masks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
+                       << at;
+    return band;
 }
 #endif
 
-// Follows them through a chunk: the band of each run in `bands`. A full run's length is a
-// constant, so that its sums need no loop.
-void followRuns(CycleReader& reader, const float* samples, size_t size, float* distance, float* bands) {
+// Follows them through a chunk: the band of each run in `bands`, and the marks of each
+// group in `masks`. A full run's length is a constant, so that its sums need no loop.
+void followRuns(CycleReader& reader, const float* samples, size_t size, float* distance, float* bands, Masks* masks) {
     Follow state{reader.mid, reader.level, reader.started};
     size_t full = size / run * run;
     for (size_t at = 0; at < full; at += run) {
 #if defined(__SSE2__)
-        bands[at / run] = followFullRun(reader, state, samples + at, distance + at);
+        bands[at / run] = followFullRun(reader, state, samples + at, distance + at, at % group, masks[at / group]);
 #else
         bands[at / run] = followRun(reader, state, samples + at, std::integral_constant<size_t, run>{}, distance + at);
+        markRun(distance + at, run, bands[at / run], at % group, masks[at / group]);
 #endif
     }
-    if (full < size) bands[full / run] = followRun(reader, state, samples + full, size - full, distance + full);
+    if (full < size) {
+        bands[full / run] = followRun(reader, state, samples + full, size - full, distance + full);
+        markRun(distance + full, size - full, bands[full / run], full % group, masks[full / group]);
+    }
     reader.mid = state.mid;
     reader.level = state.level;
     reader.started = state.started;
 }
 
-void readGroup(CycleReader& reader, const float* distance, const float* bands, size_t size, uint64_t first,
+void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
                std::vector<Crossing>& out);
 
 }  // namespace
@@ -239,9 +264,10 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
     float window[keptSamples + chunk];
     float smoothed[chunk];
     // distance[0] is the last sample of the chunk before; distance[1 + i] sample i's; and
-    // room for peakOf to read a whole register past the last.
-    float distance[1 + chunk + peakLanes - 1];
+    // room for peakOf to read past the last.
+    float distance[1 + chunk + peakAtOnce - 1];
     float bands[chunk / run];  // the hysteresis band of each run
+    Masks masks[chunk / group];
     for (size_t start = 0; start < count; start += chunk) {
         size_t size = std::min(chunk, count - start);
         takeSamples(reader, samples + start, size, window);
@@ -251,10 +277,12 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
             clean = smoothed;
         }
         distance[0] = reader.previous;
-        followRuns(reader, clean, size, distance + 1, bands);
-        std::fill_n(distance + 1 + size, peakLanes - 1, 0.0f);
+        std::fill(std::begin(masks), std::end(masks), Masks{});
+        followRuns(reader, clean, size, distance + 1, bands, masks);
+        std::fill_n(distance + 1 + size, peakAtOnce - 1, 0.0f);
         for (size_t at = 0; at < size; at += group) {
-            readGroup(reader, distance + at, bands + at / run, std::min(group, size - at), reader.count + start + at, out);
+            size_t part = std::min(group, size - at);
+            readGroup(reader, distance + at, masks[at / group], bands[(at + part - 1) / run], part, reader.count + start + at, out);
         }
     }
     reader.count += count;
@@ -266,11 +294,9 @@ namespace {
 // below the band after the signal was high, and lies where the signal last passed the mid
 // level downward before it; the same upward. Only the confirmations cost a branch.
 // distance[0] is the last sample before the group, distance[1 + i] sample i's, as readCrossings
-// leaves them; bands[r] is the band of the group's run r.
-void readGroup(CycleReader& reader, const float* distance, const float* bands, size_t size, uint64_t first,
+// leaves them; `band` is the band of the group's last run.
+void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
                std::vector<Crossing>& out) {
-    Masks masks;
-    for (size_t at = 0; at < size; at += run) markRun(distance + 1 + at, std::min(run, size - at), bands[at / run], at, masks);
     uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
     uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
     uint64_t downs = before & ~masks.atOrAbove & all, ups = ~before & masks.atOrAbove & all;
@@ -289,7 +315,6 @@ void readGroup(CycleReader& reader, const float* distance, const float* bands, s
     float peak = reader.peak, halfPeak = reader.halfPeak;
     size_t half = 0;  // the first sample of the current half cycle in this group
     auto reachPeak = [&](size_t end) { peak = peakOf(distance + 1, half, end, peak); };
-    float band = bands[(size - 1) / run];  // the group's last
     uint64_t rest = all;  // the samples after the last crossing confirmed
     for (;;) {
         uint64_t confirmed = (high ? masks.below : masks.above) & rest;
