@@ -89,7 +89,9 @@ void add(std::vector<Crossing>& out, double time, bool rising, float peak, float
 constexpr size_t peakLanes = 4;
 constexpr size_t peakAtOnce = 2 * peakLanes;
 
-float peakOf(const float* distance, size_t begin, size_t end, float peak) {
+// Inlined at each of its three calls: a call would cost as much as the work, at every
+// crossing.
+[[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
 #if defined(__SSE2__)
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128i last = _mm_set1_epi32(static_cast<int>(end));
@@ -196,37 +198,57 @@ uint64_t bitsOf(__m128 m0, __m128 m1, __m128 m2, __m128 m3) {
     return static_cast<uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 }
 
-// followRun and markRun of a full run, to the same values, with its samples in four
-// registers: the compiler takes sumOf's lanes apart into single sums, and the distances are
-// marked while they are still in registers.
-float followFullRun(const CycleReader& reader, Follow& state, const float* samples, float* distance, size_t at,
-                    Masks& masks) {
+// followRun and markRun of a chunk's `runs` full runs, to the same values, a step at a time
+// over all the runs: the mid level and the level are each a chain of a few instructions a
+// run, which would otherwise wait behind the sums of each run in turn. A run's samples fill
+// four registers, whose lanes sumOf's are.
+void followFullRuns(const CycleReader& reader, Follow& state, const float* samples, size_t runs, float* distance,
+                    float* bands, Masks* masks) {
     static_assert(run == 16, "a run fills four registers");
     constexpr float share = 1.0f / run;
-    __m128 s0 = _mm_loadu_ps(samples), s1 = _mm_loadu_ps(samples + 4), s2 = _mm_loadu_ps(samples + 8),
-           s3 = _mm_loadu_ps(samples + 12);
-    double mean = addLanes(s0, s1, s2, s3) * share;
-    if (!state.started) {
-        state.mid = mean;
-        state.started = true;
+    float means[chunk / run], mids[chunk / run], spreads[chunk / run];
+    for (size_t r = 0; r < runs; ++r) {
+        const float* at = samples + r * run;
+        means[r] = addLanes(_mm_loadu_ps(at), _mm_loadu_ps(at + 4), _mm_loadu_ps(at + 8), _mm_loadu_ps(at + 12)) * share;
     }
-    state.mid += (mean - state.mid) * reader.follow;
-    __m128 mid = _mm_set1_ps(static_cast<float>(state.mid));
-    __m128 d0 = _mm_sub_ps(s0, mid), d1 = _mm_sub_ps(s1, mid), d2 = _mm_sub_ps(s2, mid), d3 = _mm_sub_ps(s3, mid);
-    _mm_storeu_ps(distance, d0);
-    _mm_storeu_ps(distance + 4, d1);
-    _mm_storeu_ps(distance + 8, d2);
-    _mm_storeu_ps(distance + 12, d3);
+    for (size_t r = 0; r < runs; ++r) {
+        double mean = means[r];
+        if (!state.started) {
+            state.mid = mean;
+            state.started = true;
+        }
+        state.mid += (mean - state.mid) * reader.follow;
+        mids[r] = static_cast<float>(state.mid);
+    }
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    float spread = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
-    state.level += (spread * share - state.level) * reader.follow;
-    float band = static_cast<float>(reader.detector.band * state.level + silence);
-    __m128 high = _mm_set1_ps(band), low = _mm_set1_ps(-band), zero = _mm_setzero_ps();
-    masks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << at;
-    masks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << at;
-    masks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
-                       << at;
-    return band;
+    for (size_t r = 0; r < runs; ++r) {
+        const float* at = samples + r * run;
+        float* to = distance + r * run;
+        __m128 mid = _mm_set1_ps(mids[r]);
+        __m128 d0 = _mm_sub_ps(_mm_loadu_ps(at), mid), d1 = _mm_sub_ps(_mm_loadu_ps(at + 4), mid),
+               d2 = _mm_sub_ps(_mm_loadu_ps(at + 8), mid), d3 = _mm_sub_ps(_mm_loadu_ps(at + 12), mid);
+        _mm_storeu_ps(to, d0);
+        _mm_storeu_ps(to + 4, d1);
+        _mm_storeu_ps(to + 8, d2);
+        _mm_storeu_ps(to + 12, d3);
+        spreads[r] = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
+    }
+    for (size_t r = 0; r < runs; ++r) {
+        state.level += (spreads[r] * share - state.level) * reader.follow;
+        bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
+    }
+    const __m128 zero = _mm_setzero_ps();
+    for (size_t r = 0; r < runs; ++r) {
+        const float* at = distance + r * run;
+        __m128 d0 = _mm_loadu_ps(at), d1 = _mm_loadu_ps(at + 4), d2 = _mm_loadu_ps(at + 8), d3 = _mm_loadu_ps(at + 12);
+        __m128 high = _mm_set1_ps(bands[r]), low = _mm_set1_ps(-bands[r]);
+        Masks& marks = masks[r / runsPerGroup];
+        size_t bit = r % runsPerGroup * run;
+        marks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << bit;
+        marks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << bit;
+        marks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
+                           << bit;
+    }
 }
 #endif
 
@@ -235,14 +257,14 @@ float followFullRun(const CycleReader& reader, Follow& state, const float* sampl
 void followRuns(CycleReader& reader, const float* samples, size_t size, float* distance, float* bands, Masks* masks) {
     Follow state{reader.mid, reader.level, reader.started};
     size_t full = size / run * run;
-    for (size_t at = 0; at < full; at += run) {
 #if defined(__SSE2__)
-        bands[at / run] = followFullRun(reader, state, samples + at, distance + at, at % group, masks[at / group]);
+    followFullRuns(reader, state, samples, full / run, distance, bands, masks);
 #else
+    for (size_t at = 0; at < full; at += run) {
         bands[at / run] = followRun(reader, state, samples + at, std::integral_constant<size_t, run>{}, distance + at);
         markRun(distance + at, run, bands[at / run], at % group, masks[at / group]);
-#endif
     }
+#endif
     if (full < size) {
         bands[full / run] = followRun(reader, state, samples + full, size - full, distance + full);
         markRun(distance + full, size - full, bands[full / run], full % group, masks[full / group]);
@@ -344,7 +366,15 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
     reader.halfPeak = halfPeak;
     // A pass after the last confirmation counts for the next one.
     uint64_t passes = (high ? downs : ups) & rest;
-    if (passes != 0 && reader.wanted[!high]) (high ? lastDown : lastUp) = passTime(passes);
+    if (passes != 0 && reader.wanted[!high]) {
+        // Set apart, not through a reference to either: that would keep both in memory
+        // through the loop above.
+        if (high) {
+            lastDown = passTime(passes);
+        } else {
+            lastUp = passTime(passes);
+        }
+    }
     reader.high = high;
     reader.lastUp = lastUp;
     reader.lastDown = lastDown;
