@@ -198,21 +198,19 @@ uint64_t bitsOf(__m128 m0, __m128 m1, __m128 m2, __m128 m3) {
     return static_cast<uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 }
 
-// followRun and markRun of a chunk's `runs` full runs, to the same values, a step at a time
+// followRun and markRun of a chunk's `runs` full runs, to the same values, in three steps
 // over all the runs: the mid level and the level are each a chain of a few instructions a
-// run, which would otherwise wait behind the sums of each run in turn. A run's samples fill
-// four registers, whose lanes sumOf's are.
+// run, which would otherwise wait behind the distances of each run in turn. Each chain goes
+// with work that does not feed it: the means with the mid level, the marks with the level.
+// A run's samples fill four registers, whose lanes sumOf's are.
 void followFullRuns(const CycleReader& reader, Follow& state, const float* samples, size_t runs, float* distance,
                     float* bands, Masks* masks) {
     static_assert(run == 16, "a run fills four registers");
     constexpr float share = 1.0f / run;
-    float means[chunk / run], mids[chunk / run], spreads[chunk / run];
+    float mids[chunk / run], spreads[chunk / run];
     for (size_t r = 0; r < runs; ++r) {
         const float* at = samples + r * run;
-        means[r] = addLanes(_mm_loadu_ps(at), _mm_loadu_ps(at + 4), _mm_loadu_ps(at + 8), _mm_loadu_ps(at + 12)) * share;
-    }
-    for (size_t r = 0; r < runs; ++r) {
-        double mean = means[r];
+        double mean = addLanes(_mm_loadu_ps(at), _mm_loadu_ps(at + 4), _mm_loadu_ps(at + 8), _mm_loadu_ps(at + 12)) * share;
         if (!state.started) {
             state.mid = mean;
             state.started = true;
@@ -233,12 +231,10 @@ void followFullRuns(const CycleReader& reader, Follow& state, const float* sampl
         _mm_storeu_ps(to + 12, d3);
         spreads[r] = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
     }
+    const __m128 zero = _mm_setzero_ps();
     for (size_t r = 0; r < runs; ++r) {
         state.level += (spreads[r] * share - state.level) * reader.follow;
         bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
-    }
-    const __m128 zero = _mm_setzero_ps();
-    for (size_t r = 0; r < runs; ++r) {
         const float* at = distance + r * run;
         __m128 d0 = _mm_loadu_ps(at), d1 = _mm_loadu_ps(at + 4), d2 = _mm_loadu_ps(at + 8), d3 = _mm_loadu_ps(at + 12);
         __m128 high = _mm_set1_ps(bands[r]), low = _mm_set1_ps(-bands[r]);
