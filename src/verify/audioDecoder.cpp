@@ -5,6 +5,7 @@
 
 #include "signal/deviceLimits.h"
 #include "signal/waveTables.h"
+#include "verify/shapeReader.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ static_assert(detectors[0].band == retryBands[0] && detectors[1].band == retryBa
 // less so, or elsewhere, through other smoothing.
 constexpr std::array<int, 2> retryWidths{1, -1};
 constexpr size_t retryDetectors = retryBands.size() + retryWidths.size();
+// Then by the shape of its cycles (see shapeReader.h), which reads right some that a codec
+// smeared. One wrong that way too is read once more under the last detector, so that it is
+// reported as that one read it: a reading by shape has no margin to tell noise by.
+constexpr size_t retryReadings = retryDetectors + 2;
 // Once this many records of a load read wrong under every detector, the load is lost, most
 // likely to a slip that shifts all that follow: its other records are read once.
 constexpr size_t mostLostRecords = 2;
@@ -58,22 +63,36 @@ constexpr size_t mostLostRecords = 2;
 // address or page count.
 constexpr size_t headerDetectors = 2;
 
-// The retry detectors in the order of trying, for the detection's own.
-std::optional<Detector> retryDetector(size_t index, const Detector& own) {
-    if (index < retryBands.size()) return Detector{own.width, retryBands[index]};
-    int width = own.width + retryWidths[index - retryBands.size()];
-    if (width < 1 || width > widestSmoothing) return std::nullopt;
-    return Detector{width, own.band};
+// How a record is read again: under a detector, or by the shape of its cycles (the
+// detector then reads what follows the record).
+struct Reading {
+    Detector detector;
+    bool byShape = false;
+};
+
+// The retry readings in the order of trying, for the detection's own detector.
+std::optional<Reading> retryReading(size_t index, const Detector& own) {
+    if (index < retryBands.size()) return Reading{{own.width, retryBands[index]}};
+    if (index < retryDetectors) {
+        int width = own.width + retryWidths[index - retryBands.size()];
+        if (width < 1 || width > widestSmoothing) return std::nullopt;
+        return Reading{{width, own.band}};
+    }
+    return Reading{own, true};
 }
 
-// The detector of the record's next reading, none once every one was tried.
-std::optional<Detector> nextDetector(const RecordRetry& retry, const Detector& own) {
+// The record's next reading, none once every one was tried.
+std::optional<Reading> nextReading(const RecordRetry& retry, const Detector& own) {
     size_t tries = retry.readings;
+    std::optional<Reading> lastDetector;
     for (size_t i = 0; i < retry.detectors; ++i) {
-        std::optional<Detector> detector = retryDetector(i, own);
-        if (!detector) continue;
-        if (detector->width == retry.reader.detector.width && detector->band == retry.reader.detector.band) continue;
-        if (--tries == 0) return detector;
+        std::optional<Reading> reading = i + 1 == retryReadings ? lastDetector : retryReading(i, own);
+        if (!reading) continue;
+        const Detector& detector = reading->detector;
+        bool same = detector.width == retry.reader.detector.width && detector.band == retry.reader.detector.band;
+        if (same && !reading->byShape) continue;
+        if (!reading->byShape) lastDetector = reading;
+        if (--tries == 0) return reading;
     }
     return std::nullopt;
 }
@@ -304,6 +323,13 @@ void learnPeak(AudioDecoder& decoder, bool one, float peak) {
 
 // Takes a record's cycle into its weakest: the division only for a new weakest.
 void weighCrossing(AudioDecoder& decoder, bool one, float peak, float band, double at) {
+    // A crossing placed by the shape of the cycles passed no band: its record had failed
+    // under every one, and has no margin from where it was read so.
+    if (band <= 0) {
+        if (decoder.recordWeakest > 0) decoder.recordWeakestAt = at;
+        decoder.recordWeakest = 0;
+        return;
+    }
     float past = peak - band, full = fullPeak * decoder.meanPeak[one] - band;
     if (decoder.meanPeak[one] > 0 && full > 0 && 100 * past < decoder.recordWeakest * full) {
         decoder.recordWeakest = std::max(0.0f, 100 * past / full);
@@ -404,7 +430,7 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
         return;
     }
     retry.readings = 1;
-    retry.detectors = decoder.records.load.headerRight ? retryDetectors : headerDetectors;
+    retry.detectors = decoder.records.load.headerRight ? retryReadings : headerDetectors;
     retry.ready = retry.blockKnown;
     if (!retry.ready) return;
     retry.samples.erase(retry.samples.begin(), retry.samples.begin() + static_cast<std::ptrdiff_t>(retry.blockAt));
@@ -421,7 +447,7 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
 bool askRetry(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     if (!retry.ready || retry.lostRecords >= mostLostRecords) return false;
-    if (!nextDetector(retry, detectors[decoder.active])) {
+    if (!nextReading(retry, detectors[decoder.active])) {
         ++retry.lostRecords;
         CycleReader& reader = decoder.detections[decoder.active].reader;
         reader.detector.band = retry.reader.detector.band;
@@ -562,12 +588,14 @@ void keepBlock(AudioDecoder& decoder, const float* samples, size_t count) {
 
 // Reads the failing record again from its first cycle under the next detector, and the
 // rest of the block after it; the reader goes on under that detector until the load ends,
-// or a record fails under it.
+// or a record fails under it. A record read by the shape of its cycles is read so alone,
+// and what follows it under the detector it was read under before.
 void readRecordAgain(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     retry.wanted = false;
     retry.ready = false;
-    Detector detector = *nextDetector(retry, detectors[decoder.active]);
+    Reading reading = *nextReading(retry, detectors[decoder.active]);
+    const Detector& detector = reading.byShape ? retry.reader.detector : reading.detector;
     ++retry.readings;
     const RecordStart start = retry.start;
     LoadRecord& load = decoder.records.load;
@@ -601,12 +629,14 @@ void readRecordAgain(AudioDecoder& decoder) {
     // which crossings count, not where they lie; through other smoothing it lies a little
     // off, and that one begins the record's first cycle.
     double firstNear = start.means.zero / 2;
+    double takenUpTo = start.firstCrossing + firstNear;
     auto take = [&](const std::vector<Crossing>& crossings) {
         for (const Crossing& crossing : crossings) {
             if (retry.wanted) return;
-            if (crossing.time > start.firstCrossing + firstNear) {
+            if (crossing.time > takenUpTo) {
                 takeCrossing(decoder, active, crossing);
-            } else if (crossing.rising == decoder.rising && crossing.time > start.firstCrossing - firstNear) {
+            } else if (!reading.byShape && crossing.rising == decoder.rising &&
+                       crossing.time > start.firstCrossing - firstNear) {
                 detection.edges[decoder.rising].last = crossing.time;
             }
         }
@@ -614,6 +644,17 @@ void readRecordAgain(AudioDecoder& decoder) {
     retry.rereading = true;
     retry.restarting = true;
     retry.blockKnown = false;
+    if (reading.byShape) {
+        std::vector<Crossing> shaped;
+        readByShape(retry.samples.data(), retry.samples.size(), static_cast<double>(retry.reader.count),
+                    start.firstCrossing, start.means, decoder.rising, shaped);
+        // The shape's crossings up to the record's end, then the detector's after them.
+        for (const Crossing& crossing : shaped) {
+            if (load.pages.size() > start.pages || decoder.state != State::records) break;
+            takeCrossing(decoder, active, crossing);
+            takenUpTo = crossing.time + firstNear;
+        }
+    }
     take(before);
     retry.blockReaders[active] = atBlock;
     retry.blockKnown = true;

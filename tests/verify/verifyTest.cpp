@@ -256,7 +256,13 @@ INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
     // noise moves a crossing in page 7 by a sample and a half, the same under every band, and
     // a zero bit's cycle reads as a one; under a moving average a sample wider it reads right
     Rereading{"noise 11 dB, seed 30, of -f2", {"-f2"}, "noise 11 30",
-              "m.wav: verified, marginal (1 load, 16 pages, margin 1 % at 3.089 s in load 1 page 7/16)"}
+              "m.wav: verified, marginal (1 load, 16 pages, margin 1 % at 3.089 s in load 1 page 7/16)"},
+    // the codec smears the fastest cycles right after the header record, in both opposite
+    // channels alike: in page 1 a zero's half never reaches the mid level and a crossing
+    // moves by two samples under every detector, and the page reads right by its cycles'
+    // shapes, with no margin
+    Rereading{"MP3 128 kbps of --stereo=opposite -f4", {"--stereo=opposite", "-f4"}, "mp3 128",
+              "m.wav: verified, marginal (1 load, 16 pages, margin 0 % at 1.107 s in load 1 page 1/16)"}
 ));
 
 struct Transform {
