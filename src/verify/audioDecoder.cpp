@@ -645,9 +645,13 @@ void readRecordAgain(AudioDecoder& decoder) {
     retry.restarting = true;
     retry.blockKnown = false;
     if (reading.byShape) {
+        // The peaks the reader measured are sums of as many samples as it smooths.
+        float level = std::min(start.meanPeak[0], start.meanPeak[1]) / static_cast<float>(retry.reader.detector.width);
         std::vector<Crossing> shaped;
-        readByShape(retry.samples.data(), retry.samples.size(), static_cast<double>(retry.reader.count),
-                    start.firstCrossing, start.means, decoder.rising, shaped);
+        if (level > 0) {
+            readByShape(retry.samples.data(), retry.samples.size(), static_cast<double>(retry.reader.count),
+                        start.firstCrossing, start.means, decoder.rising, level, 8 * pageRecordSize, shaped);
+        }
         // The shape's crossings up to the record's end, then the detector's after them.
         for (const Crossing& crossing : shaped) {
             if (load.pages.size() > start.pages || decoder.state != State::records) break;

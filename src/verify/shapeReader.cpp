@@ -36,6 +36,11 @@ double agreement(const float* samples, size_t count, double at, double length) {
 // this reading avoids.
 constexpr double towardPass = 0.3;
 constexpr double passNear = 0.25;  // of the zero cycle, on either side
+// Where the best bits agree with the samples less than this share of the level, over as
+// many samples as they span, there is no signal: a cut or a silence would read as bits
+// whose checksum is right once in 256. A smeared stretch of an MP3 at 128 kbps keeps more
+// than a third.
+constexpr double leastAgreement = 0.2;
 
 struct Shapes {
     const float* samples;
@@ -80,14 +85,15 @@ std::optional<double> passNearest(const Shapes& shapes, double at, double near) 
 }  // namespace
 
 void readByShape(const float* samples, size_t count, double first, double start, const CycleMeans& means, bool rising,
-                 std::vector<Crossing>& out) {
+                 float level, size_t cycles, std::vector<Crossing>& out) {
     double sum = 0;
     for (size_t i = 0; i < count; ++i) sum += samples[i];
     Shapes shapes{samples, count, rising ? -1.0 : 1.0, means, static_cast<float>(sum / static_cast<double>(count))};
     double at = start - first;
-    while (at >= 0 && at + means.one < static_cast<double>(count)) {
+    for (size_t cycle = 0; cycle < cycles && at >= 0 && at + means.one < static_cast<double>(count); ++cycle) {
         double zero = agreementOf(shapes, at, false) + bestAhead(shapes, at + means.zero, bitsAhead);
         double one = agreementOf(shapes, at, true) + bestAhead(shapes, at + means.one, bitsAhead);
+        if (std::max(zero, one) < leastAgreement * level * (1 + bitsAhead) * means.decision()) break;
         at += one > zero ? means.one : means.zero;
         if (std::optional<double> pass = passNearest(shapes, at, passNear * means.zero)) at += (*pass - at) * towardPass;
         Crossing& crossing = out.emplace_back();

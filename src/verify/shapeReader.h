@@ -13,9 +13,11 @@
 #include "verify/cycleReader.h"
 #include "verify/findings.h"
 
-// Appends a crossing at the end of each cycle that follows the crossing at `start`, while
-// the samples last. `samples[0]` lies at time `first`, in the same samples as `start`;
-// cycles are bounded by rising crossings when `rising`, so that their first half lies above
-// the mid level. The crossings carry no peak and no band: no hysteresis placed them.
+// Appends a crossing at the end of each of the `cycles` that follow the crossing at `start`,
+// or as many as the samples hold, and none past where the signal fades well below `level`,
+// how far a half cycle of the signal reaches from the mid level. `samples[0]` lies at time
+// `first`, in the same samples as `start`; cycles are bounded by rising crossings when
+// `rising`, so that their first half lies above the mid level. The crossings carry no peak
+// and no band: no hysteresis placed them.
 void readByShape(const float* samples, size_t count, double first, double start, const CycleMeans& means, bool rising,
-                 std::vector<Crossing>& out);
+                 float level, size_t cycles, std::vector<Crossing>& out);

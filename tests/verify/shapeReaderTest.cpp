@@ -21,7 +21,7 @@ std::vector<float> cyclesOf(const std::vector<bool>& bits, float sign) {
         if (one) samples.push_back(0.1f);
         for (int i = 0; i < half; ++i) samples.push_back(0.1f + sign * 0.8f);
     }
-    samples.resize(samples.size() + 16, 0.1f);
+    samples.resize(samples.size() + 400, 0.1f);  // a silence, where reading stops
     return samples;
 }
 
@@ -54,11 +54,16 @@ TEST(ShapeReader, ReadsBitsWhoseCrossingsAreLost) {
         // record, unless the reading follows the signal.
         CycleMeans means{4.02, 7.02};
         std::vector<Crossing> crossings;
-        readByShape(samples.data(), samples.size(), 100.0, 107.5, means, rising, crossings);
-        ASSERT_GE(crossings.size(), bits.size());
-        crossings.resize(bits.size());
-        EXPECT_EQ(bitsOf(crossings, 107.5, means), bits);
-        EXPECT_NEAR(crossings.back().time, 100.0 + static_cast<double>(at) - 0.5, 0.5);
+        readByShape(samples.data(), samples.size(), 100.0, 107.5, means, rising, 0.8f, bits.size() + 50, crossings);
+        // Each bit is judged with the three after it: the last few, before the silence, are
+        // left to the detectors.
+        ASSERT_LE(crossings.size(), bits.size());
+        ASSERT_GE(crossings.size(), bits.size() - 3);
+        std::vector<bool> read = bitsOf(crossings, 107.5, means);
+        EXPECT_EQ(read, std::vector<bool>(bits.begin(), bits.begin() + static_cast<long>(read.size())));
+        double end = 100.0 + static_cast<double>(at) - 0.5;  // of the last cycle
+        for (size_t i = read.size(); i < bits.size(); ++i) end -= bits[i] ? 7 : 4;
+        EXPECT_NEAR(crossings.back().time, end, 0.5);
         EXPECT_EQ(crossings.back().rising, rising);
         EXPECT_EQ(crossings.back().band, 0.0f);  // no hysteresis placed it
     }
