@@ -315,27 +315,65 @@ void watchOutside(AudioDecoder& decoder, double start, double length) {
 // data, and where the samples fall on a ramp with the rate.
 constexpr float fullPeak = 0.9f;
 
-void learnPeak(AudioDecoder& decoder, bool one, float peak) {
-    float& mean = decoder.meanPeak[one];
+void learnPeak(std::array<float, 2>& meanPeak, bool one, float peak) {
+    float& mean = meanPeak[one];
     if (mean <= 0) mean = peak;
     mean += (peak - mean) / 32;
 }
 
+// What each bit cycle of a record moves, taken out of the decoder: through a run of bits
+// that need nothing else it stays in registers, where the decoder's fields would go through
+// memory at every bit, and the next bit's decision would wait for them.
+struct BitStep {
+    CycleMeans means;
+    std::array<float, 2> meanPeak;
+    Closest closest;
+    float weakest;
+    double weakestAt;
+    uint8_t byte;
+};
+
+BitStep stepOf(const AudioDecoder& decoder) {
+    return {decoder.means,         decoder.meanPeak,        decoder.recordClosest,
+            decoder.recordWeakest, decoder.recordWeakestAt, decoder.byte};
+}
+
+void keepStep(AudioDecoder& decoder, const BitStep& step) {
+    decoder.means = step.means;
+    decoder.meanPeak = step.meanPeak;
+    decoder.recordClosest = step.closest;
+    decoder.recordWeakest = step.weakest;
+    decoder.recordWeakestAt = step.weakestAt;
+    decoder.byte = step.byte;
+}
+
 // Takes a record's cycle into its weakest: the division only for a new weakest.
-void weighCrossing(AudioDecoder& decoder, bool one, float peak, float band, double at) {
+void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
     // A crossing placed by the shape of the cycles passed no band: its record had failed
     // under every one, and has no margin from where it was read so.
     if (band <= 0) {
-        if (decoder.recordWeakest > 0) decoder.recordWeakestAt = at;
-        decoder.recordWeakest = 0;
+        if (step.weakest > 0) step.weakestAt = at;
+        step.weakest = 0;
         return;
     }
-    float past = peak - band, full = fullPeak * decoder.meanPeak[one] - band;
-    if (decoder.meanPeak[one] > 0 && full > 0 && 100 * past < decoder.recordWeakest * full) {
-        decoder.recordWeakest = std::max(0.0f, 100 * past / full);
-        decoder.recordWeakestAt = at;
+    float past = peak - band, full = fullPeak * step.meanPeak[one] - band;
+    if (step.meanPeak[one] > 0 && full > 0 && 100 * past < step.weakest * full) {
+        step.weakest = std::max(0.0f, 100 * past / full);
+        step.weakestAt = at;
     }
-    learnPeak(decoder, one, peak);
+    learnPeak(step.meanPeak, one, peak);
+}
+
+// A bit cycle of a record: how close it came to the decision and how weakly its crossings
+// passed the band, its length, and its bit value.
+void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band) {
+    Closest cycle = closenessOf(step.means, length, start);
+    if (isCloser(cycle, step.closest)) step.closest = cycle;
+    weighCrossing(step, isOne(step.means, length), peak, band, start + length);
+    size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
+    ++histogram[std::min(bucket, histogram.size() - 1)];
+    step.byte = static_cast<uint8_t>(step.byte << 1 | isOne(step.means, length));
+    follow(step.means, length);
 }
 
 // The bytes of tone before the sync byte as its end is read: those the search learned
@@ -495,13 +533,9 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         decoder.recordStart = start;
         keepRecordStart(decoder, start);
     }
-    Closest cycle = closenessOf(decoder.means, length, start);
-    if (isCloser(cycle, decoder.recordClosest)) decoder.recordClosest = cycle;
-    weighCrossing(decoder, isOne(decoder.means, length), peak, band, start + length);
-    size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
-    ++decoder.histogram[std::min(bucket, decoder.histogram.size() - 1)];
-    decoder.byte = static_cast<uint8_t>(decoder.byte << 1 | isOne(decoder.means, length));
-    follow(decoder.means, length);
+    BitStep step = stepOf(decoder);
+    takeBit(step, decoder.histogram, start, length, peak, band);
+    keepStep(decoder, step);
     if (++decoder.bits < 8) return;
     decoder.bits = 0;
     switch (addByte(decoder.records, decoder.byte)) {
@@ -562,7 +596,7 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
         searchTone(decoder, from, crossing.rising, crossing.time, length);
     } else if (crossing.rising == decoder.rising) {
         if (decoder.state == State::tone) {
-            learnPeak(decoder, isOne(decoder.means, length), crossing.peak);
+            learnPeak(decoder.meanPeak, isOne(decoder.means, length), crossing.peak);
             followTone(decoder, start, length);
         } else if (decoder.state == State::records) {
             readRecordBit(decoder, start, length, crossing.peak, crossing.band);
@@ -570,6 +604,30 @@ void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) 
             readToneAfterLoad(decoder, length);
         }
     }
+}
+
+// Takes the crossings from `i` on that end bit cycles of a record needing no more than
+// takeBit, as takeCrossing would, and returns the first one that needs more: another edge's,
+// a lost signal, a record's first cycle or a byte's last.
+size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossings, size_t i) {
+    if (decoder.state != State::records || !decoder.records.load.headerRight || decoder.records.filled == 0) return i;
+    Edge& edge = decoder.detections[decoder.active].edges[decoder.rising];
+    if (edge.last < 0) return i;
+    BitStep step = stepOf(decoder);
+    int bits = decoder.bits;
+    double last = edge.last;
+    for (; i < crossings.size() && bits < 7; ++i) {
+        const Crossing& crossing = crossings[i];
+        double length = crossing.time - last;
+        if (crossing.rising != decoder.rising || isLost(step.means, length)) break;
+        takeBit(step, decoder.histogram, last, length, crossing.peak, crossing.band);
+        last = crossing.time;
+        ++bits;
+    }
+    edge.last = last;
+    decoder.bits = bits;
+    keepStep(decoder, step);
+    return i;
 }
 
 // Keeps the block's samples behind those of the record being read, if any, and where
@@ -694,8 +752,9 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
         }
         size_t i = 0;
         while (i < active.crossings.size() && active.crossings[i].time <= active.after) ++i;
-        for (; i < active.crossings.size() && !decoder.retry.wanted; ++i) {
-            takeCrossing(decoder, decoder.active, active.crossings[i]);
+        while (i < active.crossings.size() && !decoder.retry.wanted) {
+            i = takePlainBits(decoder, active.crossings, i);
+            if (i < active.crossings.size()) takeCrossing(decoder, decoder.active, active.crossings[i++]);
         }
         if (decoder.retry.wanted) readRecordAgain(decoder);
         return;

@@ -55,21 +55,27 @@ void pickSamples(Candidate& candidate, const std::vector<float>& frames, size_t 
 
 }  // namespace
 
-// In four lanes, one register at a time: the compiler would keep the counting of clipped
-// samples apart from the peak and take one sample at a time.
+// In four lanes, two registers at a time: the compiler would keep the counting of clipped
+// samples apart from the peak and take one sample at a time, and one register of peaks would
+// wait for each maximum in turn.
 void measureLevel(SignalLevel& level, const float* samples, size_t count) {
     float peak = level.peak;
     uint64_t clipped = 0;
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), full = _mm_set1_ps(fullScale);
-    __m128 peaks = _mm_set1_ps(peak);
+    __m128 peaks = _mm_set1_ps(peak), otherPeaks = peaks;
     __m128i counts = _mm_setzero_si128();  // less one for each clipped sample: a compare gives -1
-    for (; i + 4 <= count; i += 4) {
-        __m128 sample = _mm_and_ps(_mm_loadu_ps(samples + i), size);
-        peaks = _mm_max_ps(sample, peaks);
+    auto take = [&](__m128 sample, __m128& into) {
+        into = _mm_max_ps(sample, into);
         counts = _mm_add_epi32(counts, _mm_castps_si128(_mm_cmpge_ps(sample, full)));
+    };
+    for (; i + 8 <= count; i += 8) {
+        take(_mm_and_ps(_mm_loadu_ps(samples + i), size), peaks);
+        take(_mm_and_ps(_mm_loadu_ps(samples + i + 4), size), otherPeaks);
     }
+    for (; i + 4 <= count; i += 4) take(_mm_and_ps(_mm_loadu_ps(samples + i), size), peaks);
+    peaks = _mm_max_ps(peaks, otherPeaks);
     alignas(16) float lanes[4];
     alignas(16) int32_t laneCounts[4];
     _mm_store_ps(lanes, peaks);
