@@ -33,16 +33,16 @@ function rowButton(text, label, className, from, to) {
 function moveImage(from, to, focusClass) {
   const [image] = chosen.splice(from, 1);
   chosen.splice(to, 0, image);
-  convert();
-  focusInRow(to, focusClass);
+  convert().then(() => focusInRow(to, focusClass));
 }
 
 function removeImage(index) {
   const [image] = chosen.splice(index, 1);
   removed = { image, index };
-  convert();
   page.undoText.textContent = `Removed ${image.name}.`;
-  if (chosen.length) focusInRow(Math.min(index, chosen.length - 1), ".remove"); else page.undoButton.focus();
+  convert().then(() => {
+    if (chosen.length) focusInRow(Math.min(index, chosen.length - 1), ".remove"); else page.undoButton.focus();
+  });
 }
 
 // Puts the focus on the control of that class in row `index`, or on the row's other

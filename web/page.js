@@ -143,15 +143,28 @@ function showLoads(loads) {
   }));
 }
 
-// A new source drops the pause event pause() queued: the button and the wake lock are
-// set here.
+// Emptying the player drops the pause event pause() queued: the button and the wake lock
+// are set here. The player lets go of its WAV now, before the run, and not when it is
+// handed the next one.
 function stopPlayer() {
+  if (!wavUrl) return;
   page.audio.pause();
   page.play.textContent = "Play";
   keepAwake(false);
   page.audio.removeAttribute("src");
-  if (wavUrl) URL.revokeObjectURL(wavUrl);
+  page.audio.load();
+  URL.revokeObjectURL(wavUrl);
   wavUrl = null;
+}
+
+// Takes the last result away before a run and says the run is under way, once: what is
+// already so is left alone, so that the page has nothing to draw again when the run ends.
+function showBusy() {
+  stopPlayer();
+  if (!page.result.hidden) page.result.hidden = true;
+  if (!page.problem.hidden) showProblem(null);
+  page.signal.dataset.state = "busy";
+  if (page.status.textContent !== "Converting…") page.status.textContent = "Converting…";
 }
 
 function showWav(name, wav, seconds) {
@@ -175,34 +188,51 @@ function showTime(at, total) {
     ? `load ${loadAt(at) + 1} of ${shownLoads.length}` : "";
 }
 
-function showResult(command, result, device) {
+// What the run made, after the player has its WAV.
+function showResult(command, result, group, device) {
+  showGroup();
   page.console.hidden = false;
   page.command.textContent = command;
   page.consoleText.textContent = result.lines.map((line) => line.text).join("\n");
-  const report = result.written.get("report.json");
-  const group = report && JSON.parse(new TextDecoder().decode(report)).groups[0];
   const images = chosen.slice();
   showProblem(explainGroup(group, images, tableValues, device));
   const wav = group && group.status === "converted" && result.audio;
   page.result.hidden = !wav;
-  const name = outputNameFor(images[0].name);
-  if (wav) {
-    showLoads(loadsOf(group, images));
-    showWav(name, wav, group.seconds);
-  }
+  if (wav) showLoads(loadsOf(group, images));
   page.signal.dataset.state = wav ? "done" : "failed";
-  page.status.textContent = wav ? `Ready: ${name}` : "Nothing was converted.";
+  page.status.textContent = wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.";
 }
 
+// Resolves once the player has read the WAV's header, or found it cannot.
+function playerRead() {
+  return new Promise((resolve) => {
+    const read = () => {
+      page.audio.removeEventListener("loadedmetadata", read);
+      page.audio.removeEventListener("error", read);
+      resolve();
+    };
+    page.audio.addEventListener("loadedmetadata", read);
+    page.audio.addEventListener("error", read);
+  });
+}
+
+function showFailure(explanation, message = "") {
+  showGroup();
+  page.signal.dataset.state = "failed";
+  page.status.textContent = "Nothing was converted.";
+  showProblem({ message, explanation });
+}
+
+// Converts the group and shows the result. The player is handed its WAV first and the page
+// changes nothing else until it has read it: the page's drawing would hold up the player's
+// loading, which runs on the same thread. The list and the rest follow.
 async function convert() {
   const mine = ++runNumber;
-  stopPlayer();
-  page.result.hidden = true;
-  showProblem(null);
-  if (!tableValues) tableValues = await tables;  // the first run only: later ones show the group at once
+  showBusy();
+  if (!tableValues) tableValues = await tables;  // the first run only
   if (mine !== runNumber) return;
-  showGroup();
   if (!chosen.length) {
+    showGroup();
     page.console.hidden = true;
     page.signal.dataset.state = "empty";
     page.status.textContent = "Choose an image to convert.";
@@ -211,25 +241,29 @@ async function convert() {
   const scheme = schemeArgs();
   if (scheme.problem) {
     page.console.hidden = true;
-    page.signal.dataset.state = "failed";
-    page.status.textContent = "Nothing was converted.";
-    showProblem(scheme.problem);
+    showFailure(scheme.problem.explanation);
     return;
   }
-  page.signal.dataset.state = "busy";
-  page.status.textContent = "Converting…";
   const options = [...optionArgs(page.options), ...scheme.args];
   const group = handedImages().map((image) => image.name).join("+");
   const args = ["-d0", "--keep-going", "--report", "report.json", ...options, group];
+  let result, made;
   try {
-    const result = await runRomsong(args, handedImages());
-    if (mine === runNumber) showResult(commandText(options), result, page.options.elements.device.value);
+    result = await runRomsong(args, handedImages());
+    const report = result.written.get("report.json");
+    made = report && JSON.parse(new TextDecoder().decode(report)).groups[0];
   } catch (error) {
-    if (mine !== runNumber) return;
-    page.signal.dataset.state = "failed";
-    page.status.textContent = "Nothing was converted.";
-    showProblem({ message: String(error), explanation: "The converter could not run in this browser." });
+    if (mine === runNumber) showFailure("The converter could not run in this browser.", String(error));
+    return;
   }
+  if (mine !== runNumber) return;
+  if (made && made.status === "converted" && result.audio) {
+    shownLoads = loadsOf(made, chosen);
+    showWav(outputNameFor(chosen[0].name), result.audio, made.seconds);
+    await playerRead();
+    if (mine !== runNumber) return;
+  }
+  showResult(commandText(options), result, made, page.options.elements.device.value);
 }
 
 // Images from the chosen files, each .zip replaced by the images inside it.
@@ -245,7 +279,7 @@ async function takeFiles(input, replace) {
   const files = [...input.files];
   input.value = "";
   if (!files.length) return;
-  page.signal.dataset.state = "busy";
+  showBusy();
   let images;
   try {
     images = await imagesOf(files);
@@ -276,8 +310,7 @@ page.undoButton.addEventListener("click", () => {
   chosen.splice(removed.index, 0, removed.image);
   const index = removed.index;
   removed = null;
-  convert();
-  focusInRow(index, ".remove");
+  convert().then(() => focusInRow(index, ".remove"));
 });
 
 let wasPlaying = false;

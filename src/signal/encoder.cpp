@@ -8,10 +8,13 @@
 namespace {
 
 // When no pattern is longer than this many frames, every byte is copied as a block of
-// this fixed size (the bytes past its own pattern are overwritten by the next), which the
-// compiler turns into a few vector moves in place of a call per byte. It covers every
-// table row but speed 0 at 44100 Hz.
+// this fixed size (the bytes past its own pattern are overwritten by the next), in pieces
+// of a vector register each, which the compiler turns into a few vector moves in place of
+// a call per byte (WebAssembly calls its memcpy for one copy of the whole block). It
+// covers every table row but speed 0 at 44100 Hz.
 constexpr size_t fixedFrames = 80;
+constexpr size_t vectorBytes = 16;
+static_assert(fixedFrames % vectorBytes == 0, "a fixed block is whole vector moves");
 // Stream bytes drawn per reserved block of the output buffer.
 constexpr size_t bytesPerBlock = 64;
 
@@ -47,7 +50,12 @@ size_t drawBytes(const Encoder& encoder, const uint8_t* bytes, size_t count, uin
     uint8_t* at = out;
     const uint8_t* patterns = encoder.patterns.data();
     for (size_t i = 0; i < count; ++i) {
-        std::memcpy(at, patterns + bytes[i] * encoder.stride, copy ? copy : encoder.lengths[bytes[i]]);
+        const uint8_t* pattern = patterns + bytes[i] * encoder.stride;
+        if (copy) {
+            for (size_t piece = 0; piece < copy; piece += vectorBytes) std::memcpy(at + piece, pattern + piece, vectorBytes);
+        } else {
+            std::memcpy(at, pattern, encoder.lengths[bytes[i]]);
+        }
         at += encoder.lengths[bytes[i]];
     }
     return static_cast<size_t>(at - out);
