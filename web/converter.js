@@ -28,8 +28,9 @@ function emptyFolder(fs) {
 
 // images: [{name, bytes}] written into the folder under these names; args: the command
 // line after the program name. Resolves to the exit status, the console text in the order
-// printed ({stream: "out" | "err", text} per line), the files the run wrote, by name, and
-// the audio it made as a Blob (held in memory in place of its file; null when it made none).
+// printed ({stream: "out" | "err", text} per line), the report --report asks for (held in
+// memory: its text, or null) and the audio it made as a Blob (held in memory in place of
+// its file; null when it made none).
 async function runRomsong(args, images) {
   const program = await romsongInstance();
   const fs = program.FS;
@@ -37,14 +38,12 @@ async function runRomsong(args, images) {
   for (const image of images) fs.writeFile(image.name, image.bytes);
   consoleLines = [];
   const status = program.callMain(args);
-  const written = new Map(fs.readdir(".")
-    .filter((name) => name !== "." && name !== ".." && !images.some((image) => image.name === name))
-    .map((name) => [name, fs.readFile(name)]));
-  emptyFolder(fs);
   const size = program._outputSize();
   const at = program._outputBytes();
   const audio = size ? new Blob([program.HEAPU8.subarray(at, at + size)], { type: "audio/wav" }) : null;
-  return { status, lines: consoleLines, written, audio };
+  const report = program.UTF8ToString(program._runReport()) || null;
+  emptyFolder(fs);
+  return { status, lines: consoleLines, report, audio };
 }
 
 // The verifier's reading of a recording's interleaved samples ({samples: their bytes,

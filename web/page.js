@@ -250,8 +250,7 @@ async function convert() {
   let result, made;
   try {
     result = await runRomsong(args, handedImages());
-    const report = result.written.get("report.json");
-    made = report && JSON.parse(new TextDecoder().decode(report)).groups[0];
+    made = result.report && JSON.parse(result.report).groups[0];
   } catch (error) {
     if (mine === runNumber) showFailure("The converter could not run in this browser.", String(error));
     return;

@@ -28,7 +28,7 @@ struct ProcessEnded {
 
 // What the last call handed the page; valid until the next call.
 std::string answer;
-std::vector<uint8_t> output;
+RunMemory run;  // of a conversion
 
 std::string sizeList(bool (*takes)(int32_t)) {
     std::string list;
@@ -41,24 +41,28 @@ std::string sizeList(bool (*takes)(int32_t)) {
 }  // namespace
 
 // The program's main also gives closed standard descriptors /dev/null; in the page they are
-// always open, on the console the page reads. The audio is held in memory, not written to
-// the page's file system, whose files grow by copying.
+// always open, on the console the page reads. The audio and the report are held in memory,
+// not written to the page's file system, whose files grow by copying and whose every look-up
+// of a name costs more than the report itself.
 int main(int argc, char** argv) {
     // One instance serves every run: each starts on the page's own console, wherever the
     // run before it moved it.
     setConsoleStreams(stdout, stderr);
     setProcessEnd(throwEnd);
-    output.clear();
+    run.audio.clear();
+    run.report.clear();
     try {
-        return convertGroups(parseOptions(argc, argv), &output);
+        return convertGroups(parseOptions(argc, argv), &run);
     } catch (const ProcessEnded& end) {
         return end.status;
     }
 }
 
 // The audio file the last run made: its bytes and their count, empty when it made none.
-extern "C" const uint8_t* outputBytes() { return output.data(); }
-extern "C" size_t outputSize() { return output.size(); }
+extern "C" const uint8_t* outputBytes() { return run.audio.data(); }
+extern "C" size_t outputSize() { return run.audio.size(); }
+// The last run's report, as --report writes it; empty when it asked for none or ended early.
+extern "C" const char* runReport() { return run.report.c_str(); }
 
 namespace {
 

@@ -257,11 +257,11 @@ int runConversion(int argc, char** argv) {
     return convertGroups(options);
 }
 
-int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
+int convertGroups(const Options& options, RunMemory* memory) {
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
     OutputFile output;
-    output.memory = memory;
+    output.memory = memory ? &memory->audio : nullptr;
     RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
     const std::vector<GroupPlan> plans = planGroups(options);
@@ -271,7 +271,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
         refuseOverwritingImages(plans);
         refuseSharedOutputs(plans);
         refuseCodedOutputsItCannotWrite(options, plans);
-        refuseClashingRunFiles(options, plans);
+        refuseClashingRunFiles(options, plans, memory != nullptr);
         confirmManyFiles(options);
     }
     warnOfWhatTheDeviceCannotTake(options, setup);
@@ -295,7 +295,7 @@ int convertGroups(const Options& options, std::vector<uint8_t>* memory) {
             printPlayTime(options.play ? plan.text : plan.shownName, record.samples, options.outputRate);
         }
     }
-    writeRunFiles(options, records);
+    writeRunFiles(options, records, memory ? &memory->report : nullptr);
     if (options.keepGoing) say("%s", summaryLine(records).c_str());
     flushConsole();
     return options.keepGoing ? collectionStatus(records) : 0;

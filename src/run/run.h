@@ -2,12 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "options/options.h"
 
 // Runs the whole conversion for the command line (or --listen); returns the exit status.
 int runConversion(int argc, char** argv);
-// Converts every group of the options; returns the exit status. With `memory` each output
-// is held there, whole, in place of its file (the last one written stays).
-int convertGroups(const Options& options, std::vector<uint8_t>* memory = nullptr);
+// What a run holds in memory in place of files, for the web page: each output, whole (the
+// last one written stays), and the report --report asks for, whatever its name.
+struct RunMemory {
+    std::vector<uint8_t> audio;
+    std::string report;
+};
+// Converts every group of the options; returns the exit status. With `memory` the outputs
+// and the report go there, not into files.
+int convertGroups(const Options& options, RunMemory* memory = nullptr);

@@ -42,12 +42,13 @@ void writeTextFile(const std::string& name, const std::string& text) {
 
 bool wantsImageRecords(const Options& options) { return !options.playlistName.empty() || !options.reportName.empty(); }
 
-void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>& plans) {
-    if (options.reportName == "-" && options.toStdout) {
+void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>& plans, bool reportInMemory) {
+    bool reportFile = !options.reportName.empty() && !reportInMemory;
+    if (reportFile && options.reportName == "-" && options.toStdout) {
         fail(Stream::out, "ERROR: --report - needs standard output, which the audio takes; nothing written\n");
     }
     if (!options.playlistName.empty()) refuseRunFile({"playlist", options.playlistName}, plans);
-    if (!options.reportName.empty()) {
+    if (reportFile) {
         refuseRunFile({"report", options.reportName}, plans);
         if (!options.playlistName.empty() && sameFile(placeOutput(options.reportName), placeOutput(options.playlistName))) {
             fail(Stream::out, "ERROR: --report and --playlist both name %s; nothing written\n", options.reportName.c_str());
@@ -55,8 +56,12 @@ void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>
     }
 }
 
-void writeRunFiles(const Options& options, const std::vector<GroupRecord>& records) {
+void writeRunFiles(const Options& options, const std::vector<GroupRecord>& records, std::string* reportMemory) {
     int sampleRate = options.outputRate;  // the rate the samples counted are drawn at
     if (!options.playlistName.empty()) writeTextFile(options.playlistName, playlistText(records, options.playlistName, sampleRate));
-    if (!options.reportName.empty()) writeTextFile(options.reportName, reportText(options, records));
+    if (reportMemory) {
+        *reportMemory = options.reportName.empty() ? std::string() : reportText(options, records);
+    } else if (!options.reportName.empty()) {
+        writeTextFile(options.reportName, reportText(options, records));
+    }
 }

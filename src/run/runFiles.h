@@ -3,6 +3,7 @@
 // whole, so that none is ever left half written.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "options/options.h"
@@ -13,8 +14,8 @@
 bool wantsImageRecords(const Options& options);
 // Refuses, before anything is written, a playlist or report that would take the place of
 // an image or an output of the run, or of each other (standard output included), that is
-// a folder, or whose folder is missing.
-void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>& plans);
-// Writes the playlist and the report the options ask for; a file that cannot be written
-// ends the run with status 1.
-void writeRunFiles(const Options& options, const std::vector<GroupRecord>& records);
+// a folder, or whose folder is missing; a report held in memory takes no place.
+void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>& plans, bool reportInMemory);
+// Writes the playlist and the report the options ask for, the report into `reportMemory`
+// when given; a file that cannot be written ends the run with status 1.
+void writeRunFiles(const Options& options, const std::vector<GroupRecord>& records, std::string* reportMemory);
