@@ -47,11 +47,13 @@ inline void follow(CycleMeans& means, double length) {
     double span = means.decision() - means.zero;
     // Both means take their move, times 1 for the cycle's bit value and 0 for the other: a
     // choice of which mean to move would be compiled to a branch, and bits of data are as
-    // good as random to a branch predictor.
+    // good as random to a branch predictor. The weight is a power of two, so that weighing
+    // the choice first gives the very same values, with one multiply less for the next
+    // cycle's decision to wait for.
     double one = static_cast<double>(isOne(means, length));
     double towardOne = std::min(length, means.one + span), towardZero = std::max(length, means.zero - span);
-    means.one += (towardOne - means.one) * weight * one;
-    means.zero += (towardZero - means.zero) * weight * (1 - one);
+    means.one += (towardOne - means.one) * (weight * one);
+    means.zero += (towardZero - means.zero) * (weight * (1 - one));
 }
 
 // Whether a cycle is far longer than two bits together: the signal was lost.

@@ -67,8 +67,9 @@ void markRun(const float* distance, size_t count, float band, size_t at, Masks& 
     masks.atOrAbove |= atOrAbove << at;
 }
 
-// The bits from `bit` on; none past the last.
-uint64_t from(unsigned bit) { return bit >= 64 ? 0 : ~uint64_t{0} << bit; }
+// The bits after `bit`; none after the last. Shifted twice, so that neither shift is by 64,
+// which has no defined result, and no branch is needed for the last bit.
+uint64_t after(unsigned bit) { return ~uint64_t{0} << bit << 1; }
 
 // Fills the new crossing in place: one made aside and copied in would be stored in two
 // parts and loaded whole, which waits for both stores to finish.
@@ -94,14 +95,20 @@ constexpr size_t peakAtOnce = 2 * peakLanes;
 [[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
 #if defined(__SSE2__)
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128i last = _mm_set1_epi32(static_cast<int>(end));
-    auto sizes = [&](size_t k) {
-        __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k)), _mm_setr_epi32(0, 1, 2, 3));
-        __m128 inside = _mm_castsi128_ps(_mm_cmplt_epi32(index, last));
+    // A lane lies inside while its place from `begin` is less than the half's length.
+    const __m128i length = _mm_set1_epi32(static_cast<int>(end - begin));
+    const __m128i first = _mm_setr_epi32(0, 1, 2, 3), step = _mm_set1_epi32(peakLanes);
+    auto sizes = [&](size_t k, __m128i place) {
+        __m128 inside = _mm_castsi128_ps(_mm_cmpgt_epi32(length, place));
         return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), inside);
     };
-    __m128 best = _mm_max_ps(_mm_set1_ps(peak), _mm_max_ps(sizes(begin), sizes(begin + peakLanes)));
-    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) best = _mm_max_ps(best, sizes(k));
+    __m128i second = _mm_add_epi32(first, step);
+    __m128 best = _mm_max_ps(_mm_set1_ps(peak), _mm_max_ps(sizes(begin, first), sizes(begin + peakLanes, second)));
+    __m128i place = second;
+    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) {
+        place = _mm_add_epi32(place, step);
+        best = _mm_max_ps(best, sizes(k, place));
+    }
     best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
     best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtss_f32(best);
@@ -338,8 +345,8 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
         uint64_t confirmed = (high ? masks.below : masks.above) & rest;
         if (confirmed == 0) break;
         unsigned at = static_cast<unsigned>(lowestBit(confirmed));
-        uint64_t passes = (high ? downs : ups) & rest & ~from(at + 1);
-        rest = from(at + 1);
+        uint64_t passes = (high ? downs : ups) & rest & ~after(at);
+        rest = after(at);
         reachPeak(at);
         float weaker = std::min(peak, halfPeak);
         halfPeak = peak;
