@@ -62,6 +62,43 @@ async function verifySamples(name, recording) {
   }
 }
 
+// The verifier reading samples as they arrive, for "Listen": resolves to {feed(samples),
+// end()} once the instance is ready. feed decodes a block of mono float samples at once
+// and returns what has arrived so far ({loads: [{pageCount, pagesRight, ended}],
+// stopped}); end gives what verifySamples gives of all the samples fed.
+async function startLiveCheck(name, sampleRate) {
+  const program = await romsongInstance();
+  const lines = [];
+  // The report's lines are printed as loads end, between other runs and checks.
+  const call = (...args) => {
+    const others = consoleLines;
+    consoleLines = lines;
+    try {
+      return program.ccall(...args);
+    } finally {
+      consoleLines = others;
+    }
+  };
+  call("listenStart", null, ["string", "number"], [name, sampleRate]);
+  let at = 0, room = 0;  // one buffer in the instance's memory, for a block at a time
+  return {
+    feed(samples) {
+      if (samples.length > room) {
+        program._free(at);
+        room = samples.length;
+        at = program._malloc(room * 4);
+      }
+      program.HEAPU8.set(new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength), at);
+      return JSON.parse(call("listenFeed", "string", ["number", "number"], [at, samples.length]));
+    },
+    end() {
+      program._free(at);
+      const json = JSON.parse(call("listenFinish", "string", [], []));
+      return { json, lines: lines.map((line) => line.text) };
+    },
+  };
+}
+
 // The program's scheme table and the sizes each device takes.
 async function programTables() {
   const program = await romsongInstance();

@@ -1,7 +1,9 @@
 // "Listen": the check of what arrives at the microphone or line input, as the device would
 // hear it, while the player plays. A level meter says when the input is too quiet or
-// clips; every couple of seconds the verifier reads all that arrived so far, so that each
-// load and its pages show as they come; Stop gives the verdict.
+// clips; the verifier reads each block of samples as it arrives, as romsong --listen does,
+// so that each load and its pages show as they come; Stop gives the verdict, the one
+// romsong --verify gives of a recording of the same samples. Nothing heard is kept, so
+// listening may go on as long as a group of loads plays.
 
 const listenPage = {
   button: element("listen"),
@@ -10,36 +12,14 @@ const listenPage = {
   status: element("listenStatus"),
 };
 
-const readEvery = 2;  // seconds between readings while listening
-const longestListen = 600;  // seconds; memory for ten minutes of 16-bit samples
+let listening = null;  // {stream, context, check, frames}
 
-let listening = null;  // {stream, context, chunks, frames, timer, reading}
-
-function int16Of(samples) {
-  const out = new Int16Array(samples.length);
-  for (let i = 0; i < samples.length; ++i) out[i] = Math.max(-32768, Math.min(32767, Math.round(samples[i] * 32768)));
-  return out;
-}
-
-// What arrived so far, as one recording for the verifier.
-function heardSoFar() {
-  const all = new Int16Array(listening.frames);
-  let at = 0;
-  for (const chunk of listening.chunks) {
-    all.set(chunk, at);
-    at += chunk.length;
-  }
-  return { samples: new Uint8Array(all.buffer), encoding: 2, frames: all.length, channels: 1,
-    sampleRate: listening.context.sampleRate };
-}
-
-// "load 1: 16 of 16 pages right; load 2: 5 of 16 pages so far".
-function loadsSoFar(json) {
-  const loads = json.files[0].loads;
-  return loads.map((load, i) => {
-    const right = load.pages.filter((page) => page.checksumRight).length;
-    const state = load.cutShort ? "so far" : right === load.pageCount ? "right" : "arrived, not all right";
-    return `load ${i + 1}: ${right} of ${load.pageCount} pages ${state}`;
+// "load 1: 16 of 16 pages right; load 2: 5 of 16 pages so far", from the verifier's
+// account of what has arrived.
+function loadsSoFar(progress) {
+  return progress.loads.map((load, i) => {
+    const state = !load.ended ? "so far" : load.pagesRight === load.pageCount ? "right" : "arrived, not all right";
+    return `load ${i + 1}: ${load.pagesRight} of ${load.pageCount} pages ${state}`;
   }).join("; ");
 }
 
@@ -55,23 +35,19 @@ function showLevel(peak) {
   return level;
 }
 
-async function readWhatArrived(final) {
-  if (!listening || listening.reading) return;
-  listening.reading = true;
-  const { json, lines } = await verifySamples("the input", heardSoFar());
-  listening.reading = false;
+// A block of samples as it arrives: the meter, the verifier's reading, what has arrived.
+function hear(samples) {
+  let peak = 0;
+  for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
+  const level = showLevel(peak);
+  const progress = listening.check.feed(samples);
+  listening.frames += samples.length;
   const seconds = minutes(listening.frames / listening.context.sampleRate);
-  if (final) {
-    const verdict = verdictOf(json);
-    showCheck(verdict.state, verdict.text, verdict.advice, lines.join("\n"));
-    return json;
-  }
-  const loads = loadsSoFar(json);
-  const level = listenPage.meter.dataset.level;
   const advice = level === "quiet" ? " The input is too quiet: turn the player up."
     : level === "clipping" ? " The input clips: turn the player down a little." : "";
-  listenPage.status.textContent = `Listening, ${seconds}: ${loads || "no load yet"}.${advice}`;
-  return json;
+  listenPage.status.textContent = `Listening, ${seconds}: ${loadsSoFar(progress) || "no load yet"}.${advice}`;
+  // After a long stretch with no load the verifier reads no more, as romsong --verify.
+  if (progress.stopped) stopListening();
 }
 
 async function startListening() {
@@ -87,24 +63,18 @@ async function startListening() {
     return;
   }
   const context = new AudioContext();
+  const check = await startLiveCheck("the input", context.sampleRate);
   const source = context.createMediaStreamSource(stream);
   // A script processor runs from a file page too, where an audio worklet cannot be loaded;
-  // its largest buffer (0.34 s at 48 kHz) rides out a page busy reading, so no samples drop.
+  // its largest buffer (0.34 s at 48 kHz) rides out a page busy converting, so no samples
+  // drop. Reading a block takes about a millisecond.
   const tap = context.createScriptProcessor(16384, 1, 1);
-  listening = { stream, context, chunks: [], frames: 0, reading: false, timer: null };
+  listening = { stream, context, check, frames: 0 };
   tap.onaudioprocess = (event) => {
-    if (!listening) return;
-    const samples = event.inputBuffer.getChannelData(0);
-    let peak = 0;
-    for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
-    showLevel(peak);
-    listening.chunks.push(int16Of(samples));
-    listening.frames += samples.length;
-    if (listening.frames >= longestListen * context.sampleRate) stopListening();
+    if (listening && listening.context === context) hear(event.inputBuffer.getChannelData(0));
   };
   source.connect(tap);
   tap.connect(context.destination);  // a processor runs only when it leads somewhere; it writes silence
-  listening.timer = setInterval(() => readWhatArrived(false), readEvery * 1000);
   listenPage.button.textContent = "Stop";
   listenPage.meter.hidden = false;
   listenPage.status.textContent = "Listening: start the player now.";
@@ -114,15 +84,16 @@ async function startListening() {
 // Stops and shows the verdict on all that arrived; resolves to the verifier's JSON.
 async function stopListening() {
   if (!listening) return null;
-  clearInterval(listening.timer);
-  for (const track of listening.stream.getTracks()) track.stop();
-  await listening.context.close();
-  while (listening.reading) await new Promise((resolve) => setTimeout(resolve, 20));
-  const json = await readWhatArrived(true);
-  listening = null;
+  const { stream, context, check } = listening;
+  listening = null;  // the blocks still on their way are not read
+  for (const track of stream.getTracks()) track.stop();
+  const { json, lines } = check.end();
+  const verdict = verdictOf(json);
+  showCheck(verdict.state, verdict.text, verdict.advice, lines.join("\n"));
   listenPage.button.textContent = "Listen";
   listenPage.meter.hidden = true;
   listenPage.status.textContent = "";
+  await context.close();
   return json;
 }
 

@@ -176,9 +176,9 @@ cases = [
 ]
 
 
-def wavOf(samples, rate, width=1):
-    """A mono PCM WAV file of the samples (bytes of `width` each)."""
-    fmt = ((1).to_bytes(2, "little") * 2 + rate.to_bytes(4, "little") + (rate * width).to_bytes(4, "little")
+def wavOf(samples, rate, width=1, code=1):
+    """A mono WAV file of the samples (bytes of `width` each): PCM, or floats for code 3."""
+    fmt = (code.to_bytes(2, "little") + (1).to_bytes(2, "little") + rate.to_bytes(4, "little") + (rate * width).to_bytes(4, "little")
            + width.to_bytes(2, "little") + (8 * width).to_bytes(2, "little"))
     body = b"WAVEfmt " + len(fmt).to_bytes(4, "little") + fmt + b"data" + len(samples).to_bytes(4, "little") + samples
     return b"RIFF" + len(body).to_bytes(4, "little") + body
@@ -504,17 +504,31 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def listenFaults(browser, viewport):
-    """Listening through the microphone (Chromium's fake one, which plays the WAV of r2k.bin
-    once) shows the load as it arrives and ends with the verdict romsong --verify gives."""
-    page = browser.evaluate("listenFor(7.5)")
+    """Listening through the microphone (Chromium's fake one, which plays the WAV of a
+    group of two 2K images once) shows each load and its pages as they arrive, and ends
+    with the report and verdict romsong --verify gives of a file of the samples heard."""
+    page = browser.evaluate("listenFor(30, 'load 2: 8 of 8 pages right')")
     faults = []
-    if not any("load 1: " in said for said in page["said"]):
-        faults.append(f"no load shown while listening: {page['said']}")
+    said = page["said"]
+    # Each load is seen arriving, page by page, before it is whole, the second after the first.
+    arriving = [next((i for i, line in enumerate(said) if re.search(pattern, line)), None) for pattern in (
+        r"load 1: [1-7] of 8 pages so far", r"load 1: 8 of 8 pages right",
+        r"load 1: 8 of 8 pages right; load 2: [1-7] of 8 pages so far", r"load 2: 8 of 8 pages right")]
+    if None in arriving or arriving != sorted(arriving):
+        faults.append(f"the loads were not shown arriving page by page: {said}")
     # A signal at the level the program writes it is no longer too quiet once it plays.
     if page["levels"][-1] not in ("level good", "clipping: turn the player down a little"):
         faults.append(f"the meter said {page['levels']}")
-    if not page["status"].startswith("Verified: its load would arrive"):
+    if not page["status"].startswith("Verified: all 2 loads would arrive"):
         faults.append(f"verdict {page['status']!r}")
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, "the input").write_bytes(wavOf(base64.b64decode(page["samples"]), int(page["sampleRate"]), 4, 3))
+        run = subprocess.run([str(program), "--verify", "the input"], cwd=folder, capture_output=True, text=True)
+        asJson = subprocess.run([str(program), "--verify", "--json", "the input"], cwd=folder, capture_output=True, text=True)
+    if page["report"] != run.stdout.rstrip("\n"):
+        faults.append(f"report:\n{page['report']}\nromsong --verify of the samples heard:\n{run.stdout}")
+    if page["json"] != json.loads(asJson.stdout):
+        faults.append(f"JSON:\n{page['json']}\nromsong --verify --json of the samples heard:\n{asJson.stdout}")
     return [f"{viewport}: listen: {fault}" for fault in faults]
 
 
@@ -531,7 +545,8 @@ def main():
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
     # The fake microphone plays this recording once each time the page starts listening.
     heard = Path(profile, "heard.wav")
-    heard.write_bytes(made("r2k.bin", {}))
+    heard.write_bytes(runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
+                                 optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"])
     browser = Browser(pageFile.as_uri(), profile, ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
                                                     f"--use-file-for-fake-audio-capture={heard}%noloop"])
     faults, ran, failed = [], 0, 0

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "run/run.h"
 #include "verify/fileRun.h"
 #include "verify/jsonReport.h"
+#include "verify/recordingDecoder.h"
 
 namespace {
 
@@ -90,30 +92,106 @@ void toFloats(const uint8_t* from, float* to, size_t count, int encoding) {
 
 }  // namespace
 
+namespace {
+
+// A recording being checked as romsong --verify checks a sound file: the same report
+// printed as it is read, and the one romsong --verify --json writes. A whole recording the
+// page decoded and the input it listens to are read alike, a block at a time.
+struct Check {
+    JsonWriter json;
+    FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}};
+    RecordingDecoding decoding;
+    LoadSink sink = file.sink();
+    std::vector<std::pair<int, int>> ended;  // pages expected and right, of each load ended
+
+    Check(const char* name, double sampleRate, int channels) {
+        jsonDocumentStart(json);
+        file.report.name = name;
+        decoding = startDecoding(sampleRate, channels, Channel::automatic, false, file.report);
+    }
+    Check(const Check&) = delete;  // the sink and the reporting point into it
+};
+
+int pagesRight(const LoadRecord& load) {
+    return static_cast<int>(std::count_if(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; }));
+}
+
+const char* finish(Check& check) {
+    endDecoding(check.decoding, check.file.report, check.sink);
+    Totals totals;
+    check.file.finish(totals);
+    flushConsole();
+    jsonDocumentEnd(check.json, totals);
+    answer = std::move(check.json.text);
+    return answer.c_str();
+}
+
+// What is being heard, while the page listens.
+std::unique_ptr<Check> listening;
+
+}  // namespace
+
 // Checks a recording of `frames` interleaved frames of samples in `encoding` as romsong
 // --verify checks a sound file: prints the same report as it reads and returns the one
 // romsong --verify --json writes.
 extern "C" const char* checkRecording(const char* name, const uint8_t* samples, size_t frames, int channels,
                                       double sampleRate, int encoding) {
-    size_t given = 0;
+    Check check(name, sampleRate, channels);
     const size_t frameBytes = sampleWidth[encoding] * static_cast<size_t>(channels);
-    SampleSource source{sampleRate, channels, [&](float* interleaved, size_t wanted) {
-                            size_t count = std::min(wanted, frames - given);
-                            toFloats(samples + given * frameBytes, interleaved, count * static_cast<size_t>(channels), encoding);
-                            given += count;
-                            return count;
-                        }};
-    JsonWriter json;
-    jsonDocumentStart(json);
-    FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}};
-    file.report.name = name;
-    decodeSource(source, Channel::automatic, false, file.report, file.sink());
-    Totals totals;
-    file.finish(totals);
+    std::vector<float> block(blockFrames * static_cast<size_t>(channels));
+    for (size_t at = 0; at < frames; at += blockFrames) {
+        size_t count = std::min(blockFrames, frames - at);
+        toFloats(samples + at * frameBytes, block.data(), count * static_cast<size_t>(channels), encoding);
+        if (!decodeBlock(check.decoding, block.data(), count, check.file.report, check.sink)) break;
+    }
+    return finish(check);
+}
+
+// Listening: the input's mono samples, checked as they arrive, piece by piece, as
+// checkRecording checks a recording of the same samples, in memory that does not grow
+// with its length.
+extern "C" void listenStart(const char* name, double sampleRate) {
+    listening = std::make_unique<Check>(name, sampleRate, 1);
+    Check& check = *listening;
+    check.sink = [&check](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+        check.ended.emplace_back(load.pagesExpected, pagesRight(load));
+        check.file.take(known, load, fileEnded);
+    };
+}
+
+// Reads `count` more samples and prints the report of each load that ended in them.
+// Returns what has arrived so far, as JSON: {"loads": [{"pageCount", "pagesRight",
+// "ended"}], "stopped"}, the last load being the one read now when it has not ended;
+// "stopped": the reading ended after a long stretch with no load, as --verify's does.
+extern "C" const char* listenFeed(const float* samples, size_t count) {
+    Check& check = *listening;
+    bool reading = feedDecoding(check.decoding, samples, count, check.file.report, check.sink);
     flushConsole();
-    jsonDocumentEnd(json, totals);
+    JsonWriter json;
+    json.beginObject();
+    json.key("loads").beginArray();
+    auto load = [&](int pageCount, int right, bool ended) {
+        json.beginObject();
+        json.key("pageCount").integer(pageCount);
+        json.key("pagesRight").integer(right);
+        json.key("ended").boolean(ended);
+        json.endObject();
+    };
+    for (auto [pageCount, right] : check.ended) load(pageCount, right, true);
+    if (const LoadRecord* now = loadBeingRead(check.decoding)) load(now->pagesExpected, pagesRight(*now), false);
+    json.endArray();
+    json.key("stopped").boolean(!reading);
+    json.endObject();
     answer = std::move(json.text);
     return answer.c_str();
+}
+
+// Ends listening: the rest of the report printed, and the whole document returned, as
+// checkRecording gives them for a recording of all the samples heard.
+extern "C" const char* listenFinish() {
+    const char* document = finish(*listening);
+    listening.reset();
+    return document;
 }
 
 // The scheme table's names and sizes, the image sizes each device takes, and the levels the

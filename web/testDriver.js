@@ -165,21 +165,42 @@ async function timeCheck(recording) {
   return performance.now() - start;
 }
 
-// Listens through the fake microphone for `seconds`, then stops: what the page said while
-// listening, and the verdict.
-async function listenFor(seconds) {
+// The samples the page's verifier was fed while listening, kept here only, to check its
+// verdict with the program's on a file of the same samples.
+const heard = { sampleRate: 0, blocks: [] };
+const pageLiveCheck = startLiveCheck;
+startLiveCheck = async (name, sampleRate) => {
+  const check = await pageLiveCheck(name, sampleRate);
+  Object.assign(heard, { sampleRate, blocks: [] });
+  return {
+    feed: (samples) => {
+      heard.blocks.push(samples.slice());
+      return check.feed(samples);
+    },
+    end: () => check.end(),
+  };
+};
+
+// Listens through the fake microphone until the status says `until` and then a second
+// more, or for `seconds` at most, then stops: what the page said while listening, in
+// order, the verdict and its report, and the samples heard (float32, base64).
+async function listenFor(seconds, until) {
   document.getElementById("listen").click();
   const said = new Set();
   const levels = new Set();
   const status = document.getElementById("listenStatus");
-  const end = performance.now() + seconds * 1000;
+  let end = performance.now() + seconds * 1000;
   while (performance.now() < end) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     said.add(status.textContent);
     levels.add(document.getElementById("meter").getAttribute("aria-valuetext"));
+    if (status.textContent.includes(until)) end = Math.min(end, performance.now() + 1000);
   }
   const json = await stopListening();
-  return { said: [...said], levels: [...levels], status: document.getElementById("checkStatus").textContent, json };
+  const samples = new Blob(heard.blocks.map((block) => block.buffer));
+  return { said: [...said], levels: [...levels], status: document.getElementById("checkStatus").textContent,
+    report: document.getElementById("checkReport").textContent, json, sampleRate: heard.sampleRate,
+    samples: await base64Of(samples) };
 }
 
 // The option controls whose help text is not tied to them.

@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "signal/outputFile.h"
 #include "sound/soundCard.h"
-#include "verify/audioDecoder.h"
 #include "verify/fileRun.h"
 #include "verify/recordingDecoder.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 // Frames taken from the card at a time: short enough that the meter and an interrupt
 // answer at once.
-constexpr size_t blockFrames = 2048;
+constexpr size_t cardFrames = 2048;
 // Once a load has begun, this long below a tenth of the loudest sample ends the signal:
 // the gap tone between the loads of a group is no pause.
 constexpr double quietSeconds = 3;
@@ -28,7 +27,7 @@ struct Listening {
     const Options& options;
     int detail;
     FileRun file;  // the signal heard, reported as a recording read is
-    AudioDecoder decoder;
+    RecordingDecoding decoding;  // read as --verify reads a file of the same samples
     OutputFile recording;
     uint64_t frames = 0;
     uint64_t quietFrames = 0;  // in a row, after a load
@@ -60,28 +59,22 @@ void keep(OutputFile& recording, const float* samples, size_t count) {
     commitSamples(recording, count * 2);
 }
 
-// Reports each load the decoder has ended; `signalEnded`: the signal ended inside the last.
-void takeLoads(Listening& listening, bool signalEnded) {
-    std::vector<LoadRecord>& ended = listening.decoder.loads;
-    FileRun& file = listening.file;
-    for (size_t i = 0; i < ended.size(); ++i) {
-        if (countedAsStray(file.report.strays, ended[i])) continue;
+// Reports each load as it ends, in place of the live line.
+LoadSink loadSink(Listening& listening) {
+    return [&listening](const RecordingReport& known, LoadRecord& load, bool signalEnded) {
         if (listening.detail > verdictOnly) clearLiveLine();
-        file.take(file.report, ended[i], signalEnded && i + 1 == ended.size());
+        listening.file.take(known, load, signalEnded);
         listening.shownPages = 0;
-    }
-    ended.clear();
+    };
 }
 
 // The live line: the level before a load, the pages of the load being read.
 void showProgress(Listening& listening, float peak) {
-    const AudioDecoder& decoder = listening.decoder;
     const FileRun& file = listening.file;
-    if (decoder.state == AudioDecoder::State::records) {
-        const LoadRecord& load = decoder.records.load;
-        if (load.pages.size() + 1 == listening.shownPages) return;
-        listening.shownPages = load.pages.size() + 1;
-        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, load.pages.size(), load.pagesExpected));
+    if (const LoadRecord* load = loadBeingRead(listening.decoding)) {
+        if (load->pages.size() + 1 == listening.shownPages) return;
+        listening.shownPages = load->pages.size() + 1;
+        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, load->pages.size(), load->pagesExpected));
     } else {
         listening.meterPeak = std::max(listening.meterPeak, peak);
         if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * file.report.sampleRate) return;
@@ -95,7 +88,7 @@ void showProgress(Listening& listening, float peak) {
 // cut short ends so too).
 bool signalEnded(Listening& listening, float peak, size_t count) {
     const FileRun& file = listening.file;
-    bool begun = file.verdict.loads > 0 || listening.decoder.state == AudioDecoder::State::records;
+    bool begun = file.verdict.loads > 0 || loadBeingRead(listening.decoding);
     bool quiet = begun && peak < quietShare * file.report.level.peak;
     listening.quietFrames = quiet ? listening.quietFrames + count : 0;
     return static_cast<double>(listening.quietFrames) >= quietSeconds * file.report.sampleRate;
@@ -123,37 +116,31 @@ int listenAndVerify(const Options& options) {
     SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
     if (!input) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
     int detail = std::min(options.detail, linePerPage);
-    Listening listening{options, detail, {{detail}, {}, {}, false, {}}, makeAudioDecoder(rate, false), {}};
+    Listening listening{options, detail, {{detail}, {}, {}, false, {}}, {}, {}};
     RecordingReport& report = listening.file.report;
     report.name = soundDeviceName(*input);
-    report.sampleRate = rate;
-    report.channels = 1;
-    report.channel = "mono";
+    listening.decoding = startDecoding(rate, 1, Channel::left, false, report);
+    LoadSink sink = loadSink(listening);
     openRecording(listening, rate);
     listening.file.start(report);
     if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
     auto channels = static_cast<size_t>(soundChannels(*input));
-    std::vector<float> frames(blockFrames * channels), block(blockFrames);
+    std::vector<float> frames(cardFrames * channels), block(cardFrames);
     while (!interruptAsked()) {
-        if (!recordSamples(*input, frames.data(), blockFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
-        for (size_t i = 0; i < blockFrames; ++i) block[i] = frames[i * channels];
+        if (!recordSamples(*input, frames.data(), cardFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+        for (size_t i = 0; i < cardFrames; ++i) block[i] = frames[i * channels];
         SignalLevel blockLevel;
-        measureLevel(blockLevel, block.data(), blockFrames);
-        measureLevel(report.level, block.data(), blockFrames);
-        if (outputOpen(listening.recording)) keep(listening.recording, block.data(), blockFrames);
-        decodeSamples(listening.decoder, block.data(), blockFrames);
-        listening.frames += blockFrames;
-        takeLoads(listening, false);
+        measureLevel(blockLevel, block.data(), cardFrames);
+        if (outputOpen(listening.recording)) keep(listening.recording, block.data(), cardFrames);
+        // As --verify, it stops after a long stretch with no load.
+        bool reading = feedDecoding(listening.decoding, block.data(), cardFrames, report, sink);
+        listening.frames += cardFrames;
         if (listening.detail > verdictOnly) showProgress(listening, blockLevel.peak);
-        if (signalEnded(listening, blockLevel.peak, blockFrames)) break;
+        if (!reading || signalEnded(listening, blockLevel.peak, cardFrames)) break;
     }
     input.reset();
-    bool reading = listening.decoder.state == AudioDecoder::State::records;
-    finishDecoding(listening.decoder);
-    takeLoads(listening, reading);
+    endDecoding(listening.decoding, report, sink);
     if (listening.detail > verdictOnly) clearLiveLine();
-    report.seconds = static_cast<double>(listening.frames) / rate;
-    report.histogram = listening.decoder.histogram;
     Totals totals;
     VerifyStatus status = listening.file.finish(totals);
     finishOutput(listening.recording);

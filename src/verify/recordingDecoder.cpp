@@ -12,21 +12,8 @@
 
 namespace {
 
-// Frames read and decoded at a time: the memory of a run does not grow with the file.
-constexpr size_t blockFrames = 4096;
 // The loads a channel may end before one channel is chosen.
 constexpr size_t loadsHeldBack = 16;
-
-struct Candidate {
-    Channel channel;
-    AudioDecoder decoder;
-    std::vector<float> samples;
-    std::vector<LoadRecord> pending;  // ended, not yet handed on
-    SignalLevel level;
-    Strays strays;
-    size_t recordsRight = 0;
-    bool lastEndedWithFile = false;  // the file ended inside the last load pending
-};
 
 const char* nameOf(Channel channel, int channels) {
     if (channels == 1) return "mono";
@@ -39,7 +26,7 @@ std::vector<Channel> channelsToTry(Channel channel, int channels) {
     return {channel};
 }
 
-void pickSamples(Candidate& candidate, const std::vector<float>& frames, size_t count, int channels) {
+void pickSamples(Candidate& candidate, const float* frames, size_t count, int channels) {
     candidate.samples.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const float* frame = &frames[i * static_cast<size_t>(channels)];
@@ -128,55 +115,86 @@ void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink,
 
 }  // namespace
 
-void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
+RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel, bool keepData, RecordingReport& report) {
+    RecordingDecoding decoding;
+    decoding.sampleRate = sampleRate;
+    decoding.channels = channels;
+    for (Channel tried : channelsToTry(channel, channels)) {
+        decoding.candidates.push_back({tried, makeAudioDecoder(sampleRate, keepData), {}, {}, {}, {}, 0, false});
+    }
+    report.sampleRate = sampleRate;
+    report.channels = channels;
+    decoding.chosen = decoding.candidates.size() == 1;
+    if (decoding.chosen) report.channel = nameOf(decoding.candidates[0].channel, channels);
+    return decoding;
+}
+
+bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
+                 const LoadSink& sink) {
+    if (decoding.stopped) return false;
+    std::vector<Candidate>& candidates = decoding.candidates;
+    decoding.total += count;
+    for (Candidate& candidate : candidates) {
+        const float* samples = frames;
+        if (decoding.channels > 1) {
+            pickSamples(candidate, frames, count, decoding.channels);
+            samples = candidate.samples.data();
+        }
+        measureLevel(candidate.level, samples, count);
+        decodeSamples(candidate.decoder, samples, count);
+        takeLoads(candidate);
+        if (!candidate.pending.empty() || candidate.decoder.state != AudioDecoder::State::search) {
+            decoding.lastLoad = decoding.total;
+        }
+    }
+    if (!decoding.chosen) {
+        auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
+        // When no channel verifies for a while, the one with the most records right so
+        // far is kept, so that the loads held back stay few.
+        auto waiting = [](const Candidate& candidate) { return candidate.pending.size() >= loadsHeldBack; };
+        if (first == candidates.end() && std::any_of(candidates.begin(), candidates.end(), waiting)) {
+            first = std::max_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                return a.recordsRight < b.recordsRight;
+            });
+        }
+        if (first != candidates.end()) {
+            Candidate kept = std::move(*first);
+            candidates.assign(1, std::move(kept));
+            report.channel = nameOf(candidates[0].channel, decoding.channels);
+            decoding.chosen = true;
+        }
+    }
+    if (decoding.chosen) handOn(candidates[0], report, sink, false);
+    if (static_cast<double>(decoding.total - decoding.lastLoad) > noLoadSeconds * decoding.sampleRate) {
+        report.stoppedEarly = true;
+        decoding.stopped = true;
+    }
+    return !decoding.stopped;
+}
+
+bool feedDecoding(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                   const LoadSink& sink) {
-    std::vector<Candidate> candidates;
-    for (Channel tried : channelsToTry(channel, source.channels)) {
-        candidates.push_back({tried, makeAudioDecoder(source.sampleRate, keepData), {}, {}, {}, {}, 0, false});
-    }
-    report.sampleRate = source.sampleRate;
-    report.channels = source.channels;
-    bool chosen = candidates.size() == 1;
-    if (chosen) report.channel = nameOf(candidates[0].channel, source.channels);
-    std::vector<float> frames(blockFrames * static_cast<size_t>(source.channels));
-    uint64_t total = 0, lastLoad = 0;
-    while (size_t count = source.read(frames.data(), blockFrames)) {
-        total += count;
-        for (Candidate& candidate : candidates) {
-            const float* samples = frames.data();
-            if (source.channels > 1) {
-                pickSamples(candidate, frames, count, source.channels);
-                samples = candidate.samples.data();
-            }
-            measureLevel(candidate.level, samples, count);
-            decodeSamples(candidate.decoder, samples, count);
-            takeLoads(candidate);
-            if (!candidate.pending.empty() || candidate.decoder.state != AudioDecoder::State::search) lastLoad = total;
-        }
-        if (!chosen) {
-            auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
-            // When no channel verifies for a while, the one with the most records right so
-            // far is kept, so that the loads held back stay few.
-            auto waiting = [](const Candidate& candidate) { return candidate.pending.size() >= loadsHeldBack; };
-            if (first == candidates.end() && std::any_of(candidates.begin(), candidates.end(), waiting)) {
-                first = std::max_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-                    return a.recordsRight < b.recordsRight;
-                });
-            }
-            if (first != candidates.end()) {
-                Candidate kept = std::move(*first);
-                candidates.assign(1, std::move(kept));
-                report.channel = nameOf(candidates[0].channel, source.channels);
-                chosen = true;
-            }
-        }
-        if (chosen) handOn(candidates[0], report, sink, false);
-        if (static_cast<double>(total - lastLoad) > noLoadSeconds * source.sampleRate) {
-            report.stoppedEarly = true;
-            break;
+    const auto channels = static_cast<size_t>(decoding.channels);
+    decoding.frames.resize(blockFrames * channels);
+    while (count > 0 && !decoding.stopped) {
+        size_t part = std::min(count, blockFrames - decoding.gathered);
+        std::copy_n(frames, part * channels, decoding.frames.begin() + static_cast<long>(decoding.gathered * channels));
+        decoding.gathered += part;
+        frames += part * channels;
+        count -= part;
+        if (decoding.gathered == blockFrames) {
+            decoding.gathered = 0;
+            decodeBlock(decoding, decoding.frames.data(), blockFrames, report, sink);
         }
     }
-    report.seconds = static_cast<double>(total) / source.sampleRate;
+    return !decoding.stopped;
+}
+
+void endDecoding(RecordingDecoding& decoding, RecordingReport& report, const LoadSink& sink) {
+    if (decoding.gathered > 0) decodeBlock(decoding, decoding.frames.data(), decoding.gathered, report, sink);
+    decoding.gathered = 0;
+    std::vector<Candidate>& candidates = decoding.candidates;
+    report.seconds = static_cast<double>(decoding.total) / decoding.sampleRate;
     for (Candidate& candidate : candidates) {
         bool reading = candidate.decoder.state == AudioDecoder::State::records;
         finishDecoding(candidate.decoder);
@@ -188,8 +206,25 @@ void decodeSource(const SampleSource& source, Channel channel, bool keepData, Re
     for (Candidate& candidate : candidates) {
         if (candidate.recordsRight > kept->recordsRight) kept = &candidate;
     }
-    if (!chosen) report.channel = nameOf(kept->channel, source.channels);
+    if (!decoding.chosen) report.channel = nameOf(kept->channel, decoding.channels);
     report.deviceCannotTake = kept->decoder.deviceCannotTake;
     report.histogram = kept->decoder.histogram;
     handOn(*kept, report, sink, kept->lastEndedWithFile);
+}
+
+const LoadRecord* loadBeingRead(const RecordingDecoding& decoding) {
+    if (!decoding.chosen) return nullptr;
+    const AudioDecoder& decoder = decoding.candidates[0].decoder;
+    bool reading = decoder.state == AudioDecoder::State::records && decoder.records.load.headerRight;
+    return reading ? &decoder.records.load : nullptr;
+}
+
+void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
+                  const LoadSink& sink) {
+    RecordingDecoding decoding = startDecoding(source.sampleRate, source.channels, channel, keepData, report);
+    std::vector<float> frames(blockFrames * static_cast<size_t>(source.channels));
+    while (size_t count = source.read(frames.data(), blockFrames)) {
+        if (!decodeBlock(decoding, frames.data(), count, report, sink)) break;
+    }
+    endDecoding(decoding, report, sink);
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "options/verifyOptions.h"
+#include "verify/audioDecoder.h"
 #include "verify/findings.h"
 #include "verify/sampleSource.h"
 
@@ -20,10 +22,58 @@ constexpr uint64_t noLoadBytes = 16 << 20;  // ... the same for a raw stream
 // Counts a block of samples of the decoded channel into its level.
 void measureLevel(SignalLevel& level, const float* samples, size_t count);
 
-// Decodes a source of any rate and channel count into `report` (its name set by the
-// caller). `automatic` tries left, right and the mix of all channels, and keeps the first,
-// in that order, whose load verifies first; when none does, the one with the most records
-// right. Only loads whose header record is right go to the sink; the other stretches are
-// counted in the report's strays. Without a sink the loads are kept in the report.
+// Frames decoded at a time: the memory of a run does not grow with the recording.
+constexpr size_t blockFrames = 4096;
+
+// A channel that may carry the load, being decoded.
+struct Candidate {
+    Channel channel;
+    AudioDecoder decoder;
+    std::vector<float> samples;
+    std::vector<LoadRecord> pending;  // ended, not yet handed on
+    SignalLevel level;
+    Strays strays;
+    size_t recordsRight = 0;
+    bool lastEndedWithFile = false;  // the file ended inside the last load pending
+};
+
+// A recording being decoded as its samples arrive, from a file, a sound card or a page's
+// microphone: the same reading whatever the source, so that what is heard live and a
+// file of the same samples get the same report.
+struct RecordingDecoding {
+    double sampleRate = 0;
+    int channels = 0;
+    std::vector<Candidate> candidates;
+    bool chosen = false;      // one channel is kept; its loads are handed on as they end
+    std::vector<float> frames;  // interleaved: a block being gathered from smaller pieces
+    size_t gathered = 0;        // ... the frames of it so far
+    uint64_t total = 0;       // frames decoded
+    uint64_t lastLoad = 0;    // ... when a load was last being read
+    bool stopped = false;     // a long stretch with no load ended the reading
+};
+
+// Starts reading a recording of `channels` at `sampleRate` into `report` (its name set by
+// the caller). `automatic` tries left, right and the mix of all channels, and keeps the
+// first, in that order, whose load verifies first; when none does, the one with the most
+// records right.
+RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel, bool keepData, RecordingReport& report);
+// Decodes one block of at most blockFrames interleaved frames as it was read. Only loads
+// whose header record is right go to the sink; the other stretches are counted in the
+// report's strays. Without a sink the loads are kept in the report. Returns false once
+// the reading has stopped (noLoadSeconds with no load); later blocks are ignored.
+bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
+                 const LoadSink& sink);
+// The same for pieces of any length, gathered into whole blocks: a recording fed in any
+// pieces is read as a file of the same samples is.
+bool feedDecoding(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
+                  const LoadSink& sink);
+// Ends the recording: what was gathered is decoded, a load still being read is kept as cut
+// short, and the report is completed.
+void endDecoding(RecordingDecoding& decoding, RecordingReport& report, const LoadSink& sink);
+// The load being read, once its channel is chosen and its header record is right; null
+// otherwise. Its pages are those read so far.
+const LoadRecord* loadBeingRead(const RecordingDecoding& decoding);
+
+// Decodes a whole source of any rate and channel count, as above, block by block.
 void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
                   const LoadSink& sink = {});

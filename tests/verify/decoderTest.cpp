@@ -1,6 +1,10 @@
 // The decoding core fed as a page would feed it: samples handed in by a source, in blocks
-// of any size, give the same loads as the whole file at once.
+// of any size, give the same loads as the whole file at once; samples fed as they arrive,
+// in pieces of any size, give the report of a file of the same samples.
+#include <random>
+
 #include "../testSupport.h"
+#include "verify/jsonReport.h"
 #include "verify/rawStream.h"
 #include "verify/recordingDecoder.h"
 #include "verify/verdict.h"
@@ -48,6 +52,60 @@ TEST_F(Decoder, BlocksOfAnySizeGiveTheSameLoads) {
     for (uint8_t byte : raw) decodeStreamBytes(bytewise, &byte, 1);
     finishStream(bytewise);
     EXPECT_EQ(pagesOf(bytewise.loads), whole);
+}
+
+// What is heard live, fed in the pieces a sound card or a page's audio callback gives,
+// is reported as --verify reports a file of it, to the last margin; the load being read
+// shows its pages as they come. The signal has noise, so that the margins are not all
+// alike; in stereo, noise on the left, so that the channel is chosen while it is fed, and
+// the first load shows only once it has been chosen.
+TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
+    writeFile("a.bin", startingImage(2048, 6));
+    writeFile("b.bin", startingImage(4096, 7));
+    ASSERT_EQ(run({"-d0", "-f2", "-otape.wav", "a.bin+b.bin"}).status, 0);
+    std::vector<float> signal = floatsOf(readFile("tape.wav"));
+    for (int channels : {1, 2}) {
+        std::mt19937 random(3);
+        std::normal_distribution<float> noise(0, 0.2f);
+        std::vector<float> frames;
+        for (float sample : signal) {
+            if (channels == 2) frames.push_back(noise(random));
+            frames.push_back(sample + noise(random));
+        }
+        const size_t width = static_cast<size_t>(channels), length = frames.size() / width;
+        size_t given = 0;
+        SampleSource source{44100, channels, [&](float* out, size_t count) {
+            count = std::min(count, length - given);
+            std::copy_n(frames.begin() + static_cast<long>(width * given), width * count, out);
+            given += count;
+            return count;
+        }};
+        RecordingReport file;
+        file.name = "heard";
+        decodeSource(source, Channel::automatic, false, file);
+        ASSERT_TRUE(verified(file)) << channels;
+        ASSERT_LT(file.loads[0].margin.percent, 90);
+        std::string whole = jsonReport({file});
+        for (size_t piece : {size_t{1}, size_t{333}, size_t{2048}, size_t{16384}, size_t{1} << 22}) {
+            RecordingReport report;
+            report.name = "heard";
+            RecordingDecoding decoding = startDecoding(44100, channels, Channel::automatic, false, report);
+            std::vector<size_t> pagesSeen(2);  // the most pages of each load seen being read
+            for (size_t at = 0; at < length; at += piece) {
+                ASSERT_TRUE(feedDecoding(decoding, &frames[width * at], std::min(piece, length - at), report, {}));
+                if (const LoadRecord* load = loadBeingRead(decoding); load && report.loads.size() < 2) {
+                    EXPECT_EQ(load->pagesExpected, report.loads.empty() ? 8 : 16);
+                    pagesSeen[report.loads.size()] = std::max(pagesSeen[report.loads.size()], load->pages.size());
+                }
+            }
+            endDecoding(decoding, report, {});
+            EXPECT_EQ(jsonReport({report}), whole) << channels << " channels, pieces of " << piece << " frames";
+            if (piece <= 2048) {
+                EXPECT_EQ(pagesSeen, (std::vector<size_t>{channels == 1 ? 7u : 0u, 15}))
+                    << channels << " channels, pieces of " << piece << " frames";
+            }
+        }
+    }
 }
 
 }  // namespace
