@@ -210,3 +210,35 @@ function untiedHelp() {
     return !help || !help.textContent.trim();
   }).map((input) => input.name + "=" + input.value);
 }
+
+// Feeds a recording ({name, base64}, an 8-bit mono WAV) to the live check in blocks of
+// `frames`, as the audio callback hands them over while listening: the milliseconds each
+// block took, the verdict, and the milliseconds the page took, before it read each block as
+// it arrived, to read again all heard by each of the minutes in `minutesAt`; for
+// bench/listenSpeed.
+async function timeListening(recording, frames, minutesAt) {
+  const wav = readWav(new Uint8Array(await fileOf(recording).arrayBuffer()));
+  const samples = Float32Array.from(wav.samples, (sample) => (sample - 128) / 128);
+  const check = await startLiveCheck(recording.name, wav.sampleRate);
+  const blocks = [];
+  for (let at = 0; at < samples.length; at += frames) {
+    const block = samples.subarray(at, at + frames);
+    const start = performance.now();
+    check.feed(block);
+    blocks.push(performance.now() - start);
+  }
+  const start = performance.now();
+  const { json } = check.end();
+  const end = performance.now() - start;
+  const rereading = [];
+  for (const minute of minutesAt) {
+    const heard = { ...wav, frames: Math.min(wav.frames, minute * 60 * wav.sampleRate) };
+    heard.samples = wav.samples.subarray(0, heard.frames);
+    const begin = performance.now();
+    await verifySamples(recording.name, heard);
+    rereading.push(performance.now() - begin);
+  }
+  const whole = await verifySamples(recording.name, wav);
+  return { blocks, end, rereading, same: JSON.stringify(whole.json) === JSON.stringify(json),
+    verified: json.files[0].verified };
+}

@@ -108,4 +108,35 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
     }
 }
 
+// A long stretch with no load ends the reading of what is heard live where it ends the
+// reading of a file: listening stops by itself, with the file's report.
+TEST_F(Decoder, NoLoadForLongStopsWhatIsFedAsItStopsAFile) {
+    constexpr double rate = 8000;
+    std::mt19937 random(4);
+    std::normal_distribution<float> hiss(0, 0.01f);
+    std::vector<float> samples(static_cast<size_t>((noLoadSeconds + 60) * rate));
+    for (float& sample : samples) sample = hiss(random);
+    size_t given = 0;
+    SampleSource source{rate, 1, [&](float* out, size_t count) {
+        count = std::min(count, samples.size() - given);
+        std::copy_n(samples.begin() + static_cast<long>(given), count, out);
+        given += count;
+        return count;
+    }};
+    RecordingReport file;
+    decodeSource(source, Channel::automatic, false, file);
+    ASSERT_TRUE(file.stoppedEarly);
+    RecordingReport heard;
+    RecordingDecoding decoding = startDecoding(rate, 1, Channel::automatic, false, heard);
+    constexpr size_t piece = 16384;
+    size_t fed = 0;
+    while (fed < samples.size() && feedDecoding(decoding, &samples[fed], std::min(piece, samples.size() - fed), heard, {})) {
+        fed += piece;
+    }
+    EXPECT_NEAR(static_cast<double>(fed) / rate, noLoadSeconds, static_cast<double>(piece) / rate);
+    endDecoding(decoding, heard, {});
+    EXPECT_TRUE(heard.stoppedEarly);
+    EXPECT_EQ(jsonReport({heard}), jsonReport({file}));
+}
+
 }  // namespace
