@@ -50,7 +50,18 @@ function hear(samples) {
   if (progress.stopped) stopListening();
 }
 
+// The button waits while the capture starts: a second click meanwhile would open a second
+// one, which nothing would stop.
 async function startListening() {
+  listenPage.button.disabled = true;
+  try {
+    await beginListening();
+  } finally {
+    listenPage.button.disabled = false;
+  }
+}
+
+async function beginListening() {
   tableValues ??= await tables;
   let stream;
   try {

@@ -203,14 +203,20 @@ function showResult(command, result, group, device) {
   page.status.textContent = wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.";
 }
 
-// Resolves once the player has read the WAV's header, or found it cannot.
+// A player that reads nothing before Play is pressed (as some phones' data savers keep it)
+// must not hold the page up: the rest is drawn after this long at most.
+const playerWaitMs = 1000;
+
+// Resolves once the player has read the WAV's header, or found it cannot, or the wait is over.
 function playerRead() {
   return new Promise((resolve) => {
     const read = () => {
+      clearTimeout(timer);
       page.audio.removeEventListener("loadedmetadata", read);
       page.audio.removeEventListener("error", read);
       resolve();
     };
+    const timer = setTimeout(read, playerWaitMs);
     page.audio.addEventListener("loadedmetadata", read);
     page.audio.addEventListener("error", read);
   });

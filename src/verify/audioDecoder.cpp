@@ -462,7 +462,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
 // while one is read again, before the block being read, cannot be.
 void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
     RecordRetry& retry = decoder.retry;
-    if (retry.rereading && retry.restarting) {
+    if (retry.restarting) {
         retry.restarting = false;
         retry.ready = true;  // the record being read again
         return;
@@ -699,7 +699,6 @@ void readRecordAgain(AudioDecoder& decoder) {
             }
         }
     };
-    retry.rereading = true;
     retry.restarting = true;
     retry.blockKnown = false;
     if (reading.byShape) {
@@ -721,7 +720,6 @@ void readRecordAgain(AudioDecoder& decoder) {
     retry.blockReaders[active] = atBlock;
     retry.blockKnown = true;
     take(inBlock);
-    retry.rereading = false;
     retry.restarting = false;
     if (retry.wanted) readRecordAgain(decoder);
 }

@@ -75,11 +75,10 @@ struct RecordRetry {
     RecordStart start;
     bool ready = false;          // a record is being read and can be read again
     bool wanted = false;         // ... and is to be, once the crossing being taken is done
-    bool rereading = false;
-    bool restarting = false;     // ... and its first cycle is still to come
+    bool restarting = false;     // the record is being read again, its first cycle still to come
     size_t readings = 1;         // of the record so far
     size_t detectors = 0;        // it may be read under, of those in the order of trying
-    size_t lostRecords = 0;      // of the load, wrong under every band
+    size_t lostRecords = 0;      // of the load, wrong under every detector
 };
 
 struct AudioDecoder {

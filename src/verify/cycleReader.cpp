@@ -90,8 +90,7 @@ void add(std::vector<Crossing>& out, double time, bool rising, float peak, float
 constexpr size_t peakLanes = 4;
 constexpr size_t peakAtOnce = 2 * peakLanes;
 
-// Inlined at each of its three calls: a call would cost as much as the work, at every
-// crossing.
+// Inlined where it is called: a call would cost as much as the work, at every crossing.
 [[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
 #if defined(__SSE2__)
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
