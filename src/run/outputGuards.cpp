@@ -1,6 +1,5 @@
 #include "run/outputGuards.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -22,9 +21,9 @@ void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     }
     for (const GroupPlan& plan : plans) {
         const char* name = plan.shownName.c_str();
-        bool overImage = std::any_of(imageKeys.begin(), imageKeys.end(),
-                                     [&plan](const std::string& key) { return writesOver(plan.place, key); });
-        if (overImage) {
+        // Only an image of the output's own key can be written over: one look-up, not a scan.
+        auto image = imageKeys.find(plan.place.key);
+        if (image != imageKeys.end() && writesOver(plan.place, *image)) {
             fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", name);
         }
         if (plan.place.placement == Placement::folder) {
