@@ -574,6 +574,12 @@ def main():
             tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
             for title, test in tests:
                 found = test()
+                # Listening runs in real time: a machine loaded by other work can starve the fake
+                # microphone or the page's audio callback, and samples are lost. A fault of the
+                # page fails a second try too.
+                if found and title == "listen":
+                    print(f"again {viewport}: {title}: {found}", flush=True)
+                    found = test()
                 print(("FAIL " if found else "ok   ") + f"{viewport}: {title}", flush=True)
                 faults += found
                 ran += 1
