@@ -169,8 +169,18 @@ bool writeAll(int descriptor, const uint8_t* data, size_t count) {
     return true;
 }
 
+// A write cut short (a full disk, the file size limit) is tried again for the rest, which
+// then fails with the reason.
 bool writeAt(int descriptor, uint64_t offset, const uint8_t* data, size_t count) {
-    return pwrite(descriptor, data, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
+    while (count > 0) {
+        ssize_t written = pwrite(descriptor, data, count, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        offset += static_cast<uint64_t>(written);
+        count -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 bool closeDescriptor(int descriptor) { return close(descriptor) == 0; }

@@ -78,7 +78,7 @@ int createNewFile(const std::string& path);          // fails when the name exis
 int openInPlace(const std::string& path);            // a device or FIFO, written where it is
 // Gives an open unnamed file the name `path`, which must not exist yet.
 bool nameUnnamedFile(int descriptor, const std::string& path);
-// The whole block, retried after a partial write.
+// The whole block, retried after a partial write; at an offset, or where the file stands.
 bool writeAll(int descriptor, const uint8_t* data, size_t count);
 bool writeAt(int descriptor, uint64_t offset, const uint8_t* data, size_t count);
 bool closeDescriptor(int descriptor);

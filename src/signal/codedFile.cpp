@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <type_traits>
 
 #include "console/fileName.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -41,10 +44,18 @@ bool codecTakesRate(Codec codec, int32_t sampleRate) { return codec != Codec::mp
 #if __has_include(<sndfile.h>)
 #include <sndfile.h>
 
+// The library writes through the stream's own calls below, so that every write that fails
+// is seen: its MP3 writer does not look at what a write returns.
 struct CodedStream {
     SNDFILE* file = nullptr;
     int bitsPerSample = 8;
     bool lossy = false;  // takes float samples: this libsndfile's MP3 writer counts shorts as frames
+    int descriptor = -1;
+    bool canSeek = false;  // a regular file; a FIFO or device is written straight on
+    sf_count_t at = 0;     // where the next write goes
+    sf_count_t end = 0;    // the length written
+    bool misplaced = false;  // the last seek could not be made: what follows is dropped
+    int error = 0;         // errno of the first write that failed
 };
 
 namespace {
@@ -63,6 +74,46 @@ int formatOf(Codec codec, int bitsPerSample) {
 constexpr double oggCompression = 0.0;
 // Compression 0 is MP3's highest bit rate.
 constexpr double mp3Compression = 0.0;
+
+CodedStream& streamOf(void* user) { return *static_cast<CodedStream*>(user); }
+
+sf_count_t streamLength(void* user) { return streamOf(user).end; }
+
+// Where a stream cannot seek, a seek to where it stands is all it takes. The FLAC writer's
+// seek back to complete its header fails, and what it writes there would land at the end
+// (the library does not look at what the seek returned): it is dropped, and the header
+// keeps the values it was written with, which a decoder reads as "not known".
+sf_count_t streamSeek(sf_count_t offset, int whence, void* user) {
+    CodedStream& stream = streamOf(user);
+    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? stream.at + offset : stream.end + offset;
+    stream.misplaced = to < 0 || (!stream.canSeek && to != stream.at);
+    if (stream.misplaced) return -1;
+    stream.at = to;
+    return to;
+}
+
+sf_count_t streamRead(void*, sf_count_t, void*) { return 0; }
+
+// A write that fails is noted, and the library is told it went well: it goes on its usual
+// way to the end and frees all it holds, and the run reports the failure.
+sf_count_t streamWrite(const void* data, sf_count_t count, void* user) {
+    CodedStream& stream = streamOf(user);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    auto size = static_cast<size_t>(count);
+    if (stream.misplaced) return count;
+    if (stream.error == 0) {
+        bool written = stream.canSeek ? writeAt(stream.descriptor, static_cast<uint64_t>(stream.at), bytes, size)
+                                      : writeAll(stream.descriptor, bytes, size);
+        if (!written) stream.error = errno ? errno : EIO;
+    }
+    stream.at += count;
+    stream.end = std::max(stream.end, stream.at);
+    return count;
+}
+
+sf_count_t streamTell(void* user) { return streamOf(user).at; }
+
+SF_VIRTUAL_IO streamCalls{streamLength, streamSeek, streamRead, streamWrite, streamTell};
 
 bool setQuality(SNDFILE* file, Codec codec) {
     if (codec == Codec::ogg) {
@@ -86,14 +137,14 @@ void CodedStreamEnd::operator()(CodedStream* stream) const {
     delete stream;
 }
 
-CodedWriter openCoded(int descriptor, Codec codec, int32_t sampleRate, int channels, int bitsPerSample,
+CodedWriter openCoded(int descriptor, bool canSeek, Codec codec, int32_t sampleRate, int channels, int bitsPerSample,
                       std::string& why) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = formatOf(codec, bitsPerSample);
-    CodedWriter writer(new CodedStream{nullptr, bitsPerSample, codec != Codec::flac});
-    writer->file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    CodedWriter writer(new CodedStream{nullptr, bitsPerSample, codec != Codec::flac, descriptor, canSeek});
+    writer->file = sf_open_virtual(&streamCalls, SFM_WRITE, &info, writer.get());
     if (!writer->file) {
         why = sf_strerror(nullptr);
         return nullptr;
@@ -142,16 +193,20 @@ bool writeAs(CodedStream& stream, const uint8_t* frames, size_t bytes) {
 }  // namespace
 
 bool writeCoded(CodedStream& stream, const uint8_t* frames, size_t bytes) {
-    return stream.lossy ? writeAs<float>(stream, frames, bytes) : writeAs<short>(stream, frames, bytes);
+    bool encoded = stream.lossy ? writeAs<float>(stream, frames, bytes) : writeAs<short>(stream, frames, bytes);
+    errno = stream.error;
+    return encoded && stream.error == 0;
 }
 
 bool finishCoded(CodedWriter& writer, std::string& why) {
     SNDFILE* file = writer->file;
     writer->file = nullptr;
-    writer.reset();
     int result = sf_close(file);
-    if (result != 0) why = sf_error_number(result);
-    return result == 0;
+    int error = writer->error;
+    writer.reset();
+    errno = error;
+    if (result != 0 && error == 0) why = sf_error_number(result);
+    return result == 0 && error == 0;
 }
 
 #else
@@ -160,7 +215,7 @@ struct CodedStream {};
 
 void CodedStreamEnd::operator()(CodedStream* stream) const { delete stream; }
 
-CodedWriter openCoded(int, Codec codec, int32_t, int, int, std::string& why) {
+CodedWriter openCoded(int, bool, Codec codec, int32_t, int, int, std::string& why) {
     why = std::string("this build writes WAV only, not ") + codecName(codec);
     return nullptr;
 }

@@ -23,11 +23,15 @@ struct CodedStreamEnd {
 using CodedWriter = std::unique_ptr<CodedStream, CodedStreamEnd>;
 
 // An encoder writing to `descriptor`, which stays open; empty, with the reason in `why`,
-// when it cannot be made. FLAC is lossless, Ogg Vorbis is written at quality 10 and
+// when it cannot be made. `canSeek`: a regular file, written from its start, whose header
+// the encoder may complete at the end; otherwise (a FIFO, a device) every byte is written
+// once, in order. FLAC is lossless, Ogg Vorbis is written at quality 10 and
 // MP3 at its highest constant bit rate (320 kbps; 160 kbps at 22050 Hz, as high as MP3 goes).
-CodedWriter openCoded(int descriptor, Codec codec, int32_t sampleRate, int channels, int bitsPerSample,
+CodedWriter openCoded(int descriptor, bool canSeek, Codec codec, int32_t sampleRate, int channels, int bitsPerSample,
                       std::string& why);
-// Encodes whole frames given as a WAV file holds them: u8, or s16 low byte first.
+// Encodes whole frames given as a WAV file holds them: u8, or s16 low byte first. False,
+// with errno set, once a write has failed.
 bool writeCoded(CodedStream& stream, const uint8_t* frames, size_t bytes);
-// Writes what the encoder still holds; false, with the reason in `why`, when it fails.
+// Writes what the encoder still holds and frees it; false when that fails: with errno set
+// when a write failed (`why` empty), else with the encoder's reason in `why`.
 bool finishCoded(CodedWriter& writer, std::string& why);

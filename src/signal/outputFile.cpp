@@ -99,7 +99,8 @@ void openCodec(OutputFile& file, Codec codec) {
     file.codec = codec;
     std::string why;
     const OutputFormat& format = file.format;
-    file.coded = openCoded(file.descriptor, codec, format.sampleRate, format.channels, format.bitsPerSample, why);
+    bool canSeek = file.target == Target::file;
+    file.coded = openCoded(file.descriptor, canSeek, codec, format.sampleRate, format.channels, format.bitsPerSample, why);
     if (!file.coded) {
         fail(Stream::out, "ERROR: unable to write %s as %s: %s\n", file.shownName.c_str(), codecName(codec), why.c_str());
     }
@@ -137,6 +138,7 @@ void closeOutput(OutputFile& file) {
 void finishCodec(OutputFile& file) {
     std::string why;
     if (file.coded && !finishCoded(file.coded, why)) {
+        if (why.empty()) writeFailed(file);
         fail(Stream::out, "ERROR: unable to write %s: %s\n", file.shownName.c_str(), why.c_str());
     }
 }

@@ -253,6 +253,47 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
     SafetyCase{"past 4 GB in FLAC, not refused", "timeout 2 $R -d0 -080 -180 --format s16 --stereo -obig.flac " + sixtyFour +
                "; test $? = 124", 0, "", {{"big.flac", "none"}}}));
 
+// Compressed outputs fail as a WAV file does: a write that fails ends the run with status
+// 1 and the system's reason, and the file of that name keeps what it held. Written where
+// it cannot seek (a FIFO, a pipe), FLAC is the stream a file holds, its header's closing
+// fields left "not known".
+const std::string onSmallDisk = "mkdir small && { mount -t tmpfs -o size=1m tmpfs small 2>/dev/null || "
+                                "{ echo 'mount needs root here'; exit 77; }; } && echo keep > small/o.";
+std::string fillSmallDisk(const std::string& ending) {
+    return onSmallDisk + ending + " && { $R -d0 -osmall/o." + ending + " m.bin+m.bin; s=$?; cp small/o." + ending +
+           " kept; umount small; exit $s; }";
+}
+// the bytes after the header (fLaC, a block header and 34 bytes of stream fields) and the
+// samples of the same group written to a file
+const std::string sameFlacFrames = " && $R -d0 -oref.flac b.bin && tail -c +43 got.flac > got.tail && tail -c +43 ref.flac > "
+                                   "ref.tail && cmp got.tail ref.tail && sox got.flac -t raw got.raw && sox ref.flac -t raw ref.raw && "
+                                   "cmp got.raw ref.raw";
+
+INSTANTIATE_TEST_SUITE_P(Compressed, Safety, ::testing::Values(
+    SafetyCase{"WAV onto a full disk", fillSmallDisk("wav"), 1, "romsong: small/o.wav: No space left on device",
+               {{"kept", "text:keep\n"}}},
+    SafetyCase{"FLAC onto a full disk", fillSmallDisk("flac"), 1, "romsong: small/o.flac: No space left on device",
+               {{"kept", "text:keep\n"}}},
+    SafetyCase{"Ogg onto a full disk", fillSmallDisk("ogg"), 1, "romsong: small/o.ogg: No space left on device",
+               {{"kept", "text:keep\n"}}},
+    SafetyCase{"MP3 onto a full disk", fillSmallDisk("mp3"), 1, "romsong: small/o.mp3: No space left on device",
+               {{"kept", "text:keep\n"}}},
+    SafetyCase{"MP3 past the file size limit", "echo keep > o.mp3 && ulimit -f 100 && $R -d0 -oo.mp3 m.bin", 1,
+               "romsong: o.mp3: File too large", {{"o.mp3", "text:keep\n"}}},
+    SafetyCase{"MP3 onto /dev/full", "ln -s /dev/full full.mp3 && $R -d0 -ofull.mp3 a.bin", 1,
+               "romsong: full.mp3: No space left on device", {{"full.mp3", "link"}}},
+    // the encoder's state is freed after a failed write too, which the leak check sees
+    SafetyCase{"Ogg onto /dev/full", "ln -s /dev/full full.ogg && $R -d0 -ofull.ogg a.bin", 1,
+               "romsong: full.ogg: No space left on device", {{"full.ogg", "link"}}},
+    SafetyCase{"FLAC onto /dev/full", "ln -s /dev/full full.flac && $R -d0 -ofull.flac a.bin", 1,
+               "romsong: full.flac: No space left on device", {{"full.flac", "link"}}},
+    SafetyCase{"MP3 into a FIFO whose reader quits", "mkfifo f.mp3 && { head -c 1000 f.mp3 >/dev/null & } && $R -d0 -of.mp3 m.bin",
+               1, "romsong: f.mp3: Broken pipe", {{"f.mp3", "fifo"}}},
+    SafetyCase{"FLAC into a FIFO", "mkfifo f.flac && { cat f.flac > got.flac & } && $R -d0 -of.flac b.bin && wait" + sameFlacFrames,
+               0, "", {{"f.flac", "fifo"}}},
+    SafetyCase{"FLAC into a pipe", "ln -s /proc/self/fd/3 p.flac && { $R -d0 -op.flac b.bin 3>&1 >/dev/null | cat > got.flac; }" + sameFlacFrames,
+               0, "", {{"p.flac", "link"}}}));
+
 // Folders: an -o ending in '/' is a folder, made as the outputs need it, for one group as
 // for many; an output, playlist or report that is a folder is refused before any group,
 // and a decoded image or plot that cannot be made before any recording is read.
