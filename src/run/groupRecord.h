@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,19 @@ ImageRecord recordOf(const std::string& name, ImageBytes image, const ImageInfo&
 
 enum class GroupStatus { converted, skipped, failed };
 
+// Where a group converted under --play was heard, and whether Ctrl-C stopped it.
+struct PlayedOn {
+    std::string device;
+    bool stopped = false;
+};
+
 struct GroupRecord {
     const GroupPlan* plan = nullptr;  // the group, its images and its output
     GroupStatus status = GroupStatus::converted;
     std::string message;       // why it was skipped or failed, as printed, without the last newline
     uint64_t samples = 0;      // the samples of its output (for raw output, of the same audio)
     std::vector<ImageRecord> images;  // the loads it sent, in order, when a playlist or report is asked
+    std::optional<PlayedOn> playedOn;  // played, not written: the group's output is none
 };
 
 // How many of the groups ended with this status.

@@ -14,6 +14,18 @@ void seconds(JsonWriter& json, uint64_t samples, int sampleRate) { json.number(s
 
 constexpr const char* statusNames[] = {"converted", "skipped", "failed"};  // by GroupStatus
 
+// A group played says so, and where it was heard, in place of the file it did not write.
+const char* statusOf(const GroupRecord& record) {
+    if (record.playedOn) return record.playedOn->stopped ? "stopped" : "played";
+    return statusNames[static_cast<int>(record.status)];
+}
+
+size_t countPlayed(const std::vector<GroupRecord>& records, bool stopped) {
+    size_t count = 0;
+    for (const GroupRecord& record : records) count += record.playedOn && record.playedOn->stopped == stopped;
+    return count;
+}
+
 void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
     const ImageInfo& info = image.info;
     json.beginObject();
@@ -37,16 +49,17 @@ void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
 }
 
 void groupText(JsonWriter& json, const GroupRecord& record, int sampleRate) {
-    bool converted = record.status == GroupStatus::converted;
+    bool stopped = record.playedOn && record.playedOn->stopped;
+    bool finished = record.status == GroupStatus::converted && !stopped;
     json.beginObject();
     json.key("group").string(record.plan->text);
-    json.key("output").string(record.plan->shownName);
-    json.key("status").string(statusNames[static_cast<int>(record.status)]);
-    if (converted) {
+    json.key("output").string(record.playedOn ? record.playedOn->device : record.plan->shownName);
+    json.key("status").string(statusOf(record));
+    if (finished) {
         json.key("message").null();
         seconds(json.key("seconds"), record.samples, sampleRate);
     } else {
-        json.key("message").string(record.message);
+        json.key("message").string(stopped ? "stopped" : record.message);
         json.key("seconds").null();
     }
     json.key("images").beginArray();
@@ -65,9 +78,14 @@ std::string reportText(const Options& options, const std::vector<GroupRecord>& r
     json.key("device").string(options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
     json.key("sampleRate").integer(sampleRate);
     json.key("raw").boolean(options.rawOutput);
-    json.key("converted").integer(static_cast<long long>(countOf(records, GroupStatus::converted)));
+    size_t played = countPlayed(records, false), stopped = countPlayed(records, true);
+    json.key("converted").integer(static_cast<long long>(countOf(records, GroupStatus::converted) - played - stopped));
     json.key("skipped").integer(static_cast<long long>(countOf(records, GroupStatus::skipped)));
     json.key("failed").integer(static_cast<long long>(countOf(records, GroupStatus::failed)));
+    if (options.play) {
+        json.key("played").integer(static_cast<long long>(played));
+        json.key("stopped").integer(static_cast<long long>(stopped));
+    }
     json.key("groups").beginArray();
     for (const GroupRecord& record : records) groupText(json, record, sampleRate);
     json.endArray();

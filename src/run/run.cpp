@@ -235,6 +235,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     }
     sendGroup(plan, setup, pass);
     record.samples = samplesDrawn(*setup.encoder);
+    if (options.play) record.playedOn = PlayedOn{setup.output.shownName, setup.output.interrupted};
     finishOutput(setup.output);
     return pass.blankPagesForced;
 }
@@ -266,14 +267,14 @@ int convertGroups(const Options& options, RunMemory* memory) {
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
     const std::vector<GroupPlan> plans = planGroups(options);
     refuseGroupsWithoutImages(plans);
-    // Played, the groups write no file.
+    // Played, the groups write no file; the report still is one.
     if (!options.play) {
         refuseOverwritingImages(plans);
         refuseSharedOutputs(plans);
         refuseCodedOutputsItCannotWrite(options, plans);
-        refuseClashingRunFiles(options, plans, memory != nullptr);
-        confirmManyFiles(options);
     }
+    refuseClashingRunFiles(options, plans, memory != nullptr);
+    if (!options.play) confirmManyFiles(options);
     warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) printSummary(options, setup.waves);
     bool blankPagesForced = options.sendBlankPages;
@@ -283,9 +284,10 @@ int convertGroups(const Options& options, RunMemory* memory) {
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
         // Stopped by Ctrl-C while it played, the run ends at once with the status of an
-        // interrupted program.
+        // interrupted program; its report says so.
         if (output.interrupted) {
             say("\nstopped\n");
+            writeRunFiles(options, records, memory ? &memory->report : nullptr);
             return 130;
         }
         if (showsMeter(options)) clearMeter(meterWidth);

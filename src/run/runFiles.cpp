@@ -14,7 +14,8 @@ struct RunFile {
     const std::string& name;
 };
 
-void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans) {
+// Played, the groups write no file: only their images are the run's.
+void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans, bool outputsWritten) {
     const char* name = file.name.c_str();
     OutputPlace place = placeOutput(file.name);
     if (int error = unreachableError(place)) failWithReason(name, error, Stream::out, "ERROR: unable to create %s\n", name);
@@ -22,7 +23,7 @@ void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans) {
         failWithReason(name, EBADF, Stream::out, "ERROR: unable to create %s\n", name);
     }
     for (const GroupPlan& plan : plans) {
-        bool clash = sameFile(place, plan.place);
+        bool clash = outputsWritten && sameFile(place, plan.place);
         for (const std::string& image : plan.images) clash = clash || writesOver(place, fileKey(image));
         if (clash) fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", file.option, name);
     }
@@ -47,9 +48,9 @@ void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>
     if (reportFile && options.reportName == "-" && options.toStdout) {
         fail(Stream::out, "ERROR: --report - needs standard output, which the audio takes; nothing written\n");
     }
-    if (!options.playlistName.empty()) refuseRunFile({"playlist", options.playlistName}, plans);
+    if (!options.playlistName.empty()) refuseRunFile({"playlist", options.playlistName}, plans, !options.play);
     if (reportFile) {
-        refuseRunFile({"report", options.reportName}, plans);
+        refuseRunFile({"report", options.reportName}, plans, !options.play);
         if (!options.playlistName.empty() && sameFile(placeOutput(options.reportName), placeOutput(options.playlistName))) {
             fail(Stream::out, "ERROR: --report and --playlist both name %s; nothing written\n", options.reportName.c_str());
         }

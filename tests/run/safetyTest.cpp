@@ -294,6 +294,25 @@ INSTANTIATE_TEST_SUITE_P(Compressed, Safety, ::testing::Values(
     SafetyCase{"FLAC into a pipe", "ln -s /proc/self/fd/3 p.flac && { $R -d0 -op.flac b.bin 3>&1 >/dev/null | cat > got.flac; }" + sameFlacFrames,
                0, "", {{"p.flac", "link"}}}));
 
+// --play writes no audio file, but its report is one: guarded as a conversion's is, and
+// refused before the first sound; the device named does not exist, so a refusal that
+// came after the sound card would say so instead.
+const std::string withSoundCard = "{ $R --list-devices | grep -q 'built without PortAudio' && "
+                                  "{ echo 'built without PortAudio'; exit 77; }; true; } && ";
+
+INSTANTIATE_TEST_SUITE_P(Play, Safety, ::testing::Values(
+    SafetyCase{"--play --report onto the image played", withSoundCard + "$R -d0 --play --device nowhere --report y.bin y.bin", 1,
+               "ERROR: --report y.bin is also a file of this run; nothing written", {{"y.bin", "=y.bin"}}},
+    SafetyCase{"--play --report onto an image of a multiload", withSoundCard + "$R -d0 --play --device nowhere --report ./b.bin "
+               "a.bin+b.bin", 1, "ERROR: --report ./b.bin is also a file of this run; nothing written", {{"b.bin", "=b.bin"}}},
+    SafetyCase{"--play --report in a missing folder", withSoundCard + "$R -d0 --play --device nowhere --report nodir/r.json a.bin",
+               1, "romsong: nodir/r.json: No such file or directory", {}},
+    SafetyCase{"--play --report that names a folder", withSoundCard + "$R -d0 --play --device nowhere --report . a.bin", 1,
+               "romsong: .: Is a directory", {}},
+    // the output a conversion would write is no file of a run that plays
+    SafetyCase{"--play --report named as the group's output", withSoundCard + "$R -d0 --play --device nowhere --report a.wav a.bin",
+               1, "ERROR: unable to play: no sound output device named nowhere", {{"a.wav", "none"}}}));
+
 // Folders: an -o ending in '/' is a folder, made as the outputs need it, for one group as
 // for many; an output, playlist or report that is a folder is refused before any group,
 // and a decoded image or plot that cannot be made before any recording is read.
