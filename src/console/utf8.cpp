@@ -20,13 +20,23 @@ size_t sequenceAt(std::string_view text, size_t at) {
     return length;
 }
 
+// Whether the well-formed sequence at text[at] is a control character: U+0000 to U+001F,
+// U+007F, or U+0080 to U+009F (C2 80 to C2 9F).
+bool isControl(std::string_view text, size_t at, size_t length) {
+    auto c = static_cast<unsigned char>(text[at]);
+    if (length == 1) return c < 0x20 || c == 0x7F;
+    return length == 2 && c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+
 }  // namespace
 
 std::string asUtf8(std::string_view text) {
     std::string out;
     for (size_t at = 0; at < text.size();) {
         size_t length = sequenceAt(text, at);
-        out += length ? text.substr(at, length) : std::string_view("\xEF\xBF\xBD");
+        out += length ? text.substr(at, length) : replacement;
         at += length ? length : 1;
     }
     return out;
@@ -35,9 +45,23 @@ std::string asUtf8(std::string_view text) {
 bool isPrintableUtf8(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
         size_t length = sequenceAt(text, at);
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        if (length == 0 || c < 0x20 || c == 0x7F) return false;
+        if (length == 0 || isControl(text, at, length)) return false;
         at += length;
     }
     return true;
+}
+
+std::string oneLineUtf8(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = sequenceAt(text, at);
+        char c = text[at];
+        if (length == 1 && (c == '\n' || c == '\r' || c == '\t')) {
+            out += ' ';
+        } else {
+            out += length && !isControl(text, at, length) ? text.substr(at, length) : replacement;
+        }
+        at += length ? length : 1;
+    }
+    return out;
 }

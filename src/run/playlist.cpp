@@ -17,15 +17,6 @@ std::string titleOf(const GroupRecord& record) {
     return fs::path(record.plan->baseName).filename().string();
 }
 
-// A line break in a name would end the entry early.
-std::string oneLine(const std::string& bytes) {
-    std::string text = asUtf8(bytes);
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return text;
-}
-
 // A file URL, every byte but the unreserved ones and '/' percent-escaped.
 std::string fileUrl(const std::string& absolutePath) {
     static const char hex[] = "0123456789ABCDEF";
@@ -68,7 +59,7 @@ std::string playlistText(const std::vector<GroupRecord>& records, const std::str
         long seconds = std::lround(static_cast<double>(record.samples) / sampleRate);
         fs::path file = fs::absolute(record.plan->outputName).lexically_normal();
         fs::path relative = file.lexically_relative(folder);
-        text += "#EXTINF:" + std::to_string(seconds) + "," + oneLine(titleOf(record)) + "\n";
+        text += "#EXTINF:" + std::to_string(seconds) + "," + oneLineUtf8(titleOf(record)) + "\n";
         text += entryOf(file, relative) + "\n";
     }
     return text;

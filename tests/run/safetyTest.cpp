@@ -236,6 +236,13 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                {{"p.m3u", "text:#EXTM3U\n#EXTINF:5,#1 hit\n./#1 hit.wav\n#EXTINF:5,two lines\nfile://$D/two%0Alines.wav\n"
                           "#EXTINF:5,two lines\ntwo lines.wav\n#EXTINF:5,n\xEF\xBF\xBD\nfile://$D/n%FF.wav\n"},
                 {"#1 hit.wav", "=ref.wav"}}},
+    // an escape sequence, DEL and the control character U+009B in names: the titles show
+    // none of them, the entries name the files exactly
+    SafetyCase{"playlist titles without control characters",
+               "cp a.bin \"$(printf 'e\\033[31mx\\177.bin')\" && cp a.bin \"$(printf 'c\\302\\233\\tb.bin')\" && "
+               "$R -d0 --playlist p.m3u \"$(printf 'e\\033[31mx\\177.bin')\" \"$(printf 'c\\302\\233\\tb.bin')\"", 0, "",
+               {{"p.m3u", "text:#EXTM3U\n#EXTINF:5,e\xEF\xBF\xBD[31mx\xEF\xBF\xBD\nfile://$D/e%1B%5B31mx%7F.wav\n"
+                          "#EXTINF:5,c\xEF\xBF\xBD b\nfile://$D/c%C2%9B%09b.wav\n"}}},
     SafetyCase{"a playlist entry that no player takes for a URL", "cp a.bin 'http:x.bin' && $R -d0 --playlist p.m3u 'http:x.bin'", 0,
                "", {{"p.m3u", "text:#EXTM3U\n#EXTINF:5,http:x\n./http:x.wav\n"}, {"http:x.wav", "=ref.wav"}}},
     SafetyCase{"a report in a missing folder, before any group", "$R -d0 --report nodir/r.json a.bin", 1,
