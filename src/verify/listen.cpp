@@ -34,6 +34,7 @@ struct Listening {
     size_t shownPages = 0;     // 1 + the pages of the load being read the live line shows; 0 none
     uint64_t meterShownAt = 0;
     float meterPeak = 0;       // the loudest sample since the level was last shown
+    bool recordingFull = false;  // the recording reached the 4 GB limit of its length fields
 };
 
 // "level -12 dB [##########----------] good": the loudest sample of the last block. Once a
@@ -104,6 +105,27 @@ void openRecording(Listening& listening, int32_t rate) {
     openOutput(listening.recording, options.outName, false, OutputFormat{false, rate, 1, 16}, 0);
 }
 
+// Whether a block more would take a WAV recording past the 4 GB its length fields hold: the
+// listening ends there, and the recording kept so far is a whole file.
+bool recordingFullAt(const OutputFile& recording, size_t frames) {
+    return outputOpen(recording) && recording.codec == Codec::wav && recording.dataBytes + 2 * frames > maxWavData;
+}
+
+// The recording is kept when it holds samples; one with none (Ctrl-C as it opened) leaves
+// the file of its name as it was, and says so.
+void finishRecording(Listening& listening) {
+    OutputFile& recording = listening.recording;
+    if (!outputOpen(recording)) return;
+    const char* name = listening.options.outName.c_str();
+    if (recording.dataBytes == 0) {
+        abandonOutput(recording);
+        sayError("romsong: no sample was recorded: %s %s\n", name, fileIdOf(name) ? "is as it was" : "was not written");
+        return;
+    }
+    finishOutput(recording);
+    if (listening.recordingFull) sayError("romsong: %s reached the 4 GB size limit of its length fields: the listening ended there\n", name);
+}
+
 }  // namespace
 
 int listenAndVerify(const Options& options) {
@@ -131,6 +153,8 @@ int listenAndVerify(const Options& options) {
         for (size_t i = 0; i < cardFrames; ++i) block[i] = frames[i * channels];
         SignalLevel blockLevel;
         measureLevel(blockLevel, block.data(), cardFrames);
+        listening.recordingFull = recordingFullAt(listening.recording, cardFrames);
+        if (listening.recordingFull) break;
         if (outputOpen(listening.recording)) keep(listening.recording, block.data(), cardFrames);
         // As --verify, it stops after a long stretch with no load.
         bool reading = feedDecoding(listening.decoding, block.data(), cardFrames, report, sink);
@@ -143,6 +167,6 @@ int listenAndVerify(const Options& options) {
     if (listening.detail > verdictOnly) clearLiveLine();
     Totals totals;
     VerifyStatus status = listening.file.finish(totals);
-    finishOutput(listening.recording);
+    finishRecording(listening);
     return status;
 }

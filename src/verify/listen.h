@@ -5,7 +5,8 @@
 #include "options/options.h"
 
 // Shows the input's level until a load begins, then each load (and its pages) as it comes,
-// and the verdict once the signal has ended (a load heard, then a few seconds of quiet) or
-// on an interrupt (Ctrl-C). With -o the recording is also kept, written whole. Returns the
-// exit status: 0 verified, 1 not (or no sound card).
+// and the verdict once the signal has ended (a load heard, then a few seconds of quiet or a
+// tone that goes on), after ten minutes with no load, or on an interrupt (Ctrl-C). With -o
+// the recording is also kept, written whole (one of no samples is not). Returns the exit
+// status: 0 verified, 1 not (or no sound card).
 int listenAndVerify(const Options& options);

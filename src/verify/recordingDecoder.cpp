@@ -113,6 +113,25 @@ void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink,
     candidate.pending.clear();
 }
 
+// Whether the decoder is reading the records of a load whose header record is right: a
+// tone read as records (a bit misread as the sync byte) brings none.
+bool readsLoad(const AudioDecoder& decoder) {
+    return decoder.state == AudioDecoder::State::records && decoder.records.load.headerRight;
+}
+
+// Whether the reading ends after this block: noLoadSeconds with no load begun or read (a
+// tone does not count: the decoder follows one for as long as it lasts), or, once a load
+// has been read, a tone that goes on toneAfterLoadSeconds.
+bool readingEnds(const RecordingDecoding& decoding, RecordingReport& report) {
+    double sinceLoad = static_cast<double>(decoding.total - decoding.lastLoad);
+    double onTone = static_cast<double>(decoding.total - std::max(decoding.lastLoad, decoding.toneFrom));
+    if (sinceLoad > noLoadSeconds * decoding.sampleRate) {
+        report.stoppedEarly = true;
+        return true;
+    }
+    return decoding.loadRead && onTone > toneAfterLoadSeconds * decoding.sampleRate;
+}
+
 }  // namespace
 
 RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel, bool keepData, RecordingReport& report) {
@@ -134,6 +153,7 @@ bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count,
     if (decoding.stopped) return false;
     std::vector<Candidate>& candidates = decoding.candidates;
     decoding.total += count;
+    bool toneHeard = false;
     for (Candidate& candidate : candidates) {
         const float* samples = frames;
         if (decoding.channels > 1) {
@@ -142,11 +162,14 @@ bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count,
         }
         measureLevel(candidate.level, samples, count);
         decodeSamples(candidate.decoder, samples, count);
+        size_t before = candidate.pending.size();
         takeLoads(candidate);
-        if (!candidate.pending.empty() || candidate.decoder.state != AudioDecoder::State::search) {
-            decoding.lastLoad = decoding.total;
-        }
+        bool loadEnded = candidate.pending.size() > before;
+        if (loadEnded || readsLoad(candidate.decoder)) decoding.lastLoad = decoding.total;
+        decoding.loadRead = decoding.loadRead || loadEnded;
+        toneHeard = toneHeard || candidate.decoder.state != AudioDecoder::State::search;
     }
+    if (!toneHeard) decoding.toneFrom = decoding.total;
     if (!decoding.chosen) {
         auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
         // When no channel verifies for a while, the one with the most records right so
@@ -165,10 +188,7 @@ bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count,
         }
     }
     if (decoding.chosen) handOn(candidates[0], report, sink, false);
-    if (static_cast<double>(decoding.total - decoding.lastLoad) > noLoadSeconds * decoding.sampleRate) {
-        report.stoppedEarly = true;
-        decoding.stopped = true;
-    }
+    decoding.stopped = readingEnds(decoding, report);
     return !decoding.stopped;
 }
 
@@ -215,8 +235,7 @@ void endDecoding(RecordingDecoding& decoding, RecordingReport& report, const Loa
 const LoadRecord* loadBeingRead(const RecordingDecoding& decoding) {
     if (!decoding.chosen) return nullptr;
     const AudioDecoder& decoder = decoding.candidates[0].decoder;
-    bool reading = decoder.state == AudioDecoder::State::records && decoder.records.load.headerRight;
-    return reading ? &decoder.records.load : nullptr;
+    return readsLoad(decoder) ? &decoder.records.load : nullptr;
 }
 
 void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,

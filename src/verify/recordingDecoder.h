@@ -15,9 +15,14 @@
 // file ended inside it. The report holds what is known of the recording so far.
 using LoadSink = std::function<void(const RecordingReport& report, LoadRecord& load, bool fileEnded)>;
 
-// Reading stops after this long with no load begun: a file that holds none ends.
+// Reading stops after this long with no load begun or read, a tone included: a file that
+// holds none ends, and so does a line that carries a header tone alone.
 constexpr double noLoadSeconds = 600;
 constexpr uint64_t noLoadBytes = 16 << 20;  // ... the same for a raw stream
+// Once a load has been read, a tone that goes on this long with no load begun is the
+// signal's end, as the end of a file is: the loads of a group stand at most a gap tone
+// and a header tone apart, 30 s at the longest header tone (-h10).
+constexpr double toneAfterLoadSeconds = 40;
 
 // Counts a block of samples of the decoded channel into its level.
 void measureLevel(SignalLevel& level, const float* samples, size_t count);
@@ -49,7 +54,9 @@ struct RecordingDecoding {
     size_t gathered = 0;        // ... the frames of it so far
     uint64_t total = 0;       // frames decoded
     uint64_t lastLoad = 0;    // ... when a load was last being read
-    bool stopped = false;     // a long stretch with no load ended the reading
+    uint64_t toneFrom = 0;    // ... when the tone being heard began
+    bool loadRead = false;    // a load with a right header record has ended
+    bool stopped = false;     // a long stretch with no load, or a tone after a load, ended the reading
 };
 
 // Starts reading a recording of `channels` at `sampleRate` into `report` (its name set by
@@ -60,7 +67,8 @@ RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel
 // Decodes one block of at most blockFrames interleaved frames as it was read. Only loads
 // whose header record is right go to the sink; the other stretches are counted in the
 // report's strays. Without a sink the loads are kept in the report. Returns false once
-// the reading has stopped (noLoadSeconds with no load); later blocks are ignored.
+// the reading has stopped (noLoadSeconds with no load, which the report notes, or
+// toneAfterLoadSeconds of tone after a load, the signal's end); later blocks are ignored.
 bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                  const LoadSink& sink);
 // The same for pieces of any length, gathered into whole blocks: a recording fed in any

@@ -108,35 +108,78 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
     }
 }
 
-// A long stretch with no load ends the reading of what is heard live where it ends the
-// reading of a file: listening stops by itself, with the file's report.
-TEST_F(Decoder, NoLoadForLongStopsWhatIsFedAsItStopsAFile) {
-    constexpr double rate = 8000;
+// A header tone: bit cycles of 6 and 16 samples in turn, square, for `seconds`.
+std::vector<float> toneOf(double seconds, double rate) {
+    std::vector<float> samples;
+    auto frames = static_cast<size_t>(seconds * rate);
+    while (samples.size() < frames) {
+        for (int length : {6, 16}) {
+            for (int i = 0; i < length; ++i) samples.push_back(i < length / 2 ? 0.5f : -0.5f);
+        }
+    }
+    samples.resize(frames);
+    return samples;
+}
+
+struct Heard {
+    const char* what;
+    double rate;
+    std::vector<float> samples;
+    double stopsAt;  // seconds fed when the reading stops; past the end: it reads them all
+    bool stoppedEarly;
+    size_t loads;
+};
+
+// The reading of what is heard live ends where the reading of a file of the same samples
+// ends, with the file's report: after a long stretch with no load begun or read, a tone
+// included, and after a load at a tone that goes on, which a group's loads never stand
+// so far apart as to be taken for.
+TEST_F(Decoder, LiveReadingEndsWhereAFileOfItEnds) {
     std::mt19937 random(4);
     std::normal_distribution<float> hiss(0, 0.01f);
-    std::vector<float> samples(static_cast<size_t>((noLoadSeconds + 60) * rate));
-    for (float& sample : samples) sample = hiss(random);
-    size_t given = 0;
-    SampleSource source{rate, 1, [&](float* out, size_t count) {
-        count = std::min(count, samples.size() - given);
-        std::copy_n(samples.begin() + static_cast<long>(given), count, out);
-        given += count;
-        return count;
-    }};
-    RecordingReport file;
-    decodeSource(source, Channel::automatic, false, file);
-    ASSERT_TRUE(file.stoppedEarly);
-    RecordingReport heard;
-    RecordingDecoding decoding = startDecoding(rate, 1, Channel::automatic, false, heard);
-    constexpr size_t piece = 16384;
-    size_t fed = 0;
-    while (fed < samples.size() && feedDecoding(decoding, &samples[fed], std::min(piece, samples.size() - fed), heard, {})) {
-        fed += piece;
+    std::vector<float> noise(static_cast<size_t>((noLoadSeconds + 60) * 8000));
+    for (float& sample : noise) sample = hiss(random);
+    writeFile("a.bin", startingImage(2048, 6));
+    writeFile("b.bin", startingImage(4096, 7));
+    ASSERT_EQ(run({"-d0", "-06", "-116", "-oload.wav", "a.bin"}).status, 0);
+    ASSERT_EQ(run({"-d0", "-06", "-116", "-h10", "-ogroup.wav", "a.bin+b.bin"}).status, 0);
+    std::vector<float> load = floatsOf(readFile("load.wav")), group = floatsOf(readFile("group.wav"));
+    double loadEnds = static_cast<double>(load.size()) / 44100 - 0.5;  // before its trailer tone
+    std::vector<float> toneAfter = toneOf(100, 44100);
+    load.insert(load.end(), toneAfter.begin(), toneAfter.end());
+    const Heard cases[] = {
+        {"hiss", 8000, noise, noLoadSeconds, true, 0},
+        {"a header tone alone", 8000, toneOf(noLoadSeconds + 60, 8000), noLoadSeconds, true, 0},
+        {"a load, then a tone that goes on", 44100, load, loadEnds + toneAfterLoadSeconds, false, 1},
+        {"two loads 30 s of tone apart", 44100, group, 1e9, false, 2},
+    };
+    for (const Heard& c : cases) {
+        size_t given = 0;
+        SampleSource source{c.rate, 1, [&](float* out, size_t count) {
+            count = std::min(count, c.samples.size() - given);
+            std::copy_n(c.samples.begin() + static_cast<long>(given), count, out);
+            given += count;
+            return count;
+        }};
+        RecordingReport file;
+        decodeSource(source, Channel::automatic, false, file);
+        RecordingReport heard;
+        RecordingDecoding decoding = startDecoding(c.rate, 1, Channel::automatic, false, heard);
+        constexpr size_t piece = 16384;  // the reading stops inside the last piece fed
+        size_t fed = 0;
+        while (fed < c.samples.size()) {
+            size_t part = std::min(piece, c.samples.size() - fed);
+            fed += part;
+            if (!feedDecoding(decoding, &c.samples[fed - part], part, heard, {})) break;
+        }
+        double last = static_cast<double>(fed) / c.rate, shortest = last - piece / c.rate;
+        double stopsAt = std::min(c.stopsAt, static_cast<double>(c.samples.size()) / c.rate);
+        EXPECT_TRUE(stopsAt > shortest && stopsAt <= last + blockFrames / c.rate) << c.what << ": stopped at " << last << " s";
+        endDecoding(decoding, heard, {});
+        EXPECT_EQ(heard.stoppedEarly, c.stoppedEarly) << c.what;
+        EXPECT_EQ(heard.loads.size(), c.loads) << c.what;
+        EXPECT_EQ(jsonReport({heard}), jsonReport({file})) << c.what;
     }
-    EXPECT_NEAR(static_cast<double>(fed) / rate, noLoadSeconds, static_cast<double>(piece) / rate);
-    endDecoding(decoding, heard, {});
-    EXPECT_TRUE(heard.stoppedEarly);
-    EXPECT_EQ(jsonReport({heard}), jsonReport({file}));
 }
 
 }  // namespace
