@@ -95,6 +95,7 @@ int handleLongOption(int argc, char** argv, int at, Options& options) {
     if (found.option->value == Value::required && !found.value) {
         fail(Stream::out, "ERROR: --%s needs a value\n", found.option->name.data());
     }
+    options.written.push_back("--" + std::string(found.option->name));
     found.option->handle(found.value, options);
     return found.arguments;
 }

@@ -69,6 +69,7 @@ Options parseOptions(int argc, char** argv) {
             arg += used;
             continue;
         }
+        if (argv[arg][1]) options.written.push_back(std::string("-") + argv[arg][1]);
         handleLetterOption(argv[arg][1], argv[arg][1] ? argv[arg] + 2 : argv[arg] + 1, options);
         ++arg;
     }

@@ -1,16 +1,9 @@
 #include "options/soundOptions.h"
 
 #include "console/console.h"
+#include "options/modeOptions.h"
 #include "options/usage.h"
 #include "sound/soundCard.h"
-
-namespace {
-
-[[noreturn]] void refuse(const char* mode, const char* option, const char* why) {
-    fail(Stream::out, "ERROR: --%s %s: %s does not apply\n", mode, why, option);
-}
-
-}  // namespace
 
 void setPlay(const char*, Options& options) { options.play = true; }
 
@@ -33,17 +26,10 @@ void listDevices(const char*, Options&) {
 }
 
 void settleSoundOptions(const Options& options) {
-    if (!options.play && !options.listen) {
-        if (!options.device.empty()) fail(Stream::out, "ERROR: --device chooses the card of --play or --listen\n");
-        return;
-    }
     if (options.play && options.listen) fail(Stream::out, "ERROR: --play and --listen go one at a time\n");
-    if (options.play) {
-        const char* why = "plays on the sound card and writes no file";
-        if (options.rawOutput) refuse("play", "-r", why);
-        if (!options.outName.empty()) refuse("play", "-o", why);
-        if (!options.playlistName.empty()) refuse("play", "--playlist", why);
-    } else if (!options.groups.empty()) {
+    refuseOptionsTheModeDoesNotTake(options);
+    if (!options.play && !options.listen) return;
+    if (options.listen && !options.groups.empty()) {
         fail(Stream::out, "ERROR: --listen records from the sound card and takes no image, not %s\n",
              options.groups.front().c_str());
     }

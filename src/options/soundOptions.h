@@ -11,6 +11,6 @@ void setDevice(const char* value, Options& options);
 // Prints the sound devices and ends the run: status 0, or 1 when there are none.
 void listDevices(const char* value, Options& options);
 
-// Once every option and group is read: playing writes no file, so the options that name
-// or shape one are refused, and listening takes no image.
+// Once every option and group is read: each mode refuses the options it does not take
+// (playing writes no file, listening converts nothing), and listening takes no image.
 void settleSoundOptions(const Options& options);

@@ -1,0 +1,84 @@
+#include "options/modeOptions.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace {
+
+enum Mode : uint8_t { converting = 1, playing = 2, listening = 4 };
+constexpr uint8_t everyMode = converting | playing | listening;
+constexpr uint8_t makingTheSignal = converting | playing;
+
+struct OptionModes {
+    std::string_view option;  // as written, without its value
+    uint8_t modes;            // the modes that take it
+};
+
+// Playing writes no file; listening records, so it takes the detail, the recording's
+// file and rate, and the card.
+constexpr OptionModes optionModes[] = {
+    {"-0",             makingTheSignal},
+    {"-1",             makingTheSignal},
+    {"-b",             makingTheSignal},
+    {"-c",             makingTheSignal},
+    {"-d",             everyMode},
+    {"-f",             makingTheSignal},
+    {"-h",             makingTheSignal},
+    {"-i",             makingTheSignal},
+    {"-k",             everyMode},        // the rate: --rate 22050
+    {"-m",             makingTheSignal},
+    {"-o",             converting | listening},
+    {"-p",             makingTheSignal},
+    {"-r",             converting},
+    {"-s",             makingTheSignal},
+    {"-t",             makingTheSignal},
+    {"-v",             makingTheSignal},
+    {"--help",         everyMode},
+    {"--version",      everyMode},
+    {"--yes",          makingTheSignal},
+    {"--keep-going",   makingTheSignal},
+    {"--playlist",     converting},
+    {"--report",       makingTheSignal},
+    {"--stereo",       makingTheSignal},
+    {"--invert",       makingTheSignal},
+    {"--rate",         everyMode},
+    {"--format",       makingTheSignal},
+    {"--times",        makingTheSignal},
+    {"--play",         playing},
+    {"--listen",       listening},
+    {"--device",       playing | listening},
+    {"--list-devices", everyMode},
+};
+
+// What a mode says of an option it does not take; converting refuses only --device.
+struct ModeRefusal {
+    Mode mode;
+    const char* format;
+};
+constexpr ModeRefusal modeRefusals[] = {
+    {converting, "ERROR: %s chooses the card of --play or --listen\n"},
+    {playing,    "ERROR: --play plays on the sound card and writes no file: %s does not apply\n"},
+    {listening,  "ERROR: --listen records from the sound card and verifies what it hears: %s does not apply\n"},
+};
+
+// An option missing from the table is taken by every mode, as before there was one.
+uint8_t modesTaking(std::string_view option) {
+    for (const OptionModes& entry : optionModes) {
+        if (entry.option == option) return entry.modes;
+    }
+    return everyMode;
+}
+
+}  // namespace
+
+void refuseOptionsTheModeDoesNotTake(const Options& options) {
+    Mode mode = options.play ? playing : options.listen ? listening : converting;
+    for (const std::string& option : options.written) {
+        if (modesTaking(option) & mode) continue;
+        for (const ModeRefusal& refusal : modeRefusals) {
+            if (refusal.mode == mode) fail(Stream::out, refusal.format, option.c_str());
+        }
+    }
+}
