@@ -123,7 +123,9 @@ void finishRecording(Listening& listening) {
         return;
     }
     finishOutput(recording);
-    if (listening.recordingFull) sayError("romsong: %s reached the 4 GB size limit of its length fields: the listening ended there\n", name);
+    if (listening.recordingFull) {
+        sayError("romsong: %s reached the 4 GB size limit of its length fields: the listening ended there\n", name);
+    }
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ int listenAndVerify(const Options& options) {
         listening.recordingFull = recordingFullAt(listening.recording, cardFrames);
         if (listening.recordingFull) break;
         if (outputOpen(listening.recording)) keep(listening.recording, block.data(), cardFrames);
-        // As --verify, it stops after a long stretch with no load.
+        // As --verify, it stops after a long stretch with no load, or a tone that goes on after one.
         bool reading = feedDecoding(listening.decoding, block.data(), cardFrames, report, sink);
         listening.frames += cardFrames;
         if (listening.detail > verdictOnly) showProgress(listening, blockLevel.peak);

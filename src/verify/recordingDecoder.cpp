@@ -114,7 +114,7 @@ void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink,
 }
 
 // Whether the decoder is reading the records of a load whose header record is right: a
-// tone read as records (a bit misread as the sync byte) brings none.
+// stretch read as records whose header record is wrong is no load begun, nor a tone.
 bool readsLoad(const AudioDecoder& decoder) {
     return decoder.state == AudioDecoder::State::records && decoder.records.load.headerRight;
 }
@@ -167,7 +167,8 @@ bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count,
         bool loadEnded = candidate.pending.size() > before;
         if (loadEnded || readsLoad(candidate.decoder)) decoding.lastLoad = decoding.total;
         decoding.loadRead = decoding.loadRead || loadEnded;
-        toneHeard = toneHeard || candidate.decoder.state != AudioDecoder::State::search;
+        AudioDecoder::State state = candidate.decoder.state;
+        toneHeard = toneHeard || state == AudioDecoder::State::tone || state == AudioDecoder::State::trailer;
     }
     if (!toneHeard) decoding.toneFrom = decoding.total;
     if (!decoding.chosen) {

@@ -108,15 +108,11 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
     }
 }
 
-// A header tone: bit cycles of 6 and 16 samples in turn, square, for `seconds`.
-std::vector<float> toneOf(double seconds, double rate) {
+// A tone for `seconds`: the given bytes of tone again and again.
+std::vector<float> toneOf(const std::vector<float>& bytes, double seconds, double rate) {
     std::vector<float> samples;
     auto frames = static_cast<size_t>(seconds * rate);
-    while (samples.size() < frames) {
-        for (int length : {6, 16}) {
-            for (int i = 0; i < length; ++i) samples.push_back(i < length / 2 ? 0.5f : -0.5f);
-        }
-    }
+    while (samples.size() < frames) samples.insert(samples.end(), bytes.begin(), bytes.end());
     samples.resize(frames);
     return samples;
 }
@@ -145,11 +141,13 @@ TEST_F(Decoder, LiveReadingEndsWhereAFileOfItEnds) {
     ASSERT_EQ(run({"-d0", "-06", "-116", "-h10", "-ogroup.wav", "a.bin+b.bin"}).status, 0);
     std::vector<float> load = floatsOf(readFile("load.wav")), group = floatsOf(readFile("group.wav"));
     double loadEnds = static_cast<double>(load.size()) / 44100 - 0.5;  // before its trailer tone
-    std::vector<float> toneAfter = toneOf(100, 44100);
+    // the trailer tone's last hundred bytes, 88 samples each, repeat without a seam
+    const std::vector<float> trailer(load.end() - 88 * 100, load.end());
+    std::vector<float> toneAfter = toneOf(trailer, 100, 44100);
     load.insert(load.end(), toneAfter.begin(), toneAfter.end());
     const Heard cases[] = {
         {"hiss", 8000, noise, noLoadSeconds, true, 0},
-        {"a header tone alone", 8000, toneOf(noLoadSeconds + 60, 8000), noLoadSeconds, true, 0},
+        {"a header tone alone", 8000, toneOf(trailer, noLoadSeconds + 60, 8000), noLoadSeconds, true, 0},
         {"a load, then a tone that goes on", 44100, load, loadEnds + toneAfterLoadSeconds, false, 1},
         {"two loads 30 s of tone apart", 44100, group, 1e9, false, 2},
     };
