@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 
@@ -55,12 +56,19 @@ uint8_t* drawSine(const Rates& rates, uint64_t start, const Waveform& wave, cons
     return out;
 }
 
-PhaseDrawings drawPhases(const Rates& rates, uint32_t period, const Waveform& wave, const FrameTable& frames) {
-    PhaseDrawings drawings;
-    // The longest drawing, in a copy of a fixed size that the compiler makes a few vector moves.
+// The bytes a copy of the longest drawing of `wave` takes, in a copy of a fixed size that
+// the compiler makes a few vector moves.
+size_t strideFor(const Rates& rates, const Waveform& wave, const FrameTable& frames) {
     uint64_t most = (static_cast<uint64_t>(wave.length) * rates.output + rates.source - 1) / rates.source + 1;
-    drawings.stride = 16;
-    while (drawings.stride < most * frames.size) drawings.stride *= 2;
+    size_t stride = 16;
+    while (stride < most * frames.size) stride *= 2;
+    return stride;
+}
+
+PhaseDrawings drawPhases(const Rates& rates, uint32_t period, const Waveform& wave, const FrameTable& frames,
+                         size_t stride) {
+    PhaseDrawings drawings;
+    drawings.stride = stride;
     drawings.bytes.assign(period * drawings.stride, 0);
     for (uint32_t place = 0; place < period; ++place) {
         uint8_t* start = &drawings.bytes[place * drawings.stride];
@@ -68,6 +76,32 @@ PhaseDrawings drawPhases(const Rates& rates, uint32_t period, const Waveform& wa
         drawings.next.push_back(static_cast<uint32_t>((place + static_cast<uint32_t>(wave.length)) % period));
     }
     return drawings;
+}
+
+// The four bits of each nibble drawn one after another from each place, out of the bits'
+// own drawings; empty where a nibble would take more than longestNibbleStride bytes.
+PhaseDrawings joinNibbles(uint32_t period, const PhaseDrawings (&bits)[2]) {
+    PhaseDrawings nibbles;
+    size_t stride = 16;
+    while (stride < 4 * bits[0].stride) stride *= 2;
+    if (stride > longestNibbleStride) return nibbles;
+    nibbles.stride = stride;
+    nibbles.bytes.assign(size_t{period} * 16 * stride, 0);
+    for (uint32_t place = 0; place < period; ++place) {
+        for (unsigned nibble = 0; nibble < 16; ++nibble) {
+            uint8_t* start = &nibbles.bytes[(place * 16 + nibble) * stride];
+            uint8_t* at = start;
+            uint32_t to = place;
+            for (int bit = 3; bit >= 0; --bit) {
+                const PhaseDrawings& drawing = bits[(nibble >> bit) & 1];
+                at = std::copy_n(&drawing.bytes[to * drawing.stride], drawing.lengths[to], at);
+                to = drawing.next[to];
+            }
+            nibbles.lengths.push_back(static_cast<uint16_t>(at - start));
+            nibbles.next.push_back(to);
+        }
+    }
+    return nibbles;
 }
 
 // copy: the stride, or 0 to copy each drawing's own length.
@@ -88,6 +122,38 @@ uint8_t* copyBytes(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t
     return out;
 }
 
+template <size_t copy>
+uint8_t* copyNibble(Retimer& retimer, unsigned nibble, uint8_t* out) {
+    const PhaseDrawings& nibbles = retimer.nibbles;
+    size_t entry = retimer.place * 16 + nibble;
+    std::memcpy(out, &nibbles.bytes[entry * nibbles.stride], copy ? copy : nibbles.lengths[entry]);
+    retimer.place = nibbles.next[entry];
+    return out + nibbles.lengths[entry];
+}
+
+template <size_t copy>
+uint8_t* copyNibbles(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out) {
+    for (size_t i = 0; i < count; ++i) {
+        out = copyNibble<copy>(retimer, bytes[i] >> 4, out);
+        out = copyNibble<copy>(retimer, bytes[i] & 15u, out);
+    }
+    return out;
+}
+
+// Calls copy with the stride as a constant, so that each copy is a few vector moves of a
+// size known when compiled; strides past the longest get 0: each drawing's own length.
+template <typename Copy>
+uint8_t* byStride(size_t stride, Copy copy) {
+    switch (stride) {
+    case 16: return copy(std::integral_constant<size_t, 16>{});
+    case 32: return copy(std::integral_constant<size_t, 32>{});
+    case 64: return copy(std::integral_constant<size_t, 64>{});
+    case 128: return copy(std::integral_constant<size_t, 128>{});
+    case 256: return copy(std::integral_constant<size_t, 256>{});
+    default: return copy(std::integral_constant<size_t, 0>{});
+    }
+}
+
 }  // namespace
 
 uint8_t* drawAt(const Rates& rates, uint64_t start, const Waveform& wave, const FrameTable& frames, uint8_t* out) {
@@ -100,24 +166,25 @@ Retimer prepareRetimer(const Rates& rates, const Waveforms& waves, const FrameTa
     Retimer retimer;
     retimer.rates = rates;
     retimer.period = static_cast<uint32_t>(rates.source / std::gcd(rates.source, rates.output));
-    retimer.bits[0] = drawPhases(rates, retimer.period, waves.zeroBit, frames);
-    retimer.bits[1] = drawPhases(rates, retimer.period, waves.oneBit, frames);
-    retimer.clearingCycle = drawPhases(rates, retimer.period, waves.clearingCycle, frames);
+    // Both bits copy the longer one's stride, so that every bit is one copy of a fixed size.
+    size_t bitStride = std::max(strideFor(rates, waves.zeroBit, frames), strideFor(rates, waves.oneBit, frames));
+    retimer.bits[0] = drawPhases(rates, retimer.period, waves.zeroBit, frames, bitStride);
+    retimer.bits[1] = drawPhases(rates, retimer.period, waves.oneBit, frames, bitStride);
+    retimer.clearingCycle = drawPhases(rates, retimer.period, waves.clearingCycle, frames,
+                                       strideFor(rates, waves.clearingCycle, frames));
+    retimer.nibbles = joinNibbles(retimer.period, retimer.bits);
     return retimer;
 }
 
 size_t retimedRoom(const Retimer& retimer, size_t count) {
-    return 8 * count * std::max(retimer.bits[0].stride, retimer.bits[1].stride);
+    return std::max(8 * count * retimer.bits[0].stride, 2 * count * retimer.nibbles.stride);
 }
 
 size_t drawRetimedBytes(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out) {
-    // Both bits copy the same fixed size when they have the same stride, as at every speed.
-    size_t copy = retimer.bits[0].stride == retimer.bits[1].stride ? retimer.bits[0].stride : 0;
-    uint8_t* end = copy == 16   ? copyBytes<16>(retimer, bytes, count, out)
-                   : copy == 32 ? copyBytes<32>(retimer, bytes, count, out)
-                   : copy == 64 ? copyBytes<64>(retimer, bytes, count, out)
-                   : copy == 128 ? copyBytes<128>(retimer, bytes, count, out)
-                                 : copyBytes<0>(retimer, bytes, count, out);
+    uint8_t* end = retimer.nibbles.stride != 0
+                       ? byStride(retimer.nibbles.stride, [&](auto copy) { return copyNibbles<copy>(retimer, bytes, count, out); })
+                       // both bits copy the same stride
+                       : byStride(retimer.bits[0].stride, [&](auto copy) { return copyBytes<copy>(retimer, bytes, count, out); });
     return static_cast<size_t>(end - out);
 }
 

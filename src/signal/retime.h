@@ -47,11 +47,17 @@ struct PhaseDrawings {
     std::vector<uint32_t> next;     // the place the timeline reaches at the drawing's end
 };
 
+// Four bits drawn as one: the drawing of nibble n starting at place p is entry p * 16 + n,
+// so that a byte is two copies where it would be eight. Made only while a nibble's
+// drawing is short, which keeps the table within a few hundred kilobytes.
+constexpr size_t longestNibbleStride = 256;
+
 struct Retimer {
     Rates rates;
     uint32_t period = 1;
     uint32_t place = 0;  // where the timeline stands within the period
     PhaseDrawings bits[2];  // [0] the zero bit, [1] the one bit
+    PhaseDrawings nibbles;  // empty where a nibble's drawing is too long
     PhaseDrawings clearingCycle;
 };
 
