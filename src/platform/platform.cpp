@@ -208,13 +208,14 @@ std::string folderOf(const std::string& path) {
 
 // A short hidden name in the folder of `path` that no file has yet, made by `make`. Its
 // length does not depend on the final name's, so a name the folder allows always works.
+// The names follow one another from a start drawn once a run: another run's names are not
+// known in advance, and a collection does not pay for a fresh random draw every file.
 template <typename Make>
 bool makeUnderTemporaryName(const std::string& path, Make make, std::string& temporary) {
-    std::random_device seed;
-    std::mt19937 pick(seed());
+    static uint32_t next = std::random_device{}();
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "/.romsong-%08x.part", static_cast<unsigned>(pick()));
+        std::snprintf(name, sizeof name, "/.romsong-%08x.part", static_cast<unsigned>(next++));
         temporary = folderOf(path) + name;
         removeOnSignal(temporary);
         if (make(temporary)) return true;
