@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -377,4 +378,16 @@ void restoreErrorStream(int saved) {
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);
+}
+
+void* openLibrary(const char* name, std::string& why) {
+    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!library) why = dlerror();
+    return library;
+}
+
+void* librarySymbol(void* library, const char* name, std::string& why) {
+    void* symbol = dlsym(library, name);
+    if (!symbol) why = std::string("no ") + name + " in the library";
+    return symbol;
 }

@@ -126,3 +126,10 @@ bool interruptAsked();
 // given the descriptor this returns: the sound system tells of every device it looked for.
 int muteErrorStream();
 void restoreErrorStream(int saved);
+
+// A shared library loaded when first needed, so that a run that needs none of it does not
+// pay the loader for it at start-up; null, with the loader's reason in `why`, when it
+// cannot be loaded.
+void* openLibrary(const char* name, std::string& why);
+// The address of one of its functions, or null with the reason in `why`.
+void* librarySymbol(void* library, const char* name, std::string& why);

@@ -17,6 +17,40 @@ struct SoundStream {
 
 namespace {
 
+// PortAudio is loaded when the sound card is first used: a conversion or a check does not
+// pay the loader for it, nor for the sound systems it brings (ALSA, JACK). The calls the
+// program makes, one row each:
+#define PORTAUDIO_CALLS(call)                                                                                      \
+    call(Pa_Initialize) call(Pa_Terminate) call(Pa_GetErrorText) call(Pa_GetDeviceCount) call(Pa_GetDeviceInfo)  \
+        call(Pa_GetDefaultOutputDevice) call(Pa_GetDefaultInputDevice) call(Pa_OpenStream) call(Pa_StartStream)  \
+            call(Pa_StopStream) call(Pa_AbortStream) call(Pa_CloseStream) call(Pa_WriteStream) call(Pa_ReadStream)
+
+struct PortAudio {
+#define PORTAUDIO_POINTER(name) decltype(&::name) name = nullptr;
+    PORTAUDIO_CALLS(PORTAUDIO_POINTER)
+#undef PORTAUDIO_POINTER
+};
+
+// The calls, once the library is loaded; every use of them comes after loadPortAudio.
+PortAudio pa;
+
+bool loadPortAudio(std::string& why) {
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* library = openLibrary(ROMSONG_PORTAUDIO_LIBRARY, failure);
+#define PORTAUDIO_LOAD(name) \
+    if (library && !(pa.name = reinterpret_cast<decltype(pa.name)>(librarySymbol(library, #name, failure)))) library = nullptr;
+        PORTAUDIO_CALLS(PORTAUDIO_LOAD)
+#undef PORTAUDIO_LOAD
+        if (!library) pa = PortAudio{};
+    }
+    if (pa.Pa_Initialize) return true;
+    why = "the sound card's library cannot be loaded: " + failure;
+    return false;
+}
+
 // The sound system tells on standard error of every device it looks for and does not find.
 template <typename Call>
 PaError quietly(Call call) {
@@ -26,21 +60,28 @@ PaError quietly(Call call) {
     return error;
 }
 
-PaError startPortAudio() { return quietly(Pa_Initialize); }
+// Loads and starts PortAudio; false with the reason in `why` when it cannot.
+bool startPortAudio(std::string& why) {
+    if (!loadPortAudio(why)) return false;
+    PaError error = quietly(pa.Pa_Initialize);
+    if (error != paNoError) why = pa.Pa_GetErrorText(error);
+    return error == paNoError;
+}
 
 // PortAudio counts its users: each stream, and each look at the devices, holds it once.
 struct PortAudioUse {
-    PaError error = startPortAudio();
+    std::string why;
+    bool started = startPortAudio(why);
     ~PortAudioUse() {
-        if (error == paNoError) Pa_Terminate();
+        if (started) pa.Pa_Terminate();
     }
 };
 
 std::vector<SoundDevice> listDevices() {
     std::vector<SoundDevice> devices;
-    PaDeviceIndex defaultOutput = Pa_GetDefaultOutputDevice(), defaultInput = Pa_GetDefaultInputDevice();
-    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    PaDeviceIndex defaultOutput = pa.Pa_GetDefaultOutputDevice(), defaultInput = pa.Pa_GetDefaultInputDevice();
+    for (PaDeviceIndex i = 0; i < pa.Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = pa.Pa_GetDeviceInfo(i);
         devices.push_back({info->name, info->maxOutputChannels, info->maxInputChannels, i == defaultOutput,
                            i == defaultInput});
     }
@@ -56,7 +97,7 @@ int channelsOf(const SoundDevice& device, Direction direction) {
 PaDeviceIndex findDevice(const std::string& name, Direction direction, std::string& why) {
     const char* way = direction == Direction::play ? "output" : "input";
     if (name.empty()) {
-        PaDeviceIndex found = direction == Direction::play ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+        PaDeviceIndex found = direction == Direction::play ? pa.Pa_GetDefaultOutputDevice() : pa.Pa_GetDefaultInputDevice();
         if (found == paNoDevice) why = std::string("no sound ") + way + " device found";
         return found == paNoDevice ? -1 : found;
     }
@@ -83,8 +124,8 @@ bool soundCardBuilt() { return true; }
 
 std::vector<SoundDevice> soundDevices(std::string& why) {
     PortAudioUse use;
-    if (use.error != paNoError) {
-        why = Pa_GetErrorText(use.error);
+    if (!use.started) {
+        why = use.why;
         return {};
     }
     std::vector<SoundDevice> devices = listDevices();
@@ -94,25 +135,21 @@ std::vector<SoundDevice> soundDevices(std::string& why) {
 
 void SoundStreamEnd::operator()(SoundStream* stream) const {
     if (stream->stream) {
-        Pa_AbortStream(stream->stream);
-        Pa_CloseStream(stream->stream);
+        pa.Pa_AbortStream(stream->stream);
+        pa.Pa_CloseStream(stream->stream);
     }
     delete stream;
-    Pa_Terminate();
+    pa.Pa_Terminate();
 }
 
 SoundStreamPointer openSoundStream(Direction direction, const std::string& device, int32_t sampleRate, int channels,
                                    int bitsPerSample, std::string& why) {
-    PaError error = startPortAudio();
-    if (error != paNoError) {
-        why = Pa_GetErrorText(error);
-        return nullptr;
-    }
+    if (!startPortAudio(why)) return nullptr;
     // From here on the pointer's end gives PortAudio back.
     SoundStreamPointer sound(new SoundStream);
     PaDeviceIndex index = findDevice(device, direction, why);
     if (index < 0) return nullptr;
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    const PaDeviceInfo* info = pa.Pa_GetDeviceInfo(index);
     sound->deviceName = info->name;
     bool play = direction == Direction::play;
     // A mono input records its one channel only.
@@ -127,13 +164,13 @@ SoundStreamPointer openSoundStream(Direction direction, const std::string& devic
     parameters.sampleFormat = bitsPerSample == 8 ? paUInt8 : paInt16;
     parameters.suggestedLatency = play ? info->defaultHighOutputLatency : info->defaultHighInputLatency;
     sound->frameBytes = static_cast<size_t>(channels * bitsPerSample / 8);
-    error = quietly([&] {
-        return Pa_OpenStream(&sound->stream, play ? nullptr : &parameters, play ? &parameters : nullptr, sampleRate,
+    PaError error = quietly([&] {
+        return pa.Pa_OpenStream(&sound->stream, play ? nullptr : &parameters, play ? &parameters : nullptr, sampleRate,
                              paFramesPerBufferUnspecified, paClipOff, nullptr, nullptr);
     });
-    if (error == paNoError) error = Pa_StartStream(sound->stream);
+    if (error == paNoError) error = pa.Pa_StartStream(sound->stream);
     if (error != paNoError) {
-        why = sound->deviceName + ": " + Pa_GetErrorText(error);
+        why = sound->deviceName + ": " + pa.Pa_GetErrorText(error);
         return nullptr;
     }
     return sound;
@@ -144,16 +181,16 @@ const std::string& soundDeviceName(const SoundStream& stream) { return stream.de
 int soundChannels(const SoundStream& stream) { return stream.channels; }
 
 bool playSamples(SoundStream& stream, const uint8_t* bytes, size_t count, std::string& why) {
-    PaError error = Pa_WriteStream(stream.stream, bytes, static_cast<unsigned long>(count / stream.frameBytes));
+    PaError error = pa.Pa_WriteStream(stream.stream, bytes, static_cast<unsigned long>(count / stream.frameBytes));
     // A late block is heard late, not lost: the card only ran dry for a moment.
     if (error == paNoError || error == paOutputUnderflowed) return true;
-    why = Pa_GetErrorText(error);
+    why = pa.Pa_GetErrorText(error);
     return false;
 }
 
 bool drainSound(SoundStreamPointer& stream, std::string& why) {
-    PaError error = Pa_StopStream(stream->stream);
-    if (error != paNoError) why = Pa_GetErrorText(error);
+    PaError error = pa.Pa_StopStream(stream->stream);
+    if (error != paNoError) why = pa.Pa_GetErrorText(error);
     stream.reset();
     return error == paNoError;
 }
@@ -161,10 +198,10 @@ bool drainSound(SoundStreamPointer& stream, std::string& why) {
 bool recordSamples(SoundStream& stream, float* frames, size_t count, std::string& why) {
     size_t samples = count * stream.frameBytes / 2;
     stream.recorded.resize(samples);
-    PaError error = Pa_ReadStream(stream.stream, stream.recorded.data(), static_cast<unsigned long>(count));
+    PaError error = pa.Pa_ReadStream(stream.stream, stream.recorded.data(), static_cast<unsigned long>(count));
     // An overflow lost samples the program was too slow to take; the decoder sees a gap.
     if (error != paNoError && error != paInputOverflowed) {
-        why = Pa_GetErrorText(error);
+        why = pa.Pa_GetErrorText(error);
         return false;
     }
     for (size_t i = 0; i < samples; ++i) frames[i] = static_cast<float>(stream.recorded[i]) / 32768;
