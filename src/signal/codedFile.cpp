@@ -42,7 +42,7 @@ bool codecTakesRate(Codec codec, int32_t sampleRate) { return codec != Codec::mp
 
 // The web page has no libsndfile: it writes WAV only.
 #if __has_include(<sndfile.h>)
-#include <sndfile.h>
+#include "signal/soundLibrary.h"
 
 // The library writes through the stream's own calls below, so that every write that fails
 // is seen: its MP3 writer does not look at what a write returns.
@@ -118,14 +118,14 @@ SF_VIRTUAL_IO streamCalls{streamLength, streamSeek, streamRead, streamWrite, str
 bool setQuality(SNDFILE* file, Codec codec) {
     if (codec == Codec::ogg) {
         double level = oggCompression;
-        return sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) == SF_TRUE;
+        return sndfile.sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) == SF_TRUE;
     }
     if (codec == Codec::mp3) {
         // The bit rate mode's answer is no guide (it says 0 when it took the mode).
         int mode = SF_BITRATE_MODE_CONSTANT;
         double level = mp3Compression;
-        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-        return sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) == SF_TRUE;
+        sndfile.sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        return sndfile.sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) == SF_TRUE;
     }
     return true;
 }
@@ -133,24 +133,25 @@ bool setQuality(SNDFILE* file, Codec codec) {
 }  // namespace
 
 void CodedStreamEnd::operator()(CodedStream* stream) const {
-    if (stream->file) sf_close(stream->file);
+    if (stream->file) sndfile.sf_close(stream->file);
     delete stream;
 }
 
 CodedWriter openCoded(int descriptor, bool canSeek, Codec codec, int32_t sampleRate, int channels, int bitsPerSample,
                       std::string& why) {
+    if (!loadSoundLibrary(why)) return nullptr;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = formatOf(codec, bitsPerSample);
     CodedWriter writer(new CodedStream{nullptr, bitsPerSample, codec != Codec::flac, descriptor, canSeek});
-    writer->file = sf_open_virtual(&streamCalls, SFM_WRITE, &info, writer.get());
+    writer->file = sndfile.sf_open_virtual(&streamCalls, SFM_WRITE, &info, writer.get());
     if (!writer->file) {
-        why = sf_strerror(nullptr);
+        why = sndfile.sf_strerror(nullptr);
         return nullptr;
     }
     if (!setQuality(writer->file, codec)) {
-        why = sf_strerror(writer->file);
+        why = sndfile.sf_strerror(writer->file);
         return nullptr;
     }
     return writer;
@@ -168,11 +169,11 @@ template <typename Sample>
 bool writeSamples(SNDFILE* file, const Sample* samples, size_t count);
 template <>
 bool writeSamples(SNDFILE* file, const short* samples, size_t count) {
-    return sf_write_short(file, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
+    return sndfile.sf_write_short(file, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
 }
 template <>
 bool writeSamples(SNDFILE* file, const float* samples, size_t count) {
-    return sf_write_float(file, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
+    return sndfile.sf_write_float(file, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
 }
 
 template <typename Sample>
@@ -201,11 +202,11 @@ bool writeCoded(CodedStream& stream, const uint8_t* frames, size_t bytes) {
 bool finishCoded(CodedWriter& writer, std::string& why) {
     SNDFILE* file = writer->file;
     writer->file = nullptr;
-    int result = sf_close(file);
+    int result = sndfile.sf_close(file);
     int error = writer->error;
     writer.reset();
     errno = error;
-    if (result != 0 && error == 0) why = sf_error_number(result);
+    if (result != 0 && error == 0) why = sndfile.sf_error_number(result);
     return result == 0 && error == 0;
 }
 

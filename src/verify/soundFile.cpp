@@ -1,6 +1,6 @@
 #include "verify/soundFile.h"
 
-#include <sndfile.h>
+#include "signal/soundLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@ struct SoundFile {
 };
 
 void SoundFileCloser::operator()(SoundFile* file) const {
-    if (file->handle) sf_close(file->handle);
+    if (file->handle) sndfile.sf_close(file->handle);
     delete file;
 }
 
@@ -52,7 +52,7 @@ sf_count_t memoryTell(void* data) { return memoryOf(data).at; }
 
 SoundFilePointer opened(SoundFilePointer file, std::string& reason) {
     if (!file->handle) {
-        reason = sf_strerror(nullptr);
+        reason = sndfile.sf_strerror(nullptr);
         return nullptr;
     }
     return file;
@@ -61,17 +61,19 @@ SoundFilePointer opened(SoundFilePointer file, std::string& reason) {
 }  // namespace
 
 SoundFilePointer openSoundFile(const std::string& path, std::string& reason) {
+    if (!loadSoundLibrary(reason)) return nullptr;
     SoundFilePointer file(new SoundFile);
-    file->handle = sf_open(path.c_str(), SFM_READ, &file->info);
+    file->handle = sndfile.sf_open(path.c_str(), SFM_READ, &file->info);
     return opened(std::move(file), reason);
 }
 
 SoundFilePointer openSoundMemory(const uint8_t* bytes, size_t size, std::string& reason) {
     static SF_VIRTUAL_IO io = {memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    if (!loadSoundLibrary(reason)) return nullptr;
     SoundFilePointer file(new SoundFile);
     file->bytes = bytes;
     file->size = static_cast<sf_count_t>(size);
-    file->handle = sf_open_virtual(&io, SFM_READ, &file->info, file.get());
+    file->handle = sndfile.sf_open_virtual(&io, SFM_READ, &file->info, file.get());
     return opened(std::move(file), reason);
 }
 
@@ -89,7 +91,7 @@ RawForm rawFormOf(SoundFile& file) {
     if (std::find(plain.begin(), plain.end(), container) == plain.end()) return RawForm::none;
     int subtype = file.info.format & SF_FORMAT_SUBMASK;
     if (subtype == SF_FORMAT_PCM_U8) return RawForm::unsigned8;
-    if (subtype == SF_FORMAT_PCM_16 && sf_command(file.handle, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE) {
+    if (subtype == SF_FORMAT_PCM_16 && sndfile.sf_command(file.handle, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE) {
         return RawForm::signed16;
     }
     return RawForm::none;
@@ -99,7 +101,7 @@ size_t readRaw(SoundFile& file, RawForm form, float* interleaved, size_t frames)
     size_t sampleBytes = form == RawForm::unsigned8 ? 1 : 2;
     size_t frameBytes = sampleBytes * static_cast<size_t>(file.info.channels);
     file.raw.resize(frames * frameBytes);
-    sf_count_t got = sf_read_raw(file.handle, file.raw.data(), static_cast<sf_count_t>(frames * frameBytes));
+    sf_count_t got = sndfile.sf_read_raw(file.handle, file.raw.data(), static_cast<sf_count_t>(frames * frameBytes));
     size_t samples = got > 0 ? static_cast<size_t>(got) / sampleBytes : 0;
     const uint8_t* bytes = file.raw.data();
     if (form == RawForm::unsigned8) {
@@ -124,7 +126,7 @@ SampleSource sourceOf(SoundFile& file) {
     RawForm form = rawFormOf(file);
     source.read = [&file, form](float* interleaved, size_t frames) {
         if (form != RawForm::none) return readRaw(file, form, interleaved, frames);
-        sf_count_t got = sf_readf_float(file.handle, interleaved, static_cast<sf_count_t>(frames));
+        sf_count_t got = sndfile.sf_readf_float(file.handle, interleaved, static_cast<sf_count_t>(frames));
         return got > 0 ? static_cast<size_t>(got) : 0;
     };
     return source;

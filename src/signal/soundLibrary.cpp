@@ -1,0 +1,23 @@
+#include "signal/soundLibrary.h"
+
+#include "platform/platform.h"
+
+SoundLibrary sndfile;
+
+bool loadSoundLibrary(std::string& why) {
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* library = openLibrary(ROMSONG_SNDFILE_LIBRARY, failure);
+#define ROMSONG_SNDFILE_LOAD(name)                                                                              \
+    if (library && !(sndfile.name = reinterpret_cast<decltype(sndfile.name)>(librarySymbol(library, #name, failure)))) \
+        library = nullptr;
+        ROMSONG_SNDFILE_CALLS(ROMSONG_SNDFILE_LOAD)
+#undef ROMSONG_SNDFILE_LOAD
+        if (!library) sndfile = SoundLibrary{};
+    }
+    if (sndfile.sf_open) return true;
+    why = "the sound file library cannot be loaded: " + failure;
+    return false;
+}
