@@ -35,8 +35,9 @@ struct VerifyOptions {
 
 // The command lines of --verify and --decode, in --help and after a wrong one.
 constexpr const char* verifyUsage =
-    "usage: romsong --verify [--json] [--strict] [--plot FILE.svg] [--channel left|right|mix]\n"
-    "                        [--image GAME.bin]... [-d#] [device letters] FILE...\n"
+    "usage: romsong --verify [--json] [--strict] [--plot FILE.svg]\n"
+    "                        [--channel left|right|mix] [--image GAME.bin]...\n"
+    "                        [-d#] [device letters] FILE...\n"
     "       romsong --decode [--keep-failed] [same options] [-oNAME] FILE...\n"
     "     -d0 the verdict alone, -d1 a line per load (default), -d2 its cycles,\n"
     "     -d3 a line per page; --image compares each load with what converting the\n"

@@ -3,6 +3,8 @@
 #include "testSupport.h"
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -28,6 +30,12 @@ TEST_F(User, HelpAndVersion) {
     EXPECT_EQ(help.out.rfind(usage.out, 0), 0u) << "the help begins with the usage text";
     EXPECT_NE(help.out.find("     --yes    = Create five or more files without asking\n"), std::string::npos);
     EXPECT_NE(help.out.find("     -o-      = Write the one load group's file to standard output\n"), std::string::npos);
+    // it fits 80 columns, and writes -o as it is taken: its name joined to the letter
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_FALSE(std::regex_search(line, std::regex("-o [A-Za-z]"))) << line;
+    }
     RunResult version = run({"-k", "--version", "a.bin"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "romsong 4.0\n");
