@@ -6,10 +6,12 @@
 #include <set>
 
 #include "console/console.h"
+#include "console/shellWord.h"
 #include "options/letterOptions.h"
 #include "options/longOptions.h"
 #include "options/optionText.h"
 #include "options/outputOptions.h"
+#include "options/refusalHints.h"
 #include "options/soundOptions.h"
 #include "options/usage.h"
 #include "platform/platform.h"
@@ -48,12 +50,15 @@ bool dataTakesStandardOutput(int argc, char** argv) {
 // An option written after the first image would have changed nothing yet be taken for an
 // image, and the groups before it converted without it: the run ends before anything is
 // written. A file of that name is still a group, as is any name written as a path (./-f4).
-void refuseLateOption(const char* argument) {
+void refuseLateOption(const char* argument, const std::string& firstImage) {
     bool option = argument[0] == '-' && (isOptionLetter(argument[1]) || argument[1] == '-');
     std::error_code error;
     if (option && !std::filesystem::exists(argument, error)) {
-        fail(Stream::out, "ERROR: option %s comes after the first image: options go before the images; nothing written\n",
-             argument);
+        std::string word = shellWord(argument);
+        failWithHint(formatted(refusalHints::lateOption, word.c_str(), word.c_str(), shellWord(firstImage).c_str(),
+                               shellWord(std::string("./") + argument).c_str()),
+                     Stream::out, "ERROR: option %s comes after the first image: options go before the images; nothing written\n",
+                     argument);
     }
 }
 
@@ -78,7 +83,7 @@ Options parseOptions(int argc, char** argv) {
         if (std::strlen(argv[arg]) > maxGroupText) {
             fail(Stream::out, "ERROR: a load group argument is longer than %zu characters\n", maxGroupText);
         }
-        refuseLateOption(argv[arg]);
+        refuseLateOption(argv[arg], queue.texts.empty() ? "" : queue.texts.front());
         addGroup(queue, argv[arg]);
     }
     options.groups = std::move(queue.texts);

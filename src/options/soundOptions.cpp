@@ -1,13 +1,15 @@
 #include "options/soundOptions.h"
 
 #include "console/console.h"
+#include "options/refusalHints.h"
 #include "options/usage.h"
 #include "sound/soundCard.h"
 
 namespace {
 
 [[noreturn]] void refuse(const char* mode, const char* option, const char* why) {
-    fail(Stream::out, "ERROR: --%s %s: %s does not apply\n", mode, why, option);
+    failWithHint(formatted(refusalHints::playWritesNoFile, option), Stream::out, "ERROR: --%s %s: %s does not apply\n", mode,
+                 why, option);
 }
 
 }  // namespace
@@ -34,7 +36,9 @@ void listDevices(const char*, Options&) {
 
 void settleSoundOptions(const Options& options) {
     if (!options.play && !options.listen) {
-        if (!options.device.empty()) fail(Stream::out, "ERROR: --device chooses the card of --play or --listen\n");
+        if (!options.device.empty()) {
+            failWithHint(refusalHints::deviceAlone, Stream::out, "ERROR: --device chooses the card of --play or --listen\n");
+        }
         return;
     }
     if (options.play && options.listen) fail(Stream::out, "ERROR: --play and --listen go one at a time\n");

@@ -33,6 +33,8 @@ int standardOutputDescriptor() {
     return -1;
 }
 
+bool isTerminal(int descriptor) { return isatty(descriptor) == 1; }
+
 namespace {
 
 namespace fs = std::filesystem;

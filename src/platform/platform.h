@@ -13,6 +13,8 @@ void openClosedStandardDescriptors();
 // Descriptor 1, or -1 with errno EBADF when standard output was closed as the program
 // started: data sent there would go nowhere.
 int standardOutputDescriptor();
+// Whether the descriptor is a terminal, where someone can see a question and answer it.
+bool isTerminal(int descriptor);
 
 // A file as the system knows it, whatever path leads to it.
 struct FileId {

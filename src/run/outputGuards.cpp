@@ -6,6 +6,8 @@
 #include <set>
 
 #include "console/console.h"
+#include "options/refusalHints.h"
+#include "platform/platform.h"
 #include "signal/codedFile.h"
 
 void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
@@ -67,5 +69,8 @@ void confirmManyFiles(const Options& options) {
     if (options.groups.size() <= 4 || options.assumeYes) return;
     sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", options.groups.size());
     int answer = std::getchar();
-    if (answer != 'y' && answer != 'Y') endProcess(1);
+    if (answer == 'y' || answer == 'Y') return;
+    // Without a terminal nobody saw the question: the way out is --yes.
+    if (!isTerminal(0)) sayError("\nromsong: %s\n", formatted(refusalHints::manyFilesUnanswered, options.groups.size()).c_str());
+    endProcess(1);
 }

@@ -54,11 +54,13 @@ struct GroupPass {
     size_t load = 0;                  // the image being sent, from 0, for the line shown while playing
 };
 
-// Reads the whole image (at most its first 65536 bytes); its length is the file's.
+// Reads the whole image (at most its first 65536 bytes); its length is the file's. A
+// refusal says why on the error stream, in the system's words: "romsong: x.bin: No such
+// file or directory".
 ImageBytes readImage(const std::string& name, uint8_t* buffer) {
     ImageBytes image{buffer, 0};
     if (std::optional<ImageFileFault> fault = readImageFile(name, buffer, image)) {
-        fail(Stream::out, "ERROR: %s\n", fault->message.c_str());
+        failWithHint(name + ": " + fault->reason, Stream::out, "ERROR: %s\n", fault->message.c_str());
     }
     return image;
 }

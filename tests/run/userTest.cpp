@@ -61,7 +61,8 @@ TEST_F(User, YesAnswersTheQuestionForScripts) {
     EXPECT_EQ(shell(romsong + " --yes -d0 g0.bin g1.bin g2.bin g3.bin g4.bin <&-"), "0:" + std::string(
         "Fname: g0 Ext: \nFname: g1 Ext: \nFname: g2 Ext: \nFname: g3 Ext: \nFname: g4 Ext: \n"));
     EXPECT_EQ(shell(romsong + " -d0 g0.bin g1.bin g2.bin g3.bin g4.bin <&-"),
-              "1:Warning! 5 .wav files will be created, Continue? (Y/N)");
+              "1:Warning! 5 .wav files will be created, Continue? (Y/N)\n"
+              "romsong: 5 files are made after a y on the terminal; --yes makes them without asking\n");
 }
 
 TEST_F(User, PipedOutputEqualsTheFile) {

@@ -1,0 +1,21 @@
+// What to do after a refusal: the line that follows its message on standard error,
+// printed behind "romsong: ". One row per refusal that has a way out; a %s stands for the
+// argument, the option or the count the refusal names, in the order the row says.
+#pragma once
+
+namespace refusalHints {
+
+// an option after the first image: the option twice, the first image, the option as a path
+constexpr const char* lateOption = "write %s before the first image, as in romsong %s %s; an image of that name is %s";
+// --device without --play or --listen
+constexpr const char* deviceAlone = "add --play to play the groups on that device, or leave --device out to write files";
+// --play with an option that writes a file: the option
+constexpr const char* playWritesNoFile = "leave %s out to play, or --play out to write the file";
+// a sound card device that is not there
+constexpr const char* noSuchDevice = "romsong --list-devices lists the names --device takes";
+// five or more files, no answer from a terminal: the count
+constexpr const char* manyFilesUnanswered = "%zu files are made after a y on the terminal; --yes makes them without asking";
+// a lone "-" among the options
+constexpr const char* loneDash = "a lone - is no option; after -- it is an image read from standard input: romsong -ogame.wav -- -";
+
+}  // namespace refusalHints
