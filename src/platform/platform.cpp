@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -104,21 +105,23 @@ int unreachableError(const OutputPlace& place) {
     return folderExistsFor(place.path) ? 0 : ENOENT;
 }
 
-bool makeFoldersFor(const std::string& path, const std::string& top) {
+std::vector<std::string> makeFoldersFor(const std::string& path) {
+    std::vector<fs::path> missing;
     std::error_code error;
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty() || fs::is_directory(folder, error)) return true;
-    // Only folders at or below the top are made: the top's own parent must be there.
-    std::string topFolder = top;
-    while (topFolder.size() > 1 && topFolder.back() == '/') topFolder.pop_back();
-    fs::path above = fs::path(topFolder).parent_path();
-    if (!above.empty() && !fs::is_directory(above, error)) {
-        errno = ENOENT;
-        return false;
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty() && !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+        if (folder == folder.parent_path()) break;
     }
-    fs::create_directories(folder, error);
-    if (error) errno = error.value();
-    return !error;
+    std::vector<std::string> made;
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (mkdir(folder->c_str(), 0777) == 0) {
+            made.push_back(folder->string() + "/");
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    return made;
 }
 
 std::optional<FileId> fileIdOf(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is closed, so that
 // no file the run opens later takes one of their numbers.
@@ -62,9 +63,10 @@ bool folderExistsFor(const std::string& path);
 // Why no file can be written at the place, as an errno value: it is a folder (EISDIR) or
 // its folder is missing (ENOENT); 0 when one can.
 int unreachableError(const OutputPlace& place);
-// Makes the folders of `path` below `top` that are missing (`top` itself included);
-// false, with errno set, when one cannot be made.
-bool makeFoldersFor(const std::string& path, const std::string& top);
+// Makes every missing folder on the way to `path`, as mkdir -p does, and returns those it
+// made, outermost first, each ending in '/'. It stops at the first it cannot make, and
+// leaves the create of the file to say why.
+std::vector<std::string> makeFoldersFor(const std::string& path);
 
 // The file a path leads to (links followed), if it exists.
 std::optional<FileId> fileIdOf(const std::string& path);

@@ -74,3 +74,9 @@ std::string playTimeText(uint64_t frames, int32_t sampleRate) {
 void printPlayTime(const std::string& name, uint64_t frames, int32_t sampleRate) {
     say("Play time of %s: %s\n", name.c_str(), playTimeText(frames, sampleRate).c_str());
 }
+
+std::string foldersMadeText(const std::vector<std::string>& made) {
+    std::string text;
+    for (const std::string& folder : made) text += (text.empty() ? " (made " : ", ") + folder;
+    return text.empty() ? "" : text + ")";
+}

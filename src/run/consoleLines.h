@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/imageInfo.h"
 #include "options/options.h"
@@ -32,6 +33,9 @@ std::string meterText(int page, int pages, int width);
 void drawMeter(int page, int pages, int width);
 // Blanks a meter of the given width and leaves the cursor where its "[" stood.
 void clearMeter(int width);
+// What follows the output's name in the status line when folders were made for it:
+// " (made out/, out/sub/)"; nothing when none was.
+std::string foldersMadeText(const std::vector<std::string>& made);
 // "load 1 of 2, page 5 of 16, 0:07 left: game.bin", what is being heard while a group plays.
 std::string playLineText(size_t load, size_t loads, int page, int pages, double secondsLeft, const std::string& image);
 // Draws it over the line before; ends the line when `text` is empty.

@@ -132,11 +132,11 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", plan.baseName.c_str(), "");
     // A folder that cannot be made leaves the create to say why; a conversion held in
     // memory makes none.
-    std::string prefix = folderPrefix(options);
-    if (!prefix.empty() && !setup.output.memory) makeFoldersFor(plan.place.path, prefix);
-    // The name continues the status line once the file is created.
+    std::vector<std::string> made;
+    if (!folderPrefix(options).empty() && !setup.output.memory) made = makeFoldersFor(plan.place.path);
+    // The name continues the status line once the file is created, with the folders made for it.
     openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
-    if (showsStatus(options)) say("%s", plan.shownName.c_str());
+    if (showsStatus(options)) say("%s%s", plan.shownName.c_str(), foldersMadeText(made).c_str());
 }
 
 // The loads of one group, separated by gap tones, the last followed by the trailer tone.
