@@ -78,10 +78,13 @@ Found findLongOption(int argc, char** argv, int at) { return matchLongOption(arg
 
 }  // namespace
 
+bool endsOptions(const char* argument) { return std::strcmp(argument, "--") == 0; }
+
 int longOptionArguments(int argc, char** argv, int at) { return findLongOption(argc, argv, at).arguments; }
 
 bool reportGoesToStandardOutput(int argc, char** argv) {
-    for (int at = 1; at < argc && argv[at][0] == '-'; at += std::max(1, longOptionArguments(argc, argv, at))) {
+    for (int at = 1; at < argc && argv[at][0] == '-' && !endsOptions(argv[at]);
+         at += std::max(1, longOptionArguments(argc, argv, at))) {
         Found found = findLongOption(argc, argv, at);
         if (found.option && found.option->name == "report" && found.value && std::strcmp(found.value, "-") == 0) return true;
     }

@@ -4,6 +4,9 @@
 
 #include "options/options.h"
 
+// Whether the argument is "--", which ends the options: what follows is an image even if
+// it begins with '-'.
+bool endsOptions(const char* argument);
 // How many arguments the long option argv[at] takes (itself and a value standing apart),
 // 0 when argv[at] is no long option.
 int longOptionArguments(int argc, char** argv, int at);

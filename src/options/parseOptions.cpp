@@ -22,8 +22,8 @@ namespace {
 // Where the options end and the load groups begin.
 int firstGroupAt(int argc, char** argv) {
     int at = 1;
-    while (at < argc && argv[at][0] == '-') at += std::max(1, longOptionArguments(argc, argv, at));
-    return std::min(at, argc);
+    while (at < argc && argv[at][0] == '-' && !endsOptions(argv[at])) at += std::max(1, longOptionArguments(argc, argv, at));
+    return std::min(at + (at < argc && endsOptions(argv[at]) ? 1 : 0), argc);
 }
 
 // Whether -o names the file that standard output already is: "-", or the same open file
@@ -70,6 +70,10 @@ Options parseOptions(int argc, char** argv) {
     if (dataOnStandardOutput || reportGoesToStandardOutput(argc, argv)) moveConsoleToErrorStream();
     int arg = 1;
     while (arg < argc && argv[arg][0] == '-') {
+        if (endsOptions(argv[arg])) {
+            ++arg;
+            break;
+        }
         if (int used = handleLongOption(argc, argv, arg, options)) {
             arg += used;
             continue;
@@ -79,11 +83,13 @@ Options parseOptions(int argc, char** argv) {
     }
     settleOutputOptions(options);
     GroupQueue queue;
+    // Behind "--" nothing is taken for an option.
+    bool optionsEnded = arg > 1 && endsOptions(argv[arg - 1]);
     for (; arg < argc; ++arg) {
         if (std::strlen(argv[arg]) > maxGroupText) {
             fail(Stream::out, "ERROR: a load group argument is longer than %zu characters\n", maxGroupText);
         }
-        refuseLateOption(argv[arg], queue.texts.empty() ? "" : queue.texts.front());
+        if (!optionsEnded) refuseLateOption(argv[arg], queue.texts.empty() ? "" : queue.texts.front());
         addGroup(queue, argv[arg]);
     }
     options.groups = std::move(queue.texts);

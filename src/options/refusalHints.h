@@ -15,6 +15,9 @@ constexpr const char* playWritesNoFile = "leave %s out to play, or --play out to
 constexpr const char* noSuchDevice = "romsong --list-devices lists the names --device takes";
 // five or more files, no answer from a terminal: the count
 constexpr const char* manyFilesUnanswered = "%zu files are made after a y on the terminal; --yes makes them without asking";
+// an image read from standard input, or a stream, that would name its output: the image
+// as the command line gives it
+constexpr const char* nameTheOutput = "name its output with -o, in a run of its own: romsong -ogame.wav %s";
 // a lone "-" among the options
 constexpr const char* loneDash = "a lone - is no option; after -- it is an image read from standard input: romsong -ogame.wav -- -";
 

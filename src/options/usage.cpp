@@ -68,6 +68,8 @@ void printLongOptions() {
         " a value that is not a number is refused, and so is an option after a file.\n"
         " A scheme given with -b stands; a known image's title is still printed.\n"
         " After a refusal a line on standard error beginning \"romsong: \" says what to do.\n"
+        " -- ends the options: what follows is an image even if it begins with -; the\n"
+        " image - is read from standard input, its output named by -o (-ogame.wav -- -).\n"
         " Long options, before the first file:\n"
         "     --help   = Show this text\n"
         "     --version= Show the version\n"

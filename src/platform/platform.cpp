@@ -141,6 +141,13 @@ bool isSpecialFile(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
+bool isStreamName(const std::string& path) {
+    std::error_code error;
+    fs::path folder = fs::absolute(fs::path(path), error).parent_path();
+    std::string real = fs::weakly_canonical(folder, error).string() + "/";
+    return real == "/dev/" || real.rfind("/proc/", 0) == 0;
+}
+
 int openUnnamedFile(const std::string& folder) {
 #ifdef O_TMPFILE
     return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

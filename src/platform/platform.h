@@ -75,6 +75,10 @@ std::optional<FileId> fileIdOfDescriptor(int descriptor);
 // Whether the path leads to something that exists and is neither a regular file nor a
 // folder: a device, a FIFO, a socket, whose bytes may be read only once.
 bool isSpecialFile(const std::string& path);
+// Whether the path names a stream rather than a file in a folder of files: a name in the
+// folder of devices or below that of processes (/dev/stdin, /dev/fd/3, /proc/self/fd/0),
+// whatever it leads to.
+bool isStreamName(const std::string& path);
 
 // An output descriptor, or -1 with errno set.
 int openUnnamedFile(const std::string& folder);      // in the folder, with no name yet

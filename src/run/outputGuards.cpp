@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/console.h"
+#include "console/shellWord.h"
 #include "options/refusalHints.h"
 #include "platform/platform.h"
 #include "signal/codedFile.h"
@@ -13,6 +14,20 @@
 void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
         if (plan.images.empty()) fail(Stream::out, "ERROR: load group '%s' names no image\n", plan.text.c_str());
+    }
+}
+
+void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<GroupPlan>& plans) {
+    if (plans.size() == 1 && !options.outName.empty()) return;
+    for (const GroupPlan& plan : plans) {
+        const std::string& image = plan.images.front();
+        // A special file of another name is refused when it is read.
+        bool standardInput = image == "-";
+        if (!standardInput && (isSpecialFile(image) || !isStreamName(image))) continue;
+        std::string word = standardInput ? "-- -" : shellWord(image);
+        failWithHint(formatted(refusalHints::nameTheOutput, word.c_str()), Stream::out,
+                     "ERROR: %s is %s, which names no output: %s would be made; nothing written\n", image.c_str(),
+                     standardInput ? "standard input" : "a stream, not a file", plan.shownName.c_str());
     }
 }
 

@@ -9,6 +9,9 @@
 
 // Refuses a group that names no image ("", "+"): a script's unset variable.
 void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans);
+// Refuses a group whose output would be named after an image that is standard input ("-")
+// or a stream (/dev/stdin): "-.wav", or a file placed in /dev.
+void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<GroupPlan>& plans);
 // Refuses a run in which an output would replace one of its own images, by any path, or
 // would be a folder, or standard output by another name while several groups are written.
 void refuseOverwritingImages(const std::vector<GroupPlan>& plans);

@@ -43,6 +43,9 @@ struct RunSetup {
     std::unique_ptr<Encoder> encoder = std::make_unique<Encoder>();
     // The current image; one is held at a time.
     std::unique_ptr<std::array<uint8_t, maxImageSize>> image = std::make_unique<std::array<uint8_t, maxImageSize>>();
+    // The image "-", read from standard input at its first use and kept for every pass
+    // that sends it: a stream is read once.
+    mutable std::optional<StreamImage> standardInput = std::nullopt;
 };
 
 // One pass over a group: the real one, or the silent one that only measures its length.
@@ -57,11 +60,20 @@ struct GroupPass {
 // Reads the whole image (at most its first 65536 bytes); its length is the file's. A
 // refusal says why on the error stream, in the system's words: "romsong: x.bin: No such
 // file or directory".
-ImageBytes readImage(const std::string& name, uint8_t* buffer) {
+ImageBytes readImage(const std::string& name, const RunSetup& setup) {
+    uint8_t* buffer = setup.image->data();
     ImageBytes image{buffer, 0};
-    if (std::optional<ImageFileFault> fault = readImageFile(name, buffer, image)) {
-        failWithHint(name + ": " + fault->reason, Stream::out, "ERROR: %s\n", fault->message.c_str());
+    std::optional<ImageFileFault> fault;
+    if (name != "-") {
+        fault = readImageFile(name, buffer, image);
+    } else {
+        if (!setup.standardInput) fault = readImageStream(stdin, name, setup.standardInput.emplace());
+        if (!fault) {
+            std::copy(setup.standardInput->bytes.begin(), setup.standardInput->bytes.end(), buffer);
+            image.size = setup.standardInput->length;
+        }
     }
+    if (fault) failWithHint(name + ": " + fault->reason, Stream::out, "ERROR: %s\n", fault->message.c_str());
     return image;
 }
 
@@ -144,7 +156,7 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     const Options& options = setup.options;
     const std::vector<std::string>& names = plan.images;
     for (size_t i = 0; i < names.size() && !stopped(setup); ++i) {
-        ImageBytes image = readImage(names[i], setup.image->data());
+        ImageBytes image = readImage(names[i], setup);
         if (!outputOpen(setup.output)) createOutput(plan, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
@@ -268,6 +280,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
     const std::vector<GroupPlan> plans = planGroups(options);
     refuseGroupsWithoutImages(plans);
+    if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
     // Played, the groups write no file.
     if (!options.play) {
         refuseOverwritingImages(plans);

@@ -75,6 +75,26 @@ TEST_F(User, PipedOutputEqualsTheFile) {
     }
 }
 
+// "--" ends the options, and the image "-" is standard input, a file or a pipe, read once
+// whatever the passes over it: the bytes are those of the file's run.
+TEST_F(User, DoubleDashAndStandardInput) {
+    writeFile("-f4", readFile("a.bin"));
+    ASSERT_EQ(shell(romsong + " -d0 -oref.wav a.bin+a.bin"), "0:");
+    Bytes file = readFile("ref.wav");
+    EXPECT_EQ(shell(romsong + " -d0 -- -f4+a.bin"), "0:");
+    EXPECT_EQ(readFile("-f4.wav"), file);
+    for (std::string command : {"cat a.bin | $R -ox.wav -- -+a.bin", "$R -ox.wav a.bin+- < a.bin", "$R -ox.wav -- -+a.bin < a.bin",
+                                "(cat a.bin | $R -o- -- -+a.bin | cat > x.wav)", "$R -ox.wav /dev/stdin+a.bin < a.bin"}) {
+        std::filesystem::remove(path("x.wav"));
+        command.replace(command.find("$R"), 2, romsong + " -d0");
+        EXPECT_EQ(shell(command), "0:") << command;
+        EXPECT_EQ(readFile("x.wav"), file) << command;
+    }
+    EXPECT_EQ(shell("head -c 100 a.bin | " + romsong + " -d0 -ox.wav -- -"), "1:"
+              "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
+              "romsong: - is 100 bytes, none of these sizes\n");
+}
+
 TEST_F(User, PipedConsoleGoesToStandardError) {
     std::string command = "cd '" + dir.string() + "' && " + romsong + " -c1f -o- a.bin 2>err.txt | cat > piped.wav";
     ASSERT_EQ(std::system(command.c_str()), 0);
