@@ -13,6 +13,7 @@
 
 #include "image/imageInfo.h"
 #include "options/options.h"
+#include "signal/codedFile.h"
 #include "signal/waveforms.h"
 
 // The one place that reads the detail level.
@@ -24,7 +25,9 @@ inline bool listsPages(const Options& options) { return options.detail > 2; }
 
 constexpr int meterWidth = 32;
 
-void printSummary(const Options& options, const Waveforms& waves);
+// The summary lines before the first group; they name the form the run writes (".wav",
+// "FLAC", "Ogg Vorbis", "MP3").
+void printSummary(const Options& options, const Waveforms& waves, Codec codec);
 void printDiagnostics(const ImageInfo& info);
 void printPageDetail(uint8_t pageAndBank, uint8_t checksum);
 // The meter after page `page` of a load that sends `pages`: "[", width "*" or "-", "]",

@@ -290,7 +290,11 @@ int convertGroups(const Options& options, RunMemory* memory) {
         confirmManyFiles(options);
     }
     warnOfWhatTheDeviceCannotTake(options, setup);
-    if (showsStatus(options)) printSummary(options, setup.waves);
+    if (showsStatus(options)) {
+        // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
+        Codec codec = options.play ? Codec::wav : outputCodec(output, plans.front().shownName, options.toStdout, setup.format);
+        printSummary(options, setup.waves, codec);
+    }
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
     for (const GroupPlan& plan : plans) {
