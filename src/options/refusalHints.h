@@ -18,6 +18,9 @@ constexpr const char* manyFilesUnanswered = "%zu files are made after a y on the
 // an image read from standard input, or a stream, that would name its output: the image
 // as the command line gives it
 constexpr const char* nameTheOutput = "name its output with -o, in a run of its own: romsong -ogame.wav %s";
+// not a refusal: an -o prefix of several groups that ends like a file's name, the option,
+// the count, then the option with its last extension turned into a folder's "/"
+constexpr const char* prefixLikeAName = "-o%s is a prefix for %zu groups: did you mean -o%s/ or one group?";
 // a lone "-" among the options
 constexpr const char* loneDash = "a lone - is no option; after -- it is an image read from standard input: romsong -ogame.wav -- -";
 

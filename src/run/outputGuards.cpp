@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/console.h"
+#include "console/fileName.h"
 #include "console/shellWord.h"
 #include "options/refusalHints.h"
 #include "platform/platform.h"
@@ -78,6 +79,13 @@ void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<G
                  codecName(codec), options.outputRate, plan.shownName.c_str());
         }
     }
+}
+
+void warnOfPrefixLikeAName(const Options& options) {
+    const std::string& prefix = options.outPrefix;
+    if (options.groups.size() < 2 || (codecOfName(prefix) == Codec::wav && !endsWithExtension(prefix, ".wav"))) return;
+    std::string folder = prefix.substr(0, prefix.rfind('.'));
+    sayError("romsong: %s\n", formatted(refusalHints::prefixLikeAName, prefix.c_str(), options.groups.size(), folder.c_str()).c_str());
 }
 
 void confirmManyFiles(const Options& options) {

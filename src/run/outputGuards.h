@@ -20,5 +20,8 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans);
 // Refuses a name that asks for compressed audio (.flac, .ogg, .mp3) with raw output, or at
 // a rate its form has not.
 void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans);
+// Tells, on the error stream, of an -o prefix of several groups that ends in an audio
+// file's extension (-ox.wav writes x.wava.wav): likely meant as one file or a folder.
+void warnOfPrefixLikeAName(const Options& options);
 // Five or more files are made only when the user says so.
 void confirmManyFiles(const Options& options);

@@ -287,6 +287,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
         refuseSharedOutputs(plans);
         refuseCodedOutputsItCannotWrite(options, plans);
         refuseClashingRunFiles(options, plans, memory != nullptr);
+        warnOfPrefixLikeAName(options);
         confirmManyFiles(options);
     }
     warnOfWhatTheDeviceCannotTake(options, setup);

@@ -95,6 +95,29 @@ TEST_F(User, DoubleDashAndStandardInput) {
               "romsong: - is 100 bytes, none of these sizes\n");
 }
 
+// With several groups -o is a prefix; one that ends like an audio file's name is told of,
+// and the run goes on as asked.
+TEST_F(User, APrefixLikeAFileNameIsToldOf) {
+    writeFile("b.bin", readFile("a.bin"));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-ox.wav", "a.bin", "b.bin"}, "romsong: -ox.wav is a prefix for 2 groups: did you mean -ox/ or one group?\n"},
+        {{"-oout/x.FLAC", "a.bin", "b.bin"},
+         "romsong: -oout/x.FLAC is a prefix for 2 groups: did you mean -oout/x/ or one group?\n"},
+        {{"-ox-", "a.bin", "b.bin"}, ""},
+        {{"-ox.wav", "a.bin"}, ""},
+    };
+    std::filesystem::create_directory(path("out"));
+    for (const auto& [args, err] : cases) {
+        std::vector<std::string> quiet = {"-d0"};
+        quiet.insert(quiet.end(), args.begin(), args.end());
+        RunResult result = run(quiet);
+        EXPECT_EQ(result.status, 0) << args[0];
+        EXPECT_EQ(result.err, err) << args[0];
+    }
+    EXPECT_TRUE(exists("x.wava.wav"));
+    EXPECT_TRUE(exists("out/x.FLACb.wav"));
+}
+
 TEST_F(User, PipedConsoleGoesToStandardError) {
     std::string command = "cd '" + dir.string() + "' && " + romsong + " -c1f -o- a.bin 2>err.txt | cat > piped.wav";
     ASSERT_EQ(std::system(command.c_str()), 0);
