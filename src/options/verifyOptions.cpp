@@ -138,7 +138,11 @@ VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
     if (line.end) return line;
     const std::string& outName = options.letters.outName;
     std::string problem;
-    if (options.files.empty()) problem = "no file named";
+    if (options.files.empty()) {
+        problem = options.decode ? "no file named: give it the recording to read back, as in romsong --decode game.wav"
+                                 : "no file named: give it the file you play or a recording of it, as in romsong --verify "
+                                   "game.wav";
+    }
     if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
     if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
     bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
