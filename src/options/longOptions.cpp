@@ -57,7 +57,7 @@ constexpr LongOption longOptions[] = {
     {"play",       Value::none,     setPlay},
     {"listen",     Value::none,     setListen},
     {"device",     Value::required, setDevice},
-    {"list-devices", Value::none,   listDevices},
+    {"list-devices", Value::none,   setListDevices},
 };
 
 }  // namespace

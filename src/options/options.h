@@ -44,6 +44,7 @@ struct Options : ImageChoices {
     bool play = false;            // --play: the groups played on the sound card, no file written
     bool listen = false;          // --listen: a recording from the sound card verified as it comes
     std::string device;           // --device: the sound card's device ("" the default)
+    bool listDevices = false;     // --list-devices: the devices listed, nothing converted
 };
 
 // The rate the bit waveforms and the clearing tone are drawn for: 44100 Hz, or 22050 Hz

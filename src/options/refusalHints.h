@@ -21,6 +21,8 @@ constexpr const char* nameTheOutput = "name its output with -o, in a run of its 
 // not a refusal: an -o prefix of several groups that ends like a file's name, the option,
 // the count, then the option with its last extension turned into a folder's "/"
 constexpr const char* prefixLikeAName = "-o%s is a prefix for %zu groups: did you mean -o%s/ or one group?";
+// images given with --list-devices
+constexpr const char* listDevicesAlone = "romsong --list-devices alone lists them; romsong --play --device NAME game.bin plays an image on one";
 // a lone "-" among the options
 constexpr const char* loneDash = "a lone - is no option; after -- it is an image read from standard input: romsong -ogame.wav -- -";
 

@@ -94,11 +94,13 @@ void printLongOptions() {
         "                (a prefix ending in / makes the folders it names)\n"
         "     -o-      = Write the one load group's file to standard output\n"
         " The sound card:\n"
-        "     --play   = Play the load groups on it in place of files (Ctrl-C stops)\n"
+        "     --play   = Play the load groups on it in place of files (Ctrl-C stops); on\n"
+        "                a terminal each game after the first waits for Enter, without\n"
+        "                one the games follow each other at once\n"
         "     --listen = Record from its input and verify as the signal comes; the\n"
         "                verdict when it ends or on Ctrl-C (-oNAME keeps the recording)\n"
         "     --device NAME = The device of --play and --listen (default: the system's)\n"
-        "     --list-devices = List the devices\n"
+        "     --list-devices = List the devices, their channels and the default ones\n"
         " Checking a recording (status 0: it would load, 1: it would not, 2: unreadable):\n"
         "%s",
         verifyUsage);

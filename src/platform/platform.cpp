@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,6 +364,19 @@ extern "C" void noteInterrupt(int) { interruptSeen = 1; }
 void catchInterrupt() { takeOver(SIGINT, noteInterrupt, SA_RESTART); }
 
 bool interruptAsked() { return interruptSeen != 0; }
+
+bool awaitLine() {
+    // Reads are restarted after a signal, so the wait looks for the interrupt between polls.
+    constexpr int pollMilliseconds = 100;
+    while (!interruptAsked()) {
+        pollfd input{0, POLLIN, 0};
+        if (poll(&input, 1, pollMilliseconds) <= 0) continue;
+        char c = 0;
+        if (read(0, &c, 1) != 1) return false;
+        if (c == '\n') return true;
+    }
+    return false;
+}
 
 int muteErrorStream() {
     std::fflush(stderr);

@@ -129,6 +129,9 @@ void guardAgainstEndingSignals();
 // guardAgainstEndingSignals, which then leaves the interrupt alone.
 void catchInterrupt();
 bool interruptAsked();
+// Waits for a line on standard input (Enter, on a terminal): true once it came, false at
+// the input's end or on an interrupt noted for interruptAsked.
+bool awaitLine();
 
 // Sends what a library prints on standard error to /dev/null, until restoreErrorStream is
 // given the descriptor this returns: the sound system tells of every device it looked for.

@@ -50,10 +50,15 @@ void clearMeter(int width) {
     say("%s", std::string(width + 2, '\b').c_str());
 }
 
-std::string playLineText(size_t load, size_t loads, int page, int pages, double secondsLeft, const std::string& image) {
+std::string playLineText(PlayPlace place, double secondsLeft, const std::string& image) {
     auto seconds = static_cast<long>(secondsLeft + 0.5);
-    return formatted("load %zu of %zu, page %d of %d, %ld:%02ld left: %s", load, loads, page, pages, seconds / 60,
-                     seconds % 60, image.c_str());
+    std::string game = place.games > 1 ? formatted("game %zu of %zu, ", place.game, place.games) : "";
+    return game + formatted("load %zu of %zu, page %d of %d, %ld:%02ld left: %s", place.load, place.loads, place.page,
+                            place.pages, seconds / 60, seconds % 60, image.c_str());
+}
+
+std::string nextGameQuestion(size_t game, size_t games, const std::string& group) {
+    return formatted("game %zu of %zu: press Enter to play %s, Ctrl-C to stop", game, games, group.c_str());
 }
 
 void drawPlayLine(const std::string& text) {

@@ -39,8 +39,18 @@ void clearMeter(int width);
 // What follows the output's name in the status line when folders were made for it:
 // " (made out/, out/sub/)"; nothing when none was.
 std::string foldersMadeText(const std::vector<std::string>& made);
-// "load 1 of 2, page 5 of 16, 0:07 left: game.bin", what is being heard while a group plays.
-std::string playLineText(size_t load, size_t loads, int page, int pages, double secondsLeft, const std::string& image);
+// Where in the run a line of --play stands: the group, the image and the page, each from 1.
+struct PlayPlace {
+    size_t game, games;
+    size_t load, loads;
+    int page, pages;
+};
+// "game 2 of 3, load 1 of 2, page 5 of 16, 0:07 left: game.bin", what is being heard while
+// a group plays; a run of one group has no game count.
+std::string playLineText(PlayPlace place, double secondsLeft, const std::string& image);
+// What --play asks on a terminal before each group after the first, so that the console
+// has taken the last game before the next is played into it.
+std::string nextGameQuestion(size_t game, size_t games, const std::string& group);
 // Draws it over the line before; ends the line when `text` is empty.
 void drawPlayLine(const std::string& text);
 // A play time as m:ss.s, rounded to the nearest tenth of a second.

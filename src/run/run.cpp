@@ -82,8 +82,8 @@ void showPlaying(const GroupPlan& plan, const RunSetup& setup, const GroupPass& 
     const OutputFormat& format = setup.format;
     double bytesPerSecond = static_cast<double>(format.sampleRate) * format.channels * format.bitsPerSample / 8;
     double left = static_cast<double>(pass.announcedDataBytes - std::min(pass.announcedDataBytes, setup.output.dataBytes));
-    drawPlayLine(playLineText(pass.load + 1, plan.images.size(), sent + 1, pages, left / bytesPerSecond,
-                              plan.images[pass.load]));
+    PlayPlace place{plan.number, setup.options.groups.size(), pass.load + 1, plan.images.size(), sent + 1, pages};
+    drawPlayLine(playLineText(place, left / bytesPerSecond, plan.images[pass.load]));
 }
 
 // Ctrl-C stopped the sound: the group goes no further, and nothing more is shown of it.
@@ -253,6 +253,15 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     return pass.blankPagesForced;
 }
 
+// Played on a terminal, each group after the first waits for Enter: the console is still
+// running the game before. Without a terminal the groups follow each other at once.
+bool readyForNextGame(const Options& options, const GroupPlan& plan) {
+    if (!options.play || plan.number < 2 || !isTerminal(0)) return true;
+    say("%s", nextGameQuestion(plan.number, options.groups.size(), plan.text).c_str());
+    flushConsole();
+    return awaitLine();
+}
+
 // A file the device cannot take is still written, as asked, and the warning says why; a raw
 // stream carries no waveforms, only its header tone.
 void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup) {
@@ -299,6 +308,10 @@ int convertGroups(const Options& options, RunMemory* memory) {
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
     for (const GroupPlan& plan : plans) {
+        if (!readyForNextGame(options, plan)) {
+            say("\nstopped\n");
+            return 130;
+        }
         GroupRecord& record = records.emplace_back();
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });

@@ -74,7 +74,10 @@ void showProgress(Listening& listening, float peak) {
     if (const LoadRecord* load = loadBeingRead(listening.decoding)) {
         if (load->pages.size() + 1 == listening.shownPages) return;
         listening.shownPages = load->pages.size() + 1;
-        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, load->pages.size(), load->pagesExpected));
+        // The page being read, counted from 1 as --play and --verify count them.
+        size_t page = load->pages.size() + 1;
+        if (load->pagesExpected > 0) page = std::min(page, static_cast<size_t>(load->pagesExpected));
+        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, page, load->pagesExpected));
     } else {
         listening.meterPeak = std::max(listening.meterPeak, peak);
         if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * file.report.sampleRate) return;
@@ -123,8 +126,9 @@ int listenAndVerify(const Options& options) {
     LoadSink sink = loadSink(listening);
     openRecording(listening, rate);
     listening.file.start(report);
-    if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
     auto channels = static_cast<size_t>(soundChannels(*input));
+    if (detail > verdictOnly && channels == 2) say("stereo input, left channel read\n");
+    if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
     std::vector<float> frames(cardFrames * channels), block(cardFrames);
     while (!interruptAsked()) {
         if (!recordSamples(*input, frames.data(), cardFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
