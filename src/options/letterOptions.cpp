@@ -201,6 +201,12 @@ const LetterOption* letterOption(char letter) {
 
 }  // namespace
 
+std::vector<LetterForm> letterOptionForms() {
+    std::vector<LetterForm> forms;
+    for (const LetterOption& option : letterOptions) forms.push_back({option.letter, option.form});
+    return forms;
+}
+
 bool isOptionLetter(char letter) { return letter != '\0' && letterOption(letter); }
 
 std::optional<LetterRefusal> takeLetterOption(char letter, const char* text, Options& options) {

@@ -41,16 +41,17 @@ LongMatch<Option> matchLongOption(int argc, char** argv, int at, const Option (&
     return {};
 }
 
-// A known long option, as a refusal names it.
+// A known long option, as a refusal and the shell's completion name it.
 struct KnownOption {
     std::string_view name;  // without the leading "--"
     bool takesValue;
+    Value value;
 };
 
 template <typename Option, size_t count>
 std::vector<KnownOption> knownOptionsOf(const Option (&table)[count]) {
     std::vector<KnownOption> known;
-    for (const Option& option : table) known.push_back({option.name, option.value != Value::none});
+    for (const Option& option : table) known.push_back({option.name, option.value != Value::none, option.value});
     return known;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "options/completions.h"
+#include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
 #include "options/outputOptions.h"
 #include "options/soundOptions.h"
@@ -22,6 +24,8 @@ void version(const char*, Options&) { showVersion(); }
 void assumeYes(const char*, Options& options) { options.assumeYes = true; }
 
 void keepGoing(const char*, Options& options) { options.keepGoing = true; }
+
+void completions(const char* shell, Options&);
 
 // A file name the run writes at its end; only the report may go to standard output.
 std::string nameOfFile(const char* option, const char* value, bool standardOutputAllowed) {
@@ -58,7 +62,16 @@ constexpr LongOption longOptions[] = {
     {"listen",     Value::none,     setListen},
     {"device",     Value::required, setDevice},
     {"list-devices", Value::none,   setListDevices},
+    {"completions", Value::required, completions},  // not in --help: what the build installs
 };
+
+// The shell's completion of every option, made from the tables themselves.
+void completions(const char* shell, Options&) {
+    std::optional<std::string> script = completionScript(shell, conversionLongOptions(), verifyLongOptions(), letterOptionForms());
+    if (!script) fail(Stream::out, "ERROR: --completions takes bash, zsh or fish, not '%s'\n", shell);
+    say("%s", script->c_str());
+    endAfterText();
+}
 
 }  // namespace
 
@@ -79,6 +92,8 @@ Found findLongOption(int argc, char** argv, int at) { return matchLongOption(arg
 }  // namespace
 
 bool endsOptions(const char* argument) { return std::strcmp(argument, "--") == 0; }
+
+std::vector<KnownOption> conversionLongOptions() { return knownOptionsOf(longOptions); }
 
 int longOptionArguments(int argc, char** argv, int at) { return findLongOption(argc, argv, at).arguments; }
 

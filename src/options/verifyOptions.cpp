@@ -81,10 +81,12 @@ void endAt(std::optional<VerifyOptionsEnd>& end, std::optional<VerifyOptionsEnd>
 
 }  // namespace
 
+std::vector<KnownOption> verifyLongOptions() { return knownOptionsOf(verifyOptions); }
+
 std::vector<KnownOption> verifyCommandOptions() {
     std::vector<KnownOption> known;
     for (const VerifyOption& option : verifyOptions) {
-        if (startsVerifyCommand(option)) known.push_back({option.name, option.value != Value::none});
+        if (startsVerifyCommand(option)) known.push_back({option.name, option.value != Value::none, option.value});
     }
     return known;
 }

@@ -43,6 +43,8 @@ constexpr const char* verifyUsage =
     "     -d3 a line per page; --image compares each load with what converting the\n"
     "     image sends, with the device letters given (-t, -b, -c, -s, -m, -p)\n";
 
+// Every long option of the command, for the shell's completion.
+std::vector<KnownOption> verifyLongOptions();
 // The options that make a command line this command's, as a mistyped one is told of them.
 std::vector<KnownOption> verifyCommandOptions();
 // Whether the command line asks for this command: --verify or --decode stands among the

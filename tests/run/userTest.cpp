@@ -2,6 +2,7 @@
 // --yes, output to a pipe, and the install.
 #include "testSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -157,12 +158,43 @@ TEST_F(User, WavReaderReadsFromThePipe) {
     EXPECT_EQ(shell(romsong + " -d0 -o- a.bin | " + reader), "0:1 44100 " + frames + " " + frames + "\n");
 }
 
-TEST_F(User, InstallPutsProgramAndManualUnderThePrefix) {
-    std::string command = "cmake --install '" + std::string(BUILD_DIR) + "' --prefix '" + path("prefix").string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(exists("prefix/bin/romsong"));
-    EXPECT_TRUE(exists("prefix/share/man/man1/romsong.1"));
+// What the build notes of an install, kept aside while the test installs into its own
+// prefix, so that an install made before can still be uninstalled.
+class InstallNotes {
+public:
+    InstallNotes() {
+        for (const char* note : notes) std::filesystem::rename(BUILD_DIR + std::string(note), BUILD_DIR + std::string(note) + ".kept", error);
+    }
+    ~InstallNotes() {
+        for (const char* note : notes) std::filesystem::rename(BUILD_DIR + std::string(note) + ".kept", BUILD_DIR + std::string(note), error);
+    }
+
+private:
+    static constexpr const char* notes[] = {"/install_manifest.txt", "/install_folders.txt"};
+    std::error_code error;
+};
+
+// Install puts the program, its manual and the shells' completions under the prefix;
+// uninstall takes away what install put there, the folders it made included, and nothing else.
+TEST_F(User, InstallAndUninstall) {
+    InstallNotes kept;
+    std::filesystem::create_directories(path("prefix/share"));
+    writeFile("prefix/share/mine.txt", hexBytes("01"));
+    std::string build = "'" + std::string(BUILD_DIR) + "'";
+    ASSERT_EQ(shell("(cmake --install " + build + " --prefix '" + path("prefix").string() + "' >/dev/null)"), "0:");
     EXPECT_EQ(shell("prefix/bin/romsong --version"), "0:romsong 4.0\n");
+    for (const char* file : {"share/man/man1/romsong.1", "share/bash-completion/completions/romsong",
+                             "share/zsh/site-functions/_romsong", "share/fish/vendor_completions.d/romsong.fish"}) {
+        EXPECT_TRUE(exists(std::string("prefix/") + file)) << file;
+    }
+    ASSERT_EQ(shell("(cmake --build " + build + " --target uninstall >/dev/null)"), "0:");
+    EXPECT_EQ(readFile("prefix/share/mine.txt"), hexBytes("01"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path("prefix"))) {
+        left.push_back(entry.path().lexically_relative(dir).string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"prefix/share", "prefix/share/mine.txt"}));
 }
 
 }  // namespace
