@@ -23,6 +23,8 @@ constexpr const char* nameTheOutput = "name its output with -o, in a run of its 
 constexpr const char* prefixLikeAName = "-o%s is a prefix for %zu groups: did you mean -o%s/ or one group?";
 // images given with --list-devices
 constexpr const char* listDevicesAlone = "romsong --list-devices alone lists them; romsong --play --device NAME game.bin plays an image on one";
+// an image that is a pipe or a device, which the converter would wait on: the image twice
+constexpr const char* readOnceImage = "%s gives its bytes once: hand them over as standard input, as in romsong -ogame.wav -- - < %s";
 // a lone "-" among the options
 constexpr const char* loneDash = "a lone - is no option; after -- it is an image read from standard input: romsong -ogame.wav -- -";
 

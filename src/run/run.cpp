@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/shellWord.h"
+#include "options/refusalHints.h"
 #include "image/analysis.h"
 #include "image/imageFile.h"
 #include "image/pageMap.h"
@@ -58,8 +60,8 @@ struct GroupPass {
 };
 
 // Reads the whole image (at most its first 65536 bytes); its length is the file's. A
-// refusal says why on the error stream, in the system's words: "romsong: x.bin: No such
-// file or directory".
+// refusal says why on the error stream, in the system's words ("romsong: x.bin: No such
+// file or directory"), or how a pipe's bytes are given.
 ImageBytes readImage(const std::string& name, const RunSetup& setup) {
     uint8_t* buffer = setup.image->data();
     ImageBytes image{buffer, 0};
@@ -73,7 +75,12 @@ ImageBytes readImage(const std::string& name, const RunSetup& setup) {
             image.size = setup.standardInput->length;
         }
     }
-    if (fault) failWithHint(name + ": " + fault->reason, Stream::out, "ERROR: %s\n", fault->message.c_str());
+    if (fault) {
+        std::string word = shellWord(name);
+        std::string hint = isSpecialFile(name) ? formatted(refusalHints::readOnceImage, name.c_str(), word.c_str())
+                                               : name + ": " + fault->reason;
+        failWithHint(hint, Stream::out, "ERROR: %s\n", fault->message.c_str());
+    }
     return image;
 }
 
