@@ -101,7 +101,8 @@ Options parseOptions(int argc, char** argv) {
     }
     if (options.groups.size() > 1) {
         if (options.toStdout) {
-            fail(Stream::out, "ERROR: -o- sends one load group to standard output, not %zu\n", options.groups.size());
+            failWithHint(refusalHints::oneGroupToStandardOutput, Stream::out,
+                         "ERROR: -o- sends one load group to standard output, not %zu\n", options.groups.size());
         }
         options.outPrefix = options.outName;
     }

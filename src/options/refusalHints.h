@@ -25,6 +25,14 @@ constexpr const char* prefixLikeAName = "-o%s is a prefix for %zu groups: did yo
 constexpr const char* listDevicesAlone = "romsong --list-devices alone lists them; romsong --play --device NAME game.bin plays an image on one";
 // an image that is a pipe or a device, which the converter would wait on: the image twice
 constexpr const char* readOnceImage = "%s gives its bytes once: hand them over as standard input, as in romsong -ogame.wav -- - < %s";
+// -o- with several groups
+constexpr const char* oneGroupToStandardOutput = "give -o- one group, or write the groups as files: -owav/ puts them in wav/";
+// an output that is an image of the run
+constexpr const char* outputIsAnImage = "name an output of its own with -o, as in romsong -ogame.wav game.bin";
+// two groups that would write one file
+constexpr const char* sharedOutput = "convert one of them in a run of its own, its output named with -o";
+// a group with no image in it
+constexpr const char* groupWithoutImage = "a group is an image, or several joined by +, as in romsong part1.bin+part2.bin";
 // a lone "-" among the options
 constexpr const char* loneDash = "a lone - is no option; after -- it is an image read from standard input: romsong -ogame.wav -- -";
 

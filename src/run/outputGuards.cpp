@@ -14,7 +14,9 @@
 
 void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
-        if (plan.images.empty()) fail(Stream::out, "ERROR: load group '%s' names no image\n", plan.text.c_str());
+        if (plan.images.empty()) {
+            failWithHint(refusalHints::groupWithoutImage, Stream::out, "ERROR: load group '%s' names no image\n", plan.text.c_str());
+        }
     }
 }
 
@@ -42,7 +44,8 @@ void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
         // Only an image of the output's own key can be written over: one look-up, not a scan.
         auto image = imageKeys.find(plan.place.key);
         if (image != imageKeys.end() && writesOver(plan.place, *image)) {
-            fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", name);
+            failWithHint(refusalHints::outputIsAnImage, Stream::out,
+                         "ERROR: output file %s is also an image of this run; nothing written\n", name);
         }
         if (plan.place.placement == Placement::folder) {
             failWithReason(name, EISDIR, Stream::out, "ERROR: unable to create wavFile %s\n", name);
@@ -61,8 +64,8 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
         if (plan.place.shared) continue;
         auto [first, added] = writers.emplace(plan.place.key, &plan);
         if (!added) {
-            fail(Stream::out, "ERROR: %s and %s would both write %s; nothing written\n", first->second->text.c_str(),
-                 plan.text.c_str(), plan.shownName.c_str());
+            failWithHint(refusalHints::sharedOutput, Stream::out, "ERROR: %s and %s would both write %s; nothing written\n",
+                         first->second->text.c_str(), plan.text.c_str(), plan.shownName.c_str());
         }
     }
 }

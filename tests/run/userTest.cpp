@@ -130,7 +130,8 @@ TEST_F(User, PipedConsoleGoesToStandardError) {
 
     RunResult several = run({"-o-", "a.bin", "b.bin"});
     EXPECT_EQ(several.status, 1);
-    EXPECT_EQ(several.err, "ERROR: -o- sends one load group to standard output, not 2\n");
+    EXPECT_EQ(several.err, "ERROR: -o- sends one load group to standard output, not 2\n"
+                           "romsong: give -o- one group, or write the groups as files: -owav/ puts them in wav/\n");
     EXPECT_EQ(several.out, "");
 }
 
