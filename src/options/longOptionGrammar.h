@@ -14,6 +14,10 @@ enum class Value {
                // argument stays a load group
 };
 
+// Whether the argument is "--", which ends the options: what follows is an image or a
+// recording even if it begins with '-'.
+inline bool endsOptions(std::string_view argument) { return argument == "--"; }
+
 // The option of a table that argv[at] names and where its value stands.
 template <typename Option>
 struct LongMatch {

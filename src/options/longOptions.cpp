@@ -91,8 +91,6 @@ Found findLongOption(int argc, char** argv, int at) { return matchLongOption(arg
 
 }  // namespace
 
-bool endsOptions(const char* argument) { return std::strcmp(argument, "--") == 0; }
-
 std::vector<KnownOption> conversionLongOptions() { return knownOptionsOf(longOptions); }
 
 int longOptionArguments(int argc, char** argv, int at) { return findLongOption(argc, argv, at).arguments; }

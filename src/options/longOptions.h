@@ -7,9 +7,6 @@
 #include "options/longOptionGrammar.h"
 #include "options/options.h"
 
-// Whether the argument is "--", which ends the options: what follows is an image even if
-// it begins with '-'.
-bool endsOptions(const char* argument);
 // The long options of a conversion, in the order --help gives them.
 std::vector<KnownOption> conversionLongOptions();
 // How many arguments the long option argv[at] takes (itself and a value standing apart),

@@ -92,7 +92,7 @@ std::vector<KnownOption> verifyCommandOptions() {
 }
 
 bool wantsVerifyCommand(int argc, char** argv) {
-    for (int at = 1; at < argc && argv[at][0] == '-' && argv[at][1] != '\0';) {
+    for (int at = 1; at < argc && argv[at][0] == '-' && argv[at][1] != '\0' && !endsOptions(argv[at]);) {
         LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
         if (found.option && startsVerifyCommand(*found.option)) return true;
         at += found.option ? found.arguments : 1;
@@ -105,6 +105,10 @@ VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
     VerifyOptions& options = line.options;
     for (int at = 1; at < argc;) {
         std::string_view argument = argv[at];
+        if (endsOptions(argument)) {
+            options.files.insert(options.files.end(), argv + at + 1, argv + argc);
+            break;
+        }
         if (argument.size() < 2 || argument[0] != '-') {
             options.files.emplace_back(argument);
             ++at;

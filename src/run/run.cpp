@@ -84,6 +84,24 @@ ImageBytes readImage(const std::string& name, const RunSetup& setup) {
     return image;
 }
 
+// The length of an image that can be examined before it is sent, or nothing: standard
+// input is read for it (once, for the whole run), a file of another kind is not.
+std::optional<int32_t> imageLength(const std::string& name, const RunSetup& setup) {
+    if (name == "-") {
+        // A stream that fails is left for the conversion to read again and report.
+        if (!setup.standardInput && readImageStream(stdin, name, setup.standardInput.emplace())) {
+            setup.standardInput.reset();
+            return std::nullopt;
+        }
+        return setup.standardInput->length;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) return std::nullopt;
+    uintmax_t size = fs::file_size(name, error);
+    if (error) return std::nullopt;
+    return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+}
+
 // What is being heard while a group plays: the bytes still to play give the time left.
 void showPlaying(const GroupPlan& plan, const RunSetup& setup, const GroupPass& pass, int sent, int pages) {
     const OutputFormat& format = setup.format;
@@ -223,13 +241,11 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
 // holds the first part of a multiload game alone could never go on. Sizes are read up to
 // an image that cannot be examined, which the conversion then reports. Returns what to
 // do about the first image it does not take, or nothing when it takes them all.
-std::optional<std::string> superchargerRefuses(const GroupPlan& plan) {
+std::optional<std::string> superchargerRefuses(const GroupPlan& plan, const RunSetup& setup) {
     for (const std::string& name : plan.images) {
-        std::error_code error;
-        if (!fs::is_regular_file(name, error)) return std::nullopt;
-        uintmax_t size = fs::file_size(name, error);
-        if (error) return std::nullopt;
-        int32_t length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+        std::optional<int32_t> size = imageLength(name, setup);
+        if (!size) return std::nullopt;
+        int32_t length = *size;
         if (!superchargerTakes(length)) return superchargerRefusalHint(name, length);
     }
     return std::nullopt;
@@ -240,7 +256,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     const Options& options = setup.options;
     record.plan = &plan;
     if (showsStatus(options)) say("%s -> ", plan.text.c_str());
-    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan) : std::nullopt) {
+    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan, setup) : std::nullopt) {
         record.status = GroupStatus::skipped;
         record.message = "Invalid file size for Supercharger, skipping";
         say("%s\n", record.message.c_str());

@@ -94,6 +94,12 @@ TEST_F(User, DoubleDashAndStandardInput) {
     EXPECT_EQ(shell("head -c 100 a.bin | " + romsong + " -d0 -ox.wav -- -"), "1:"
               "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
               "romsong: - is 100 bytes, none of these sizes\n");
+    // the Supercharger's size gate sees standard input's length as a file's
+    EXPECT_EQ(shell("head -c 100 a.bin | " + romsong + " -ts -d0 -ox.wav -- -"), "0:"
+              "Invalid file size for Supercharger, skipping\n"
+              "romsong: - is 100 bytes; the Supercharger takes 2048, 4096, 6144, 8448 or 32767 bytes\n");
+    // and --verify takes what follows "--" as recordings
+    EXPECT_EQ(shell(romsong + " --verify -d0 -- -f4.wav"), "0:-f4.wav: verified (2 loads, 32 pages, margin 99 %)\n");
 }
 
 // With several groups -o is a prefix; one that ends like an audio file's name is told of,
