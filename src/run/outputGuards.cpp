@@ -1,6 +1,7 @@
 #include "run/outputGuards.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -91,8 +92,14 @@ void warnOfPrefixLikeAName(const Options& options) {
     sayError("romsong: %s\n", formatted(refusalHints::prefixLikeAName, prefix.c_str(), options.groups.size(), folder.c_str()).c_str());
 }
 
-void confirmManyFiles(const Options& options) {
+void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans) {
     if (options.groups.size() <= 4 || options.assumeYes) return;
+    for (const GroupPlan& plan : plans) {
+        if (std::find(plan.images.begin(), plan.images.end(), "-") == plan.images.end()) continue;
+        failWithHint(formatted(refusalHints::manyFilesUnanswered, options.groups.size()), Stream::out,
+                     "ERROR: the image - takes standard input, where the answer to the question before %zu files "
+                     "would be read\n", options.groups.size());
+    }
     sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", options.groups.size());
     int answer = std::getchar();
     if (answer == 'y' || answer == 'Y') return;

@@ -23,5 +23,6 @@ void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<G
 // Tells, on the error stream, of an -o prefix of several groups that ends in an audio
 // file's extension (-ox.wav writes x.wava.wav): likely meant as one file or a folder.
 void warnOfPrefixLikeAName(const Options& options);
-// Five or more files are made only when the user says so.
-void confirmManyFiles(const Options& options);
+// Five or more files are made only when the user says so; an image read from standard
+// input leaves no way to answer but --yes.
+void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans);

@@ -320,7 +320,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
         refuseCodedOutputsItCannotWrite(options, plans);
         refuseClashingRunFiles(options, plans, memory != nullptr);
         warnOfPrefixLikeAName(options);
-        confirmManyFiles(options);
+        confirmManyFiles(options, plans);
     }
     warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) {
