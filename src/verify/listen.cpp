@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "options/refusalHints.h"
 #include "platform/platform.h"
 #include "signal/outputFile.h"
 #include "sound/soundCard.h"
@@ -117,7 +118,7 @@ int listenAndVerify(const Options& options) {
     // and a mono plug in a stereo socket gives it there; a mix of the two would cancel a
     // signal written --stereo=opposite.
     SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
-    if (!input) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+    if (!input) failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
     int detail = std::min(options.detail, linePerPage);
     Listening listening{options, detail, {{detail}, {}, {}, false, {}}, {}, {}};
     RecordingReport& report = listening.file.report;
