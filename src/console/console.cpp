@@ -74,7 +74,7 @@ void sayError(const char* format, ...) {
 }
 
 void bufferConsole(bool terminal) {
-    static char buffer[1 << 14];
+    static char buffer[1 << 13];
     std::setvbuf(stdout, buffer, terminal ? _IOLBF : _IOFBF, sizeof buffer);
 }
 
