@@ -1,6 +1,6 @@
 // What to do after a refusal: the line that follows its message on standard error,
-// printed behind "romsong: ". One row per refusal that has a way out; a %s stands for the
-// argument, the option or the count the refusal names, in the order the row says.
+// printed behind "romsong: ". One row per refusal that has a way out; a %s (%zu for a
+// count) stands for what the refusal names, in the order the row's comment gives.
 #pragma once
 
 namespace refusalHints {
@@ -18,8 +18,8 @@ constexpr const char* manyFilesUnanswered = "%zu files are made after a y on the
 // an image read from standard input, or a stream, that would name its output: the image
 // as the command line gives it
 constexpr const char* nameTheOutput = "name its output with -o, in a run of its own: romsong -ogame.wav %s";
-// not a refusal: an -o prefix of several groups that ends like a file's name, the option,
-// the count, then the option with its last extension turned into a folder's "/"
+// not a refusal: an -o prefix of several groups that ends like a file's name: the prefix,
+// the count of groups, then the prefix less its last extension
 constexpr const char* prefixLikeAName = "-o%s is a prefix for %zu groups: did you mean -o%s/ or one group?";
 // images given with --list-devices
 constexpr const char* listDevicesAlone = "romsong --list-devices alone lists them; romsong --play --device NAME game.bin plays an image on one";
