@@ -9,12 +9,12 @@
 
 #include "console/console.h"
 #include "console/shellWord.h"
-#include "options/refusalHints.h"
 #include "image/analysis.h"
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "options/refusalHints.h"
 #include "run/keepGoing.h"
 #include "run/groupPlan.h"
 #include "run/outputGuards.h"
@@ -45,8 +45,7 @@ struct RunSetup {
     std::unique_ptr<Encoder> encoder = std::make_unique<Encoder>();
     // The current image; one is held at a time.
     std::unique_ptr<std::array<uint8_t, maxImageSize>> image = std::make_unique<std::array<uint8_t, maxImageSize>>();
-    // The image "-", read from standard input at its first use and kept for every pass
-    // that sends it: a stream is read once.
+    // The image "-", read from standard input at its first use and kept for the run.
     mutable std::optional<StreamImage> standardInput = std::nullopt;
 };
 
@@ -59,6 +58,15 @@ struct GroupPass {
     size_t load = 0;                  // the image being sent, from 0, for the line shown while playing
 };
 
+// Reads standard input's image at its first use, for every pass after: a stream is read
+// once. A stream that fails is left unread, for the conversion to report.
+std::optional<ImageFileFault> readStandardInput(const RunSetup& setup) {
+    if (setup.standardInput) return std::nullopt;
+    std::optional<ImageFileFault> fault = readImageStream(stdin, "-", setup.standardInput.emplace());
+    if (fault) setup.standardInput.reset();
+    return fault;
+}
+
 // Reads the whole image (at most its first 65536 bytes); its length is the file's. A
 // refusal says why on the error stream, in the system's words ("romsong: x.bin: No such
 // file or directory"), or how a pipe's bytes are given.
@@ -68,12 +76,9 @@ ImageBytes readImage(const std::string& name, const RunSetup& setup) {
     std::optional<ImageFileFault> fault;
     if (name != "-") {
         fault = readImageFile(name, buffer, image);
-    } else {
-        if (!setup.standardInput) fault = readImageStream(stdin, name, setup.standardInput.emplace());
-        if (!fault) {
-            std::copy(setup.standardInput->bytes.begin(), setup.standardInput->bytes.end(), buffer);
-            image.size = setup.standardInput->length;
-        }
+    } else if (!(fault = readStandardInput(setup))) {
+        std::copy(setup.standardInput->bytes.begin(), setup.standardInput->bytes.end(), buffer);
+        image.size = setup.standardInput->length;
     }
     if (fault) {
         std::string word = shellWord(name);
@@ -87,14 +92,7 @@ ImageBytes readImage(const std::string& name, const RunSetup& setup) {
 // The length of an image that can be examined before it is sent, or nothing: standard
 // input is read for it (once, for the whole run), a file of another kind is not.
 std::optional<int32_t> imageLength(const std::string& name, const RunSetup& setup) {
-    if (name == "-") {
-        // A stream that fails is left for the conversion to read again and report.
-        if (!setup.standardInput && readImageStream(stdin, name, setup.standardInput.emplace())) {
-            setup.standardInput.reset();
-            return std::nullopt;
-        }
-        return setup.standardInput->length;
-    }
+    if (name == "-") return readStandardInput(setup) ? std::nullopt : std::optional<int32_t>(setup.standardInput->length);
     std::error_code error;
     if (!fs::is_regular_file(name, error)) return std::nullopt;
     uintmax_t size = fs::file_size(name, error);
