@@ -133,8 +133,8 @@ function setOptionValues(form, values) {
   }
 }
 
-// The settings that suit each kind of player, from the robustness matrices (the README's
-// table "Which settings for my player"). Rows left out keep their defaults.
+// The settings that suit each kind of player, from the robustness matrices (doc/players.md,
+// its table "Which settings for my player"). Rows left out keep their defaults.
 const presets = [
   { name: "Phone", values: { speed: "1", rate: "48000" },
     note: "Phones play at 48 kHz: a 48000 Hz file needs no resampling and keeps the most room." },

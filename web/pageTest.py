@@ -105,7 +105,7 @@ for n, name in enumerate(collection + longNames):
 images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
 
 defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
-# The settings of the README's table "Which settings for my player".
+# The settings of doc/players.md's table "Which settings for my player".
 presets = {
     "Phone": {"speed": "1", "rate": "48000"},
     "PC": {"speed": "2", "rate": "44100"},

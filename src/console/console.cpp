@@ -73,6 +73,11 @@ void sayError(const char* format, ...) {
     std::fflush(errorOut);
 }
 
+void bufferConsole(bool terminal) {
+    static char buffer[1 << 13];
+    std::setvbuf(stdout, buffer, terminal ? _IOLBF : _IOFBF, sizeof buffer);
+}
+
 void moveConsoleToErrorStream() { consoleOut = errorOut; }
 
 void setConsoleStreams(std::FILE* console, std::FILE* errors) {

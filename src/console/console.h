@@ -51,6 +51,11 @@ void setFailureHandler(void (*handler)(const char* message));
 // was to be told was lost.
 [[noreturn]] void endProcess(int status);
 
+// Gives standard output a buffer that holds the longest text the program prints at once
+// (the help), so that a console that cannot be written is found when that text is sent
+// whole and the command ends with its own status; a terminal still gets each line as it
+// ends. Called before anything is printed, with whether standard output is a terminal.
+void bufferConsole(bool terminal);
 // Console text goes to the error stream from now on: the data itself takes standard output.
 void moveConsoleToErrorStream();
 // Where the console and the error text go (standard output and standard error unless a

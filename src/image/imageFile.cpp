@@ -9,6 +9,19 @@
 
 namespace fs = std::filesystem;
 
+std::optional<ImageFileFault> readImageStream(std::FILE* stream, const std::string& name, StreamImage& image) {
+    image.bytes.assign(maxImageSize, 0);
+    size_t kept = std::fread(image.bytes.data(), 1, maxImageSize, stream);
+    // Past the buffer only the length counts: the size checks refuse such an image.
+    uintmax_t length = kept;
+    std::vector<uint8_t> rest(maxImageSize);
+    for (size_t got; kept == maxImageSize && (got = std::fread(rest.data(), 1, rest.size(), stream)) > 0;) length += got;
+    if (std::ferror(stream)) return ImageFileFault{"unable to read .bin file " + name, std::strerror(errno)};
+    image.bytes.resize(kept);
+    image.length = static_cast<int32_t>(std::min<uintmax_t>(length, INT32_MAX));
+    return std::nullopt;
+}
+
 std::optional<ImageFileFault> readImageFile(const std::string& name, uint8_t* buffer, ImageBytes& image) {
     std::error_code error;
     fs::file_status status = fs::status(name, error);

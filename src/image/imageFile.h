@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "image/imageInfo.h"
 
@@ -18,3 +20,10 @@ struct ImageFileFault {
 // are kept) and sets `image`, whose length is the file's. A folder, a pipe or a device is
 // refused before it is opened: a pipe would be waited on for ever.
 std::optional<ImageFileFault> readImageFile(const std::string& name, uint8_t* buffer, ImageBytes& image);
+// An image read from an open stream to its end (standard input, for the image "-"): its
+// bytes, at most maxImageSize of them, and its whole length.
+struct StreamImage {
+    std::vector<uint8_t> bytes;
+    int32_t length = 0;
+};
+std::optional<ImageFileFault> readImageStream(std::FILE* stream, const std::string& name, StreamImage& image);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "options/refusalHints.h"
 #include "image/schemeTable.h"
 #include "options/optionText.h"
 
@@ -200,6 +201,12 @@ const LetterOption* letterOption(char letter) {
 
 }  // namespace
 
+std::vector<LetterForm> letterOptionForms() {
+    std::vector<LetterForm> forms;
+    for (const LetterOption& option : letterOptions) forms.push_back({option.letter, option.form});
+    return forms;
+}
+
 bool isOptionLetter(char letter) { return letter != '\0' && letterOption(letter); }
 
 std::optional<LetterRefusal> takeLetterOption(char letter, const char* text, Options& options) {
@@ -218,8 +225,8 @@ std::string letterOptionLine(char letter, const Options& options) {
 void handleLetterOption(char letter, const char* text, Options& options) {
     if (!isOptionLetter(letter)) {
         // A lone '-' prints the text's terminating NUL in place of a letter.
-        std::string hint = letter ? std::string("there is no option -") + letter : "a lone - is no option";
-        failWithHint(hint + helpLists, Stream::out, "Unknown flag %c\n", letter);
+        std::string hint = letter ? std::string("there is no option -") + letter + helpLists : refusalHints::loneDash;
+        failWithHint(hint, Stream::out, "Unknown flag %c\n", letter);
     }
     if (std::optional<LetterRefusal> refused = takeLetterOption(letter, text, options)) {
         failWithHint(refused->hint, Stream::out, "%s", refused->message.c_str());

@@ -3,9 +3,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "options/options.h"
 
+// A letter option and what its value is ("one digit"; "" for none), for the shell's
+// completion.
+struct LetterForm {
+    char letter;
+    const char* form;
+};
+std::vector<LetterForm> letterOptionForms();
 // Whether some option has this letter.
 bool isOptionLetter(char letter);
 // Why a letter's text is refused: the message, and a hint at the form the option takes.

@@ -14,6 +14,10 @@ enum class Value {
                // argument stays a load group
 };
 
+// Whether the argument is "--", which ends the options: what follows is an image or a
+// recording even if it begins with '-'.
+inline bool endsOptions(std::string_view argument) { return argument == "--"; }
+
 // The option of a table that argv[at] names and where its value stands.
 template <typename Option>
 struct LongMatch {
@@ -41,16 +45,17 @@ LongMatch<Option> matchLongOption(int argc, char** argv, int at, const Option (&
     return {};
 }
 
-// A known long option, as a refusal names it.
+// A known long option, as a refusal and the shell's completion name it.
 struct KnownOption {
     std::string_view name;  // without the leading "--"
     bool takesValue;
+    Value value;
 };
 
 template <typename Option, size_t count>
 std::vector<KnownOption> knownOptionsOf(const Option (&table)[count]) {
     std::vector<KnownOption> known;
-    for (const Option& option : table) known.push_back({option.name, option.value != Value::none});
+    for (const Option& option : table) known.push_back({option.name, option.value != Value::none, option.value});
     return known;
 }
 

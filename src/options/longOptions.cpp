@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "options/completions.h"
+#include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
 #include "options/outputOptions.h"
 #include "options/soundOptions.h"
@@ -22,6 +24,8 @@ void version(const char*, Options&) { showVersion(); }
 void assumeYes(const char*, Options& options) { options.assumeYes = true; }
 
 void keepGoing(const char*, Options& options) { options.keepGoing = true; }
+
+void completions(const char* shell, Options&);
 
 // A file name the run writes at its end; only the report may go to standard output.
 std::string nameOfFile(const char* option, const char* value, bool standardOutputAllowed) {
@@ -57,8 +61,17 @@ constexpr LongOption longOptions[] = {
     {"play",       Value::none,     setPlay},
     {"listen",     Value::none,     setListen},
     {"device",     Value::required, setDevice},
-    {"list-devices", Value::none,   listDevices},
+    {"list-devices", Value::none,   setListDevices},
+    {"completions", Value::required, completions},  // not in --help: what the build installs
 };
+
+// The shell's completion of every option, made from the tables themselves.
+void completions(const char* shell, Options&) {
+    std::optional<std::string> script = completionScript(shell, conversionLongOptions(), verifyLongOptions(), letterOptionForms());
+    if (!script) fail(Stream::out, "ERROR: --completions takes bash, zsh or fish, not '%s'\n", shell);
+    say("%s", script->c_str());
+    endAfterText();
+}
 
 }  // namespace
 
@@ -78,10 +91,13 @@ Found findLongOption(int argc, char** argv, int at) { return matchLongOption(arg
 
 }  // namespace
 
+std::vector<KnownOption> conversionLongOptions() { return knownOptionsOf(longOptions); }
+
 int longOptionArguments(int argc, char** argv, int at) { return findLongOption(argc, argv, at).arguments; }
 
 bool reportGoesToStandardOutput(int argc, char** argv) {
-    for (int at = 1; at < argc && argv[at][0] == '-'; at += std::max(1, longOptionArguments(argc, argv, at))) {
+    for (int at = 1; at < argc && argv[at][0] == '-' && !endsOptions(argv[at]);
+         at += std::max(1, longOptionArguments(argc, argv, at))) {
         Found found = findLongOption(argc, argv, at);
         if (found.option && found.option->name == "report" && found.value && std::strcmp(found.value, "-") == 0) return true;
     }

@@ -2,8 +2,13 @@
 // "--name=value". Each is beyond what the letters do and changes nothing when absent.
 #pragma once
 
+#include <vector>
+
+#include "options/longOptionGrammar.h"
 #include "options/options.h"
 
+// The long options of a conversion, in the order --help gives them.
+std::vector<KnownOption> conversionLongOptions();
 // How many arguments the long option argv[at] takes (itself and a value standing apart),
 // 0 when argv[at] is no long option.
 int longOptionArguments(int argc, char** argv, int at);

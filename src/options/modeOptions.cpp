@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "options/refusalHints.h"
 
 namespace {
 
@@ -52,15 +53,17 @@ constexpr OptionModes optionModes[] = {
     {"--list-devices", everyMode},
 };
 
-// What a mode says of an option it does not take; converting refuses only --device.
+// What a mode says of an option it does not take, and the way out (a %s for the option);
+// converting refuses only --device.
 struct ModeRefusal {
     Mode mode;
     const char* format;
+    const char* hint;
 };
 constexpr ModeRefusal modeRefusals[] = {
-    {converting, "ERROR: %s chooses the card of --play or --listen\n"},
-    {playing,    "ERROR: --play plays on the sound card and writes no file: %s does not apply\n"},
-    {listening,  "ERROR: --listen records from the sound card and verifies what it hears: %s does not apply\n"},
+    {converting, "ERROR: %s chooses the card of --play or --listen\n",                                  refusalHints::deviceAlone},
+    {playing,    "ERROR: --play plays on the sound card and writes no file: %s does not apply\n",        refusalHints::playWritesNoFile},
+    {listening,  "ERROR: --listen records from the sound card and verifies what it hears: %s does not apply\n", refusalHints::listenTakesNot},
 };
 
 // An option missing from the table is taken by every mode, as before there was one.
@@ -78,7 +81,9 @@ void refuseOptionsTheModeDoesNotTake(const Options& options) {
     for (const std::string& option : options.written) {
         if (modesTaking(option) & mode) continue;
         for (const ModeRefusal& refusal : modeRefusals) {
-            if (refusal.mode == mode) fail(Stream::out, refusal.format, option.c_str());
+            if (refusal.mode == mode) {
+                failWithHint(formatted(refusal.hint, option.c_str()), Stream::out, refusal.format, option.c_str());
+            }
         }
     }
 }

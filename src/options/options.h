@@ -45,6 +45,7 @@ struct Options : ImageChoices {
     bool listen = false;          // --listen: a recording from the sound card verified as it comes
     std::string device;           // --device: the sound card's device ("" the default)
     std::vector<std::string> written;  // the options as written, each by its name ("-o", "--report"), in order
+    bool listDevices = false;     // --list-devices: the devices listed, nothing converted
 };
 
 // The rate the bit waveforms and the clearing tone are drawn for: 44100 Hz, or 22050 Hz

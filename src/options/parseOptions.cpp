@@ -6,10 +6,12 @@
 #include <set>
 
 #include "console/console.h"
+#include "console/shellWord.h"
 #include "options/letterOptions.h"
 #include "options/longOptions.h"
 #include "options/optionText.h"
 #include "options/outputOptions.h"
+#include "options/refusalHints.h"
 #include "options/soundOptions.h"
 #include "options/usage.h"
 #include "platform/platform.h"
@@ -20,8 +22,8 @@ namespace {
 // Where the options end and the load groups begin.
 int firstGroupAt(int argc, char** argv) {
     int at = 1;
-    while (at < argc && argv[at][0] == '-') at += std::max(1, longOptionArguments(argc, argv, at));
-    return std::min(at, argc);
+    while (at < argc && argv[at][0] == '-' && !endsOptions(argv[at])) at += std::max(1, longOptionArguments(argc, argv, at));
+    return std::min(at + (at < argc && endsOptions(argv[at]) ? 1 : 0), argc);
 }
 
 // Whether -o names the file that standard output already is: "-", or the same open file
@@ -48,12 +50,15 @@ bool dataTakesStandardOutput(int argc, char** argv) {
 // An option written after the first image would have changed nothing yet be taken for an
 // image, and the groups before it converted without it: the run ends before anything is
 // written. A file of that name is still a group, as is any name written as a path (./-f4).
-void refuseLateOption(const char* argument) {
+void refuseLateOption(const char* argument, const std::string& firstImage) {
     bool option = argument[0] == '-' && (isOptionLetter(argument[1]) || argument[1] == '-');
     std::error_code error;
     if (option && !std::filesystem::exists(argument, error)) {
-        fail(Stream::out, "ERROR: option %s comes after the first image: options go before the images; nothing written\n",
-             argument);
+        std::string word = shellWord(argument);
+        failWithHint(formatted(refusalHints::lateOption, word.c_str(), word.c_str(), shellWord(firstImage).c_str(),
+                               shellWord(std::string("./") + argument).c_str()),
+                     Stream::out, "ERROR: option %s comes after the first image: options go before the images; nothing written\n",
+                     argument);
     }
 }
 
@@ -65,6 +70,10 @@ Options parseOptions(int argc, char** argv) {
     if (dataOnStandardOutput || reportGoesToStandardOutput(argc, argv)) moveConsoleToErrorStream();
     int arg = 1;
     while (arg < argc && argv[arg][0] == '-') {
+        if (endsOptions(argv[arg])) {
+            ++arg;
+            break;
+        }
         if (int used = handleLongOption(argc, argv, arg, options)) {
             arg += used;
             continue;
@@ -75,11 +84,13 @@ Options parseOptions(int argc, char** argv) {
     }
     settleOutputOptions(options);
     GroupQueue queue;
+    // Behind "--" nothing is taken for an option.
+    bool optionsEnded = arg > 1 && endsOptions(argv[arg - 1]);
     for (; arg < argc; ++arg) {
         if (std::strlen(argv[arg]) > maxGroupText) {
             fail(Stream::out, "ERROR: a load group argument is longer than %zu characters\n", maxGroupText);
         }
-        refuseLateOption(argv[arg]);
+        if (!optionsEnded) refuseLateOption(argv[arg], queue.texts.empty() ? "" : queue.texts.front());
         addGroup(queue, argv[arg]);
     }
     options.groups = std::move(queue.texts);
@@ -91,7 +102,8 @@ Options parseOptions(int argc, char** argv) {
     }
     if (options.groups.size() > 1) {
         if (options.toStdout) {
-            fail(Stream::out, "ERROR: -o- sends one load group to standard output, not %zu\n", options.groups.size());
+            failWithHint(refusalHints::oneGroupToStandardOutput, Stream::out,
+                         "ERROR: -o- sends one load group to standard output, not %zu\n", options.groups.size());
         }
         options.outPrefix = options.outName;
     }

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "options/modeOptions.h"
+#include "options/refusalHints.h"
 #include "options/usage.h"
 #include "sound/soundCard.h"
 
@@ -14,18 +15,35 @@ void setDevice(const char* value, Options& options) {
     options.device = value;
 }
 
-void listDevices(const char*, Options&) {
+void setListDevices(const char*, Options& options) { options.listDevices = true; }
+
+namespace {
+
+// "hw0: 2 output channels, 2 input channels, the default output": what each number is.
+[[noreturn]] void listDevices(const Options& options) {
+    if (!options.groups.empty()) {
+        failWithHint(refusalHints::listDevicesAlone, Stream::out,
+                     "ERROR: --list-devices lists the sound card's devices and takes no image, not %s\n",
+                     options.groups.front().c_str());
+    }
     std::string why;
     std::vector<SoundDevice> devices = soundDevices(why);
     if (devices.empty()) fail(Stream::out, "ERROR: %s\n", why.c_str());
+    auto count = [](int channels, const char* kind) {
+        return formatted("%d %s channel%s", channels, kind, channels == 1 ? "" : "s");
+    };
     for (const SoundDevice& device : devices) {
-        say("%s: %d out, %d in%s%s\n", device.name.c_str(), device.outputChannels, device.inputChannels,
-            device.defaultOutput ? ", the default output" : "", device.defaultInput ? ", the default input" : "");
+        say("%s: %s, %s%s%s\n", device.name.c_str(), count(device.outputChannels, "output").c_str(),
+            count(device.inputChannels, "input").c_str(), device.defaultOutput ? ", the default output" : "",
+            device.defaultInput ? ", the default input" : "");
     }
     endAfterText();
 }
 
+}  // namespace
+
 void settleSoundOptions(const Options& options) {
+    if (options.listDevices) listDevices(options);
     if (options.play && options.listen) fail(Stream::out, "ERROR: --play and --listen go one at a time\n");
     refuseOptionsTheModeDoesNotTake(options);
     if (!options.play && !options.listen) return;

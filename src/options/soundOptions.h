@@ -8,9 +8,10 @@
 void setPlay(const char* value, Options& options);
 void setListen(const char* value, Options& options);
 void setDevice(const char* value, Options& options);
-// Prints the sound devices and ends the run: status 0, or 1 when there are none.
-void listDevices(const char* value, Options& options);
+void setListDevices(const char* value, Options& options);
 
-// Once every option and group is read: each mode refuses the options it does not take
-// (playing writes no file, listening converts nothing), and listening takes no image.
+// Once every option and group is read: --list-devices prints the sound devices and ends
+// the run (status 0, or 1 when there are none) and takes no image; each mode refuses the
+// options it does not take (playing writes no file, listening converts nothing), and
+// listening takes no image.
 void settleSoundOptions(const Options& options);

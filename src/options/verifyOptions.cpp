@@ -81,16 +81,18 @@ void endAt(std::optional<VerifyOptionsEnd>& end, std::optional<VerifyOptionsEnd>
 
 }  // namespace
 
+std::vector<KnownOption> verifyLongOptions() { return knownOptionsOf(verifyOptions); }
+
 std::vector<KnownOption> verifyCommandOptions() {
     std::vector<KnownOption> known;
     for (const VerifyOption& option : verifyOptions) {
-        if (startsVerifyCommand(option)) known.push_back({option.name, option.value != Value::none});
+        if (startsVerifyCommand(option)) known.push_back({option.name, option.value != Value::none, option.value});
     }
     return known;
 }
 
 bool wantsVerifyCommand(int argc, char** argv) {
-    for (int at = 1; at < argc && argv[at][0] == '-' && argv[at][1] != '\0';) {
+    for (int at = 1; at < argc && argv[at][0] == '-' && argv[at][1] != '\0' && !endsOptions(argv[at]);) {
         LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
         if (found.option && startsVerifyCommand(*found.option)) return true;
         at += found.option ? found.arguments : 1;
@@ -103,6 +105,10 @@ VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
     VerifyOptions& options = line.options;
     for (int at = 1; at < argc;) {
         std::string_view argument = argv[at];
+        if (endsOptions(argument)) {
+            options.files.insert(options.files.end(), argv + at + 1, argv + argc);
+            break;
+        }
         if (argument.size() < 2 || argument[0] != '-') {
             options.files.emplace_back(argument);
             ++at;
@@ -138,7 +144,11 @@ VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
     if (line.end) return line;
     const std::string& outName = options.letters.outName;
     std::string problem;
-    if (options.files.empty()) problem = "no file named";
+    if (options.files.empty()) {
+        problem = options.decode ? "no file named: give it the recording to read back, as in romsong --decode game.wav"
+                                 : "no file named: give it the file you play or a recording of it, as in romsong --verify "
+                                   "game.wav";
+    }
     if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
     if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
     bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();

@@ -35,13 +35,16 @@ struct VerifyOptions {
 
 // The command lines of --verify and --decode, in --help and after a wrong one.
 constexpr const char* verifyUsage =
-    "usage: romsong --verify [--json] [--strict] [--plot FILE.svg] [--channel left|right|mix]\n"
-    "                        [--image GAME.bin]... [-d#] [device letters] FILE...\n"
+    "usage: romsong --verify [--json] [--strict] [--plot FILE.svg]\n"
+    "                        [--channel left|right|mix] [--image GAME.bin]...\n"
+    "                        [-d#] [device letters] FILE...\n"
     "       romsong --decode [--keep-failed] [same options] [-oNAME] FILE...\n"
     "     -d0 the verdict alone, -d1 a line per load (default), -d2 its cycles,\n"
     "     -d3 a line per page; --image compares each load with what converting the\n"
     "     image sends, with the device letters given (-t, -b, -c, -s, -m, -p)\n";
 
+// Every long option of the command, for the shell's completion.
+std::vector<KnownOption> verifyLongOptions();
 // The options that make a command line this command's, as a mistyped one is told of them.
 std::vector<KnownOption> verifyCommandOptions();
 // Whether the command line asks for this command: --verify or --decode stands among the

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,8 @@ int standardOutputDescriptor() {
     errno = EBADF;
     return -1;
 }
+
+bool isTerminal(int descriptor) { return isatty(descriptor) == 1; }
 
 namespace {
 
@@ -103,21 +107,23 @@ int unreachableError(const OutputPlace& place) {
     return folderExistsFor(place.path) ? 0 : ENOENT;
 }
 
-bool makeFoldersFor(const std::string& path, const std::string& top) {
+std::vector<std::string> makeFoldersFor(const std::string& path) {
+    std::vector<fs::path> missing;
     std::error_code error;
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty() || fs::is_directory(folder, error)) return true;
-    // Only folders at or below the top are made: the top's own parent must be there.
-    std::string topFolder = top;
-    while (topFolder.size() > 1 && topFolder.back() == '/') topFolder.pop_back();
-    fs::path above = fs::path(topFolder).parent_path();
-    if (!above.empty() && !fs::is_directory(above, error)) {
-        errno = ENOENT;
-        return false;
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty() && !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+        if (folder == folder.parent_path()) break;
     }
-    fs::create_directories(folder, error);
-    if (error) errno = error.value();
-    return !error;
+    std::vector<std::string> made;
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (mkdir(folder->c_str(), 0777) == 0) {
+            made.push_back(folder->string() + "/");
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    return made;
 }
 
 std::optional<FileId> fileIdOf(const std::string& path) {
@@ -135,6 +141,13 @@ std::optional<FileId> fileIdOfDescriptor(int descriptor) {
 bool isSpecialFile(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+bool isStreamName(const std::string& path) {
+    std::error_code error;
+    fs::path folder = fs::absolute(fs::path(path), error).parent_path();
+    std::string real = fs::weakly_canonical(folder, error).string() + "/";
+    return real == "/dev/" || real.rfind("/proc/", 0) == 0;
 }
 
 int openUnnamedFile(const std::string& folder) {
@@ -363,6 +376,19 @@ extern "C" void noteInterrupt(int) { interruptSeen = 1; }
 void catchInterrupt() { takeOver(SIGINT, noteInterrupt, SA_RESTART); }
 
 bool interruptAsked() { return interruptSeen != 0; }
+
+bool awaitLine() {
+    // Reads are restarted after a signal, so the wait looks for the interrupt between polls.
+    constexpr int pollMilliseconds = 100;
+    while (!interruptAsked()) {
+        pollfd input{0, POLLIN, 0};
+        if (poll(&input, 1, pollMilliseconds) <= 0) continue;
+        char c = 0;
+        if (read(0, &c, 1) != 1) return false;
+        if (c == '\n') return true;
+    }
+    return false;
+}
 
 int muteErrorStream() {
     std::fflush(stderr);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is closed, so that
 // no file the run opens later takes one of their numbers.
@@ -13,6 +14,8 @@ void openClosedStandardDescriptors();
 // Descriptor 1, or -1 with errno EBADF when standard output was closed as the program
 // started: data sent there would go nowhere.
 int standardOutputDescriptor();
+// Whether the descriptor is a terminal, where someone can see a question and answer it.
+bool isTerminal(int descriptor);
 
 // A file as the system knows it, whatever path leads to it.
 struct FileId {
@@ -60,9 +63,10 @@ bool folderExistsFor(const std::string& path);
 // Why no file can be written at the place, as an errno value: it is a folder (EISDIR) or
 // its folder is missing (ENOENT); 0 when one can.
 int unreachableError(const OutputPlace& place);
-// Makes the folders of `path` below `top` that are missing (`top` itself included);
-// false, with errno set, when one cannot be made.
-bool makeFoldersFor(const std::string& path, const std::string& top);
+// Makes every missing folder on the way to `path`, as mkdir -p does, and returns those it
+// made, outermost first, each ending in '/'. It stops at the first it cannot make, and
+// leaves the create of the file to say why.
+std::vector<std::string> makeFoldersFor(const std::string& path);
 
 // The file a path leads to (links followed), if it exists.
 std::optional<FileId> fileIdOf(const std::string& path);
@@ -71,6 +75,10 @@ std::optional<FileId> fileIdOfDescriptor(int descriptor);
 // Whether the path leads to something that exists and is neither a regular file nor a
 // folder: a device, a FIFO, a socket, whose bytes may be read only once.
 bool isSpecialFile(const std::string& path);
+// Whether the path names a stream rather than a file in a folder of files: a name in the
+// folder of devices or below that of processes (/dev/stdin, /dev/fd/3, /proc/self/fd/0),
+// whatever it leads to.
+bool isStreamName(const std::string& path);
 
 // An output descriptor, or -1 with errno set.
 int openUnnamedFile(const std::string& folder);      // in the folder, with no name yet
@@ -121,6 +129,9 @@ void guardAgainstEndingSignals();
 // guardAgainstEndingSignals, which then leaves the interrupt alone.
 void catchInterrupt();
 bool interruptAsked();
+// Waits for a line on standard input (Enter, on a terminal): true once it came, false at
+// the input's end or on an interrupt noted for interruptAsked.
+bool awaitLine();
 
 // Sends what a library prints on standard error to /dev/null, until restoreErrorStream is
 // given the descriptor this returns: the sound system tells of every device it looked for.

@@ -2,13 +2,14 @@
 
 #include "console/console.h"
 #include "image/schemeTable.h"
+#include "signal/codedFile.h"
 #include "signal/streamFormat.h"
 
-void printSummary(const Options& options, const Waveforms& waves) {
+void printSummary(const Options& options, const Waveforms& waves, Codec codec) {
     size_t groups = options.groups.size();
     say("Converting %zu file%s for use with the %s:\n", groups, groups >= 2 ? "s" : "",
         options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
-    say("  Using %dkhz .wav format", options.outputRate / 1000);
+    say("  Using %dkhz %s format", options.outputRate / 1000, codec == Codec::wav ? ".wav" : codecName(codec));
     say(" with a %0.2f second header tone\n", static_cast<double>(options.headerSecs));
     say("  (zero bit/one bit) lengths = (%d/%d)\n", waves.zeroBit.length, waves.oneBit.length);
 }
@@ -49,10 +50,15 @@ void clearMeter(int width) {
     say("%s", std::string(width + 2, '\b').c_str());
 }
 
-std::string playLineText(size_t load, size_t loads, int page, int pages, double secondsLeft, const std::string& image) {
+std::string playLineText(PlayPlace place, double secondsLeft, const std::string& image) {
     auto seconds = static_cast<long>(secondsLeft + 0.5);
-    return formatted("load %zu of %zu, page %d of %d, %ld:%02ld left: %s", load, loads, page, pages, seconds / 60,
-                     seconds % 60, image.c_str());
+    std::string game = place.games > 1 ? formatted("game %zu of %zu, ", place.game, place.games) : "";
+    return game + formatted("load %zu of %zu, page %d of %d, %ld:%02ld left: %s", place.load, place.loads, place.page,
+                            place.pages, seconds / 60, seconds % 60, image.c_str());
+}
+
+std::string nextGameQuestion(size_t game, size_t games, const std::string& group) {
+    return formatted("game %zu of %zu: press Enter to play %s, Ctrl-C to stop", game, games, group.c_str());
 }
 
 void drawPlayLine(const std::string& text) {
@@ -73,4 +79,10 @@ std::string playTimeText(uint64_t frames, int32_t sampleRate) {
 
 void printPlayTime(const std::string& name, uint64_t frames, int32_t sampleRate) {
     say("Play time of %s: %s\n", name.c_str(), playTimeText(frames, sampleRate).c_str());
+}
+
+std::string foldersMadeText(const std::vector<std::string>& made) {
+    std::string text;
+    for (const std::string& folder : made) text += (text.empty() ? " (made " : ", ") + folder;
+    return text.empty() ? "" : text + ")";
 }

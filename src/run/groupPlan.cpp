@@ -6,6 +6,7 @@ std::vector<GroupPlan> planGroups(const Options& options) {
     std::vector<GroupPlan> plans;
     for (const std::string& text : options.groups) {
         GroupPlan& plan = plans.emplace_back();
+        plan.number = plans.size();
         plan.text = text;
         plan.images = imageNames(text);
         plan.baseName = baseNameOf(text);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 
 struct GroupPlan {
+    size_t number = 0;                // its place among the groups, from 1
     std::string text;                 // the group as given on the command line
     std::vector<std::string> images;  // its images, in order
     std::string baseName;             // its first image's path less the last extension

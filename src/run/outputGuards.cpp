@@ -1,16 +1,37 @@
 #include "run/outputGuards.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include "console/console.h"
+#include "console/fileName.h"
+#include "console/shellWord.h"
+#include "options/refusalHints.h"
+#include "platform/platform.h"
 #include "signal/codedFile.h"
 
 void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
-        if (plan.images.empty()) fail(Stream::out, "ERROR: load group '%s' names no image\n", plan.text.c_str());
+        if (plan.images.empty()) {
+            failWithHint(refusalHints::groupWithoutImage, Stream::out, "ERROR: load group '%s' names no image\n", plan.text.c_str());
+        }
+    }
+}
+
+void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<GroupPlan>& plans) {
+    if (plans.size() == 1 && !options.outName.empty()) return;
+    for (const GroupPlan& plan : plans) {
+        const std::string& image = plan.images.front();
+        // A special file of another name is refused when it is read.
+        bool standardInput = image == "-";
+        if (!standardInput && (isSpecialFile(image) || !isStreamName(image))) continue;
+        std::string word = standardInput ? "-- -" : shellWord(image);
+        failWithHint(formatted(refusalHints::nameTheOutput, word.c_str()), Stream::out,
+                     "ERROR: %s is %s, which names no output: %s would be made; nothing written\n", image.c_str(),
+                     standardInput ? "standard input" : "a stream, not a file", plan.shownName.c_str());
     }
 }
 
@@ -24,7 +45,8 @@ void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
         // Only an image of the output's own key can be written over: one look-up, not a scan.
         auto image = imageKeys.find(plan.place.key);
         if (image != imageKeys.end() && writesOver(plan.place, *image)) {
-            fail(Stream::out, "ERROR: output file %s is also an image of this run; nothing written\n", name);
+            failWithHint(refusalHints::outputIsAnImage, Stream::out,
+                         "ERROR: output file %s is also an image of this run; nothing written\n", name);
         }
         if (plan.place.placement == Placement::folder) {
             failWithReason(name, EISDIR, Stream::out, "ERROR: unable to create wavFile %s\n", name);
@@ -43,8 +65,8 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
         if (plan.place.shared) continue;
         auto [first, added] = writers.emplace(plan.place.key, &plan);
         if (!added) {
-            fail(Stream::out, "ERROR: %s and %s would both write %s; nothing written\n", first->second->text.c_str(),
-                 plan.text.c_str(), plan.shownName.c_str());
+            failWithHint(refusalHints::sharedOutput, Stream::out, "ERROR: %s and %s would both write %s; nothing written\n",
+                         first->second->text.c_str(), plan.text.c_str(), plan.shownName.c_str());
         }
     }
 }
@@ -63,9 +85,25 @@ void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<G
     }
 }
 
-void confirmManyFiles(const Options& options) {
+void warnOfPrefixLikeAName(const Options& options) {
+    const std::string& prefix = options.outPrefix;
+    if (options.groups.size() < 2 || (codecOfName(prefix) == Codec::wav && !endsWithExtension(prefix, ".wav"))) return;
+    std::string folder = prefix.substr(0, prefix.rfind('.'));
+    sayError("romsong: %s\n", formatted(refusalHints::prefixLikeAName, prefix.c_str(), options.groups.size(), folder.c_str()).c_str());
+}
+
+void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans) {
     if (options.groups.size() <= 4 || options.assumeYes) return;
+    for (const GroupPlan& plan : plans) {
+        if (std::find(plan.images.begin(), plan.images.end(), "-") == plan.images.end()) continue;
+        failWithHint(formatted(refusalHints::manyFilesUnanswered, options.groups.size()), Stream::out,
+                     "ERROR: the image - takes standard input, where the answer to the question before %zu files "
+                     "would be read\n", options.groups.size());
+    }
     sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", options.groups.size());
     int answer = std::getchar();
-    if (answer != 'y' && answer != 'Y') endProcess(1);
+    if (answer == 'y' || answer == 'Y') return;
+    // Without a terminal nobody saw the question: the way out is --yes.
+    if (!isTerminal(0)) sayError("\nromsong: %s\n", formatted(refusalHints::manyFilesUnanswered, options.groups.size()).c_str());
+    endProcess(1);
 }

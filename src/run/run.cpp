@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/shellWord.h"
 #include "image/analysis.h"
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "options/refusalHints.h"
 #include "run/keepGoing.h"
 #include "run/groupPlan.h"
 #include "run/outputGuards.h"
@@ -43,6 +45,8 @@ struct RunSetup {
     std::unique_ptr<Encoder> encoder = std::make_unique<Encoder>();
     // The current image; one is held at a time.
     std::unique_ptr<std::array<uint8_t, maxImageSize>> image = std::make_unique<std::array<uint8_t, maxImageSize>>();
+    // The image "-", read from standard input at its first use and kept for the run.
+    mutable std::optional<StreamImage> standardInput = std::nullopt;
 };
 
 // One pass over a group: the real one, or the silent one that only measures its length.
@@ -54,13 +58,46 @@ struct GroupPass {
     size_t load = 0;                  // the image being sent, from 0, for the line shown while playing
 };
 
-// Reads the whole image (at most its first 65536 bytes); its length is the file's.
-ImageBytes readImage(const std::string& name, uint8_t* buffer) {
+// Reads standard input's image at its first use, for every pass after: a stream is read
+// once. A stream that fails is left unread, for the conversion to report.
+std::optional<ImageFileFault> readStandardInput(const RunSetup& setup) {
+    if (setup.standardInput) return std::nullopt;
+    std::optional<ImageFileFault> fault = readImageStream(stdin, "-", setup.standardInput.emplace());
+    if (fault) setup.standardInput.reset();
+    return fault;
+}
+
+// Reads the whole image (at most its first 65536 bytes); its length is the file's. A
+// refusal says why on the error stream, in the system's words ("romsong: x.bin: No such
+// file or directory"), or how a pipe's bytes are given.
+ImageBytes readImage(const std::string& name, const RunSetup& setup) {
+    uint8_t* buffer = setup.image->data();
     ImageBytes image{buffer, 0};
-    if (std::optional<ImageFileFault> fault = readImageFile(name, buffer, image)) {
-        fail(Stream::out, "ERROR: %s\n", fault->message.c_str());
+    std::optional<ImageFileFault> fault;
+    if (name != "-") {
+        fault = readImageFile(name, buffer, image);
+    } else if (!(fault = readStandardInput(setup))) {
+        std::copy(setup.standardInput->bytes.begin(), setup.standardInput->bytes.end(), buffer);
+        image.size = setup.standardInput->length;
+    }
+    if (fault) {
+        std::string word = shellWord(name);
+        std::string hint = isSpecialFile(name) ? formatted(refusalHints::readOnceImage, name.c_str(), word.c_str())
+                                               : name + ": " + fault->reason;
+        failWithHint(hint, Stream::out, "ERROR: %s\n", fault->message.c_str());
     }
     return image;
+}
+
+// The length of an image that can be examined before it is sent, or nothing: standard
+// input is read for it (once, for the whole run), a file of another kind is not.
+std::optional<int32_t> imageLength(const std::string& name, const RunSetup& setup) {
+    if (name == "-") return readStandardInput(setup) ? std::nullopt : std::optional<int32_t>(setup.standardInput->length);
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) return std::nullopt;
+    uintmax_t size = fs::file_size(name, error);
+    if (error) return std::nullopt;
+    return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
 }
 
 // What is being heard while a group plays: the bytes still to play give the time left.
@@ -68,8 +105,8 @@ void showPlaying(const GroupPlan& plan, const RunSetup& setup, const GroupPass& 
     const OutputFormat& format = setup.format;
     double bytesPerSecond = static_cast<double>(format.sampleRate) * format.channels * format.bitsPerSample / 8;
     double left = static_cast<double>(pass.announcedDataBytes - std::min(pass.announcedDataBytes, setup.output.dataBytes));
-    drawPlayLine(playLineText(pass.load + 1, plan.images.size(), sent + 1, pages, left / bytesPerSecond,
-                              plan.images[pass.load]));
+    PlayPlace place{plan.number, setup.options.groups.size(), pass.load + 1, plan.images.size(), sent + 1, pages};
+    drawPlayLine(playLineText(place, left / bytesPerSecond, plan.images[pass.load]));
 }
 
 // Ctrl-C stopped the sound: the group goes no further, and nothing more is shown of it.
@@ -130,11 +167,11 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     if (options.groups.size() >= 2) say("Fname: %s Ext: %s\n", plan.baseName.c_str(), "");
     // A folder that cannot be made leaves the create to say why; a conversion held in
     // memory makes none.
-    std::string prefix = folderPrefix(options);
-    if (!prefix.empty() && !setup.output.memory) makeFoldersFor(plan.place.path, prefix);
-    // The name continues the status line once the file is created.
+    std::vector<std::string> made;
+    if (!folderPrefix(options).empty() && !setup.output.memory) made = makeFoldersFor(plan.place.path);
+    // The name continues the status line once the file is created, with the folders made for it.
     openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
-    if (showsStatus(options)) say("%s", plan.shownName.c_str());
+    if (showsStatus(options)) say("%s%s", plan.shownName.c_str(), foldersMadeText(made).c_str());
 }
 
 // The loads of one group, separated by gap tones, the last followed by the trailer tone.
@@ -142,7 +179,7 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     const Options& options = setup.options;
     const std::vector<std::string>& names = plan.images;
     for (size_t i = 0; i < names.size() && !stopped(setup); ++i) {
-        ImageBytes image = readImage(names[i], setup.image->data());
+        ImageBytes image = readImage(names[i], setup);
         if (!outputOpen(setup.output)) createOutput(plan, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
@@ -202,13 +239,11 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
 // holds the first part of a multiload game alone could never go on. Sizes are read up to
 // an image that cannot be examined, which the conversion then reports. Returns what to
 // do about the first image it does not take, or nothing when it takes them all.
-std::optional<std::string> superchargerRefuses(const GroupPlan& plan) {
+std::optional<std::string> superchargerRefuses(const GroupPlan& plan, const RunSetup& setup) {
     for (const std::string& name : plan.images) {
-        std::error_code error;
-        if (!fs::is_regular_file(name, error)) return std::nullopt;
-        uintmax_t size = fs::file_size(name, error);
-        if (error) return std::nullopt;
-        int32_t length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+        std::optional<int32_t> size = imageLength(name, setup);
+        if (!size) return std::nullopt;
+        int32_t length = *size;
         if (!superchargerTakes(length)) return superchargerRefusalHint(name, length);
     }
     return std::nullopt;
@@ -219,7 +254,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     const Options& options = setup.options;
     record.plan = &plan;
     if (showsStatus(options)) say("%s -> ", plan.text.c_str());
-    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan) : std::nullopt) {
+    if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan, setup) : std::nullopt) {
         record.status = GroupStatus::skipped;
         record.message = "Invalid file size for Supercharger, skipping";
         say("%s\n", record.message.c_str());
@@ -238,6 +273,15 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
     if (options.play) record.playedOn = PlayedOn{setup.output.shownName, setup.output.interrupted};
     finishOutput(setup.output);
     return pass.blankPagesForced;
+}
+
+// Played on a terminal, each group after the first waits for Enter: the console is still
+// running the game before. Without a terminal the groups follow each other at once.
+bool readyForNextGame(const Options& options, const GroupPlan& plan) {
+    if (!options.play || plan.number < 2 || !isTerminal(0)) return true;
+    say("%s", nextGameQuestion(plan.number, options.groups.size(), plan.text).c_str());
+    flushConsole();
+    return awaitLine();
 }
 
 // A file the device cannot take is still written, as asked, and the warning says why; a raw
@@ -267,6 +311,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
     const std::vector<GroupPlan> plans = planGroups(options);
     refuseGroupsWithoutImages(plans);
+    if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
     // Played, the groups write no file; the report still is one.
     if (!options.play) {
         refuseOverwritingImages(plans);
@@ -274,12 +319,23 @@ int convertGroups(const Options& options, RunMemory* memory) {
         refuseCodedOutputsItCannotWrite(options, plans);
     }
     refuseClashingRunFiles(options, plans, memory != nullptr);
-    if (!options.play) confirmManyFiles(options);
+    if (!options.play) {
+        warnOfPrefixLikeAName(options);
+        confirmManyFiles(options, plans);
+    }
     warnOfWhatTheDeviceCannotTake(options, setup);
-    if (showsStatus(options)) printSummary(options, setup.waves);
+    if (showsStatus(options)) {
+        // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
+        Codec codec = options.play ? Codec::wav : outputCodec(output, plans.front().shownName, options.toStdout, setup.format);
+        printSummary(options, setup.waves, codec);
+    }
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
     for (const GroupPlan& plan : plans) {
+        if (!readyForNextGame(options, plan)) {
+            say("\nstopped\n");
+            return 130;
+        }
         GroupRecord& record = records.emplace_back();
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "options/refusalHints.h"
 #include "platform/platform.h"
 #include "signal/wavHeader.h"
 
@@ -187,7 +188,7 @@ void openPlayed(OutputFile& file, const std::string& device, OutputFormat format
     file.sound = openSoundStream(Direction::play, device, format.sampleRate, format.channels, format.bitsPerSample, why);
     if (!file.sound) {
         file.target = Target::none;
-        fail(Stream::out, "ERROR: unable to play: %s\n", why.c_str());
+        failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to play: %s\n", why.c_str());
     }
     file.shownName = soundDeviceName(*file.sound);
 }

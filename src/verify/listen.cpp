@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "options/refusalHints.h"
 #include "platform/platform.h"
 #include "signal/outputFile.h"
 #include "sound/soundCard.h"
@@ -75,7 +76,10 @@ void showProgress(Listening& listening, float peak) {
     if (const LoadRecord* load = loadBeingRead(listening.decoding)) {
         if (load->pages.size() + 1 == listening.shownPages) return;
         listening.shownPages = load->pages.size() + 1;
-        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, load->pages.size(), load->pagesExpected));
+        // The page being read, counted from 1 as --play and --verify count them.
+        size_t page = load->pages.size() + 1;
+        if (load->pagesExpected > 0) page = std::min(page, static_cast<size_t>(load->pagesExpected));
+        drawLiveLine(formatted("load %zu: page %zu of %d", file.verdict.loads + 1, page, load->pagesExpected));
     } else {
         listening.meterPeak = std::max(listening.meterPeak, peak);
         if (static_cast<double>(listening.frames - listening.meterShownAt) < meterSeconds * file.report.sampleRate) return;
@@ -138,7 +142,7 @@ int listenAndVerify(const Options& options) {
     // and a mono plug in a stereo socket gives it there; a mix of the two would cancel a
     // signal written --stereo=opposite.
     SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
-    if (!input) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+    if (!input) failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
     int detail = std::min(options.detail, linePerPage);
     Listening listening{options, detail, {{detail}, {}, {}, false, {}}, {}, {}};
     RecordingReport& report = listening.file.report;
@@ -147,8 +151,9 @@ int listenAndVerify(const Options& options) {
     LoadSink sink = loadSink(listening);
     openRecording(listening, rate);
     listening.file.start(report);
-    if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
     auto channels = static_cast<size_t>(soundChannels(*input));
+    if (detail > verdictOnly && channels == 2) say("stereo input, left channel read\n");
+    if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
     std::vector<float> frames(cardFrames * channels), block(cardFrames);
     while (!interruptAsked()) {
         if (!recordSamples(*input, frames.data(), cardFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());

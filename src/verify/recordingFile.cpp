@@ -10,8 +10,10 @@
 
 #include "console/console.h"
 #include "console/fileName.h"
+#include "console/shellWord.h"
 #include "image/schemes.h"
 #include "platform/platform.h"
+#include "verify/fileKind.h"
 #include "verify/rawStream.h"
 #include "verify/soundFile.h"
 
@@ -44,15 +46,21 @@ bool looksLikeSoundFile(const uint8_t* head, size_t size) {
     return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;  // an MP3 frame
 }
 
-// Why a file that is no sound file the library opens and no raw stream is not read.
-std::string notARecording(const std::string& name, long long size) {
+constexpr size_t textBlock = 512;
+
+// Why a file that is no sound file the library opens and no raw stream is not read: what
+// it is, when that shows, else how to convert audio of another format. `head` holds its
+// first bytes.
+std::string notARecording(const std::string& name, long long size, const uint8_t* head, size_t got) {
+    const char* recording = "this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams";
+    if (std::optional<std::string> kind = kindOfFile(head, got)) return name + " is " + *kind + ", not a recording: " + recording;
     if (size > 0 && size <= maxImageSize && cuttleCartTakes(static_cast<int32_t>(size))) {
-        return name + " is a cartridge image, not a recording: romsong " + name + " makes its audio";
+        return name + " is a cartridge image, not a recording: romsong " + shellWord(name) + " makes its audio";
     }
+    if (isText(head, got)) return name + " is a text file, not a recording: " + recording;
     std::string wav = std::filesystem::path(name).replace_extension(".wav").string();
     if (wav == name) wav = std::filesystem::path(name).replace_extension().string() + "-audio.wav";
-    return name + ": this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. ffmpeg -i " +
-           name + " " + wav;
+    return name + ": " + recording + "; convert it first, e.g. ffmpeg -i " + shellWord(name) + " " + shellWord(wav);
 }
 
 // The raw stream after its first `got` bytes, which are in `head`.
@@ -146,7 +154,10 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     } else if (looksLikeSoundFile(head, got)) {
         report.error = "cannot read " + name + ": not a sound file this program reads (" + reason + ")";
     } else {
+        uint8_t text[textBlock];
+        std::fseek(file.get(), 0, SEEK_SET);
+        size_t read = std::fread(text, 1, sizeof text, file.get());
         std::fseek(file.get(), 0, SEEK_END);
-        report.error = notARecording(name, std::ftell(file.get()));
+        report.error = notARecording(name, std::ftell(file.get()), text, read);
     }
 }

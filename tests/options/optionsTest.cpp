@@ -104,6 +104,7 @@ struct LateArgument {
     int status;
     std::string out;
     std::vector<std::string> written;  // the files made or changed
+    std::string err;  // the way out, on standard error
 };
 
 void PrintTo(const LateArgument& c, std::ostream* out) {
@@ -122,7 +123,7 @@ TEST_P(LateOptions, EndTheRunBeforeAnythingIsWritten) {
     RunResult result = run(args);
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_EQ(result.out, GetParam().out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().err);
     std::map<std::string, Bytes> found = files();
     EXPECT_EQ(found["game.bin"], image);
     EXPECT_EQ(found["-f4"], image);
@@ -136,16 +137,22 @@ TEST_P(LateOptions, EndTheRunBeforeAnythingIsWritten) {
 
 const std::string late = " comes after the first image: options go before the images; nothing written\n";
 
+std::string moveIt(const std::string& option) {
+    return "romsong: write " + option + " before the first image, as in romsong " + option +
+           " game.bin; an image of that name is ./" + option + "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, LateOptions, ::testing::Values(
-    LateArgument{{"game.bin", "-f2"}, 1, "ERROR: option -f2" + late, {}},
-    LateArgument{{"game.bin", "-k"}, 1, "ERROR: option -k" + late, {}},
-    LateArgument{{"game.bin", "other.bin", "-o"}, 1, "ERROR: option -o" + late, {}},
-    LateArgument{{"game.bin", "--stereo=both"}, 1, "ERROR: option --stereo=both" + late, {}},
-    LateArgument{{"game.bin", "--help"}, 1, "ERROR: option --help" + late, {}},
-    LateArgument{{"game.bin", "--"}, 1, "ERROR: option --" + late, {}},
-    LateArgument{{"game.bin", "-f4"}, 0, "Fname: game Ext: \nFname: -f4 Ext: \n", {"-f4.wav", "game.wav"}},
-    LateArgument{{"game.bin", "./-f4"}, 0, "Fname: game Ext: \nFname: ./-f4 Ext: \n", {"-f4.wav", "game.wav"}},
-    LateArgument{{"game.bin", "-q"}, 1, "Fname: game Ext: \nERROR: unable to open .bin file -q\n", {"game.wav"}}));
+    LateArgument{{"game.bin", "-f2"}, 1, "ERROR: option -f2" + late, {}, moveIt("-f2")},
+    LateArgument{{"game.bin", "-k"}, 1, "ERROR: option -k" + late, {}, moveIt("-k")},
+    LateArgument{{"game.bin", "other.bin", "-o"}, 1, "ERROR: option -o" + late, {}, moveIt("-o")},
+    LateArgument{{"game.bin", "--stereo=both"}, 1, "ERROR: option --stereo=both" + late, {}, moveIt("--stereo=both")},
+    LateArgument{{"game.bin", "--help"}, 1, "ERROR: option --help" + late, {}, moveIt("--help")},
+    LateArgument{{"game.bin", "--"}, 1, "ERROR: option --" + late, {}, moveIt("--")},
+    LateArgument{{"game.bin", "-f4"}, 0, "Fname: game Ext: \nFname: -f4 Ext: \n", {"-f4.wav", "game.wav"}, ""},
+    LateArgument{{"game.bin", "./-f4"}, 0, "Fname: game Ext: \nFname: ./-f4 Ext: \n", {"-f4.wav", "game.wav"}, ""},
+    LateArgument{{"game.bin", "-q"}, 1, "Fname: game Ext: \nERROR: unable to open .bin file -q\n", {"game.wav"},
+                 "romsong: -q: No such file or directory\n"}));
 
 class Rejects : public ScratchTest, public ::testing::WithParamInterface<Transcript> {};
 

@@ -70,8 +70,10 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
                           "Fname: roms/b Ext: \n"
                           "Fname: roms/e Ext: \n"
                           "3 converted, 0 skipped, 4 failed\n");
-    EXPECT_EQ(result.err, "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
+    EXPECT_EQ(result.err, "romsong: roms/missing.bin: No such file or directory\n"
+                          "ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, 16384, 32768, or 65536 bytes\n"
                           "romsong: roms/short.bin is 100 bytes, none of these sizes\n"
+                          "romsong: roms/gone.bin: No such file or directory\n"
                           "romsong: wav/roms/other/d.wav: Not a directory\n");
     EXPECT_EQ(readFile("wav/roms/c.wav"), hexBytes("01 02 03")) << "a failed group leaves the old file as it was";
     EXPECT_FALSE(exists("wav/roms/short.wav"));
@@ -95,10 +97,12 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
                                        "for g in r[\"groups\"])"),
               "wav/roms/a.wav converted None\n"
               "wav/roms/missing.wav failed ERROR: unable to open .bin file roms/missing.bin\n"
+              "romsong: roms/missing.bin: No such file or directory\n"
               "wav/roms/short.wav failed ERROR!  Source .bin file must be 2048, 4096, 6144, 8192, 8448, 12288, "
               "16384, 32768, or 65536 bytes\n"
               "romsong: roms/short.bin is 100 bytes, none of these sizes\n"
               "wav/roms/c.wav failed ERROR: unable to open .bin file roms/gone.bin\n"
+              "romsong: roms/gone.bin: No such file or directory\n"
               "wav/roms/other/d.wav failed ERROR: unable to create wavFile wav/roms/other/d.wav\n"
               "romsong: wav/roms/other/d.wav: Not a directory\n"
               "wav/roms/b.wav converted None\n"

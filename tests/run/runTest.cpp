@@ -149,7 +149,12 @@ TEST_P(ManyFiles, FiveGroupsOrMoreAskFirst) {
         args.push_back("g" + std::to_string(i) + ".bin");
     }
     RunResult result = run(args, c.input);
-    EXPECT_EQ(result.err, c.groups >= 5 ? "Warning! " + std::to_string(c.groups) + " .wav files will be created, Continue? (Y/N)" : "");
+    std::string count = std::to_string(c.groups);
+    // standard input is no terminal here: a refusal says how a script gets past the question
+    std::string wayOut = "\nromsong: " + count + " files are made after a y on the terminal; --yes makes them without asking\n";
+    EXPECT_EQ(result.err, c.groups >= 5 ? "Warning! " + count + " .wav files will be created, Continue? (Y/N)" +
+                                              (c.status == 0 ? "" : wayOut)
+                                        : "");
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(exists("g0.wav"), c.status == 0) << "a refusal creates no file";
     EXPECT_EQ(exists("g" + std::to_string(c.groups - 1) + ".wav"), c.status == 0);

@@ -81,6 +81,24 @@ TEST_F(CodedOutputs, EveryOtherNameAndStandardOutputStayWav) {
     EXPECT_TRUE(Bytes(piped.out.begin(), piped.out.end()) == wav);
 }
 
+// The summary names the form the run writes; WAV's line stays as it always was.
+TEST_F(CodedOutputs, TheSummaryNamesTheFormWritten) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-ogame.flac", "game.bin"}, "  Using 44khz FLAC format with a 1.00 second header tone\n"},
+        {{"-k", "-ogame.OGG", "game.bin"}, "  Using 22khz Ogg Vorbis format with a 1.00 second header tone\n"},
+        {{"--rate", "48000", "-ogame.mp3", "game.bin"}, "  Using 48khz MP3 format with a 1.00 second header tone\n"},
+        {{"-ogame.wav", "game.bin"}, "  Using 44khz .wav format with a 1.00 second header tone\n"},
+        {{"-r", "-ogame.raw", "game.bin"}, "  Using 44khz .wav format with a 1.00 second header tone\n"},
+        {{"-ogame.flac", "game.bin", "other.bin"}, "  Using 44khz .wav format with a 1.00 second header tone\n"},
+    };
+    writeFile("other.bin", readFile("game.bin"));
+    for (const auto& [args, line] : cases) {
+        RunResult result = run(args);
+        ASSERT_EQ(result.status, 0) << args[0];
+        EXPECT_EQ(result.out.substr(result.out.find('\n') + 1, line.size()), line) << args[0];
+    }
+}
+
 TEST_F(CodedOutputs, RawRefusesTheseNamesAndAFailedOneKeepsTheOldFile) {
     writeFile("game.flac", hexBytes("01 02 03"));
     RunResult raw = run({"-d0", "-r", "-ogame.flac", "game.bin"});

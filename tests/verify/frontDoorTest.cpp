@@ -50,12 +50,36 @@ INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
     Door{"phoneRecording", "printf '\\0\\0\\0\\040ftypM4A isom' > rec.m4a", "rec.m4a", 2, "",
          "romsong: rec.m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
          "ffmpeg -i rec.m4a rec.wav\n"},
+    // the commands suggested are quoted for the shell
+    Door{"phoneRecordingWithBlanks", "printf '\\0\\0\\0\\040ftypM4A isom' > 'My Rec (1).m4a'", "My Rec (1).m4a", 2, "",
+         "romsong: My Rec (1).m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, "
+         "e.g. ffmpeg -i 'My Rec (1).m4a' 'My Rec (1).wav'\n"},
     Door{"cartridgeImage", "true", "game.bin", 2, "",
          "romsong: game.bin is a cartridge image, not a recording: romsong game.bin makes its audio\n"},
+    Door{"cartridgeImageWithBlanks", "mkdir roms && cp game.bin 'roms/Ms. Pac-Man (USA).bin'", "roms/Ms. Pac-Man (USA).bin", 2, "",
+         "romsong: roms/Ms. Pac-Man (USA).bin is a cartridge image, not a recording: romsong 'roms/Ms. Pac-Man (USA).bin' "
+         "makes its audio\n"},
+    // what is no audio at all is named for what it is, with no advice to convert it
     Door{"text", "echo 'some notes' > notes.txt", "notes.txt", 2, "",
-         "romsong: notes.txt: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
-         "ffmpeg -i notes.txt notes.wav\n"}
+         "romsong: notes.txt is a text file, not a recording: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw "
+         "streams\n"},
+    Door{"jpeg", "printf '\\377\\330\\377\\340\\0\\020JFIF\\0' > photo.jpg", "photo.jpg", 2, "",
+         "romsong: photo.jpg is a JPEG picture, not a recording: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw "
+         "streams\n"},
+    Door{"png", "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR' > shot.png", "shot.png", 2, "",
+         "romsong: shot.png is a PNG picture, not a recording: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw "
+         "streams\n"},
+    Door{"zip", "cp game.bin g.bin && python3 -m zipfile -c roms.zip g.bin", "roms.zip", 2, "",
+         "romsong: roms.zip is a ZIP archive, not a recording: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw "
+         "streams\n"}
 ));
+
+TEST_F(FrontDoor, WithNoFileSaysWhatToGiveIt) {
+    RunResult result = run({"--verify"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("romsong: no file named: give it the file you play or a recording of it, as in romsong "
+                               "--verify game.wav\nusage: romsong --verify ", 0), 0u) << result.err;
+}
 
 // "-" is standard input: redirected from a file it is read as that file is, raw streams
 // and FLAC included; from a pipe the sound files that can be read from one are, and for the
