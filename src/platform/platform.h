@@ -144,3 +144,9 @@ void restoreErrorStream(int saved);
 void* openLibrary(const char* name, std::string& why);
 // The address of one of its functions, or null with the reason in `why`.
 void* librarySymbol(void* library, const char* name, std::string& why);
+// Sets `call` to the library's function of that name; false, with the reason, when it has none.
+template <typename Function>
+bool loadCall(void* library, const char* name, Function& call, std::string& why) {
+    call = reinterpret_cast<Function>(librarySymbol(library, name, why));
+    return call != nullptr;
+}

@@ -10,12 +10,11 @@ bool loadSoundLibrary(std::string& why) {
     if (!tried) {
         tried = true;
         void* library = openLibrary(ROMSONG_SNDFILE_LIBRARY, failure);
-#define ROMSONG_SNDFILE_LOAD(name)                                                                              \
-    if (library && !(sndfile.name = reinterpret_cast<decltype(sndfile.name)>(librarySymbol(library, #name, failure)))) \
-        library = nullptr;
+        bool loaded = library != nullptr;
+#define ROMSONG_SNDFILE_LOAD(name) loaded = loaded && loadCall(library, #name, sndfile.name, failure);
         ROMSONG_SNDFILE_CALLS(ROMSONG_SNDFILE_LOAD)
 #undef ROMSONG_SNDFILE_LOAD
-        if (!library) sndfile = SoundLibrary{};
+        if (!loaded) sndfile = SoundLibrary{};
     }
     if (sndfile.sf_open) return true;
     why = "the sound file library cannot be loaded: " + failure;

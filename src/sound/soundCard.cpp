@@ -40,11 +40,11 @@ bool loadPortAudio(std::string& why) {
     if (!tried) {
         tried = true;
         void* library = openLibrary(ROMSONG_PORTAUDIO_LIBRARY, failure);
-#define PORTAUDIO_LOAD(name) \
-    if (library && !(pa.name = reinterpret_cast<decltype(pa.name)>(librarySymbol(library, #name, failure)))) library = nullptr;
+        bool loaded = library != nullptr;
+#define PORTAUDIO_LOAD(name) loaded = loaded && loadCall(library, #name, pa.name, failure);
         PORTAUDIO_CALLS(PORTAUDIO_LOAD)
 #undef PORTAUDIO_LOAD
-        if (!library) pa = PortAudio{};
+        if (!loaded) pa = PortAudio{};
     }
     if (pa.Pa_Initialize) return true;
     why = "the sound card's library cannot be loaded: " + failure;
