@@ -12,6 +12,7 @@
 #include "console/fileName.h"
 #include "image/schemes.h"
 #include "platform/platform.h"
+#include "verify/ffmpegFile.h"
 #include "verify/rawStream.h"
 #include "verify/soundFile.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr double lowestRate = 8000, highestRate = 192000;
 constexpr size_t rawBlock = 1 << 16;
-constexpr size_t headSize = 4;
+constexpr size_t headSize = 12;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -44,15 +45,31 @@ bool looksLikeSoundFile(const uint8_t* head, size_t size) {
     return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;  // an MP3 frame
 }
 
-// Why a file that is no sound file the library opens and no raw stream is not read.
-std::string notARecording(const std::string& name, long long size) {
+// Whether the file starts like a recording of a phone or a browser, which FFmpeg's
+// libraries read: an MP4 box (M4A, 3GP), Matroska (WebM), AMR or bare AAC; or Ogg, for
+// the codecs inside it that libsndfile does not read.
+bool looksLikeMediaFile(const uint8_t* head, size_t size) {
+    static const char* const magics[] = {"\x1A\x45\xDF\xA3", "#!AMR", "OggS"};
+    for (const char* magic : magics) {
+        size_t length = std::strlen(magic);
+        if (size >= length && std::memcmp(head, magic, length) == 0) return true;
+    }
+    bool mp4Box = size >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0;
+    bool aac = size >= 2 && head[0] == 0xFF && (head[1] & 0xF6) == 0xF0;  // an ADTS frame
+    return mp4Box || aac;
+}
+
+// Why a file that is no sound file the libraries open and no raw stream is not read;
+// `media`: it starts like a phone's recording, which this build cannot read.
+std::string notARecording(const std::string& name, long long size, bool media) {
     if (size > 0 && size <= maxImageSize && cuttleCartTakes(static_cast<int32_t>(size))) {
         return name + " is a cartridge image, not a recording: romsong " + name + " makes its audio";
     }
     std::string wav = std::filesystem::path(name).replace_extension(".wav").string();
     if (wav == name) wav = std::filesystem::path(name).replace_extension().string() + "-audio.wav";
-    return name + ": this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. ffmpeg -i " +
-           name + " " + wav;
+    std::string lacking = media ? " (built without FFmpeg's libraries, it reads no M4A, 3GP, Opus or WebM)" : "";
+    return name + ": this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams" + lacking +
+           "; convert it first, e.g. ffmpeg -i " + name + " " + wav;
 }
 
 // The raw stream after its first `got` bytes, which are in `head`.
@@ -95,8 +112,8 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
     handOn(true);
 }
 
-void decodeAudio(SoundFile& sound, Channel channel, bool keepData, RecordingReport& report, const LoadSink& sink) {
-    SampleSource source = sourceOf(sound);
+void decodeAudio(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
+                 const LoadSink& sink) {
     if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
         report.error = formatted("cannot read %s: its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
                                  report.name.c_str(), source.sampleRate, lowestRate, highestRate);
@@ -120,7 +137,7 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     bool once = !standardInput && isSpecialFile(name);
     std::string reason;
     if (!once) {
-        if (SoundFilePointer sound = openSoundFile(path, reason)) return decodeAudio(*sound, channel, keepData, report, sink);
+        if (SoundFilePointer sound = openSoundFile(path, reason)) return decodeAudio(sourceOf(*sound), channel, keepData, report, sink);
     }
     if (pipedIn) {
         report.error = "cannot read -: no sound file that can be read from a pipe (" + reason + "); pipe a raw stream "
@@ -134,6 +151,7 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     }
     uint8_t head[headSize] = {};
     size_t got = std::fread(head, 1, sizeof head, file.get());
+    bool phoneForm = looksLikeMediaFile(head, got), readableMedia = phoneForm && readsMediaFiles();
     if (std::ferror(file.get())) {
         report.error = "cannot read " + name + ": " + std::strerror(errno);
     } else if (got == 0 && !once) {
@@ -143,10 +161,12 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     } else if (once) {
         report.error = "cannot read " + name + ": a pipe or device is read only once, and this one does not begin as a "
                        "raw stream; save the recording to a file and verify that";
-    } else if (looksLikeSoundFile(head, got)) {
+    } else if (MediaFilePointer media = readableMedia ? openMediaFile(path, reason) : nullptr) {
+        decodeAudio(sourceOf(*media), channel, keepData, report, sink);
+    } else if (looksLikeSoundFile(head, got) || readableMedia) {
         report.error = "cannot read " + name + ": not a sound file this program reads (" + reason + ")";
     } else {
         std::fseek(file.get(), 0, SEEK_END);
-        report.error = notARecording(name, std::ftell(file.get()));
+        report.error = notARecording(name, std::ftell(file.get()), phoneForm);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "../testSupport.h"
+#include "verify/ffmpegFile.h"
 
 namespace {
 
@@ -47,9 +48,13 @@ INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
     Door{"zeroDevice", "true", "/dev/zero", 2, "",
          "romsong: cannot read /dev/zero: a pipe or device is read only once, and this one does not begin as a raw "
          "stream; save the recording to a file and verify that\n"},
+    // read through FFmpeg's libraries where the program is built with them (tests/verify/ffmpegFileTest.cpp)
     Door{"phoneRecording", "printf '\\0\\0\\0\\040ftypM4A isom' > rec.m4a", "rec.m4a", 2, "",
-         "romsong: rec.m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
-         "ffmpeg -i rec.m4a rec.wav\n"},
+         readsMediaFiles() ? "romsong: cannot read rec.m4a: not a sound file this program reads (Invalid data found "
+                             "when processing input)\n"
+                           : "romsong: rec.m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams (built "
+                             "without FFmpeg's libraries, it reads no M4A, 3GP, Opus or WebM); convert it first, e.g. "
+                             "ffmpeg -i rec.m4a rec.wav\n"},
     Door{"cartridgeImage", "true", "game.bin", 2, "",
          "romsong: game.bin is a cartridge image, not a recording: romsong game.bin makes its audio\n"},
     Door{"text", "echo 'some notes' > notes.txt", "notes.txt", 2, "",
