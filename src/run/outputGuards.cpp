@@ -17,7 +17,7 @@ void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
 void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     std::set<std::string> imageKeys;
     for (const GroupPlan& plan : plans) {
-        for (const std::string& name : plan.images) imageKeys.insert(fileKey(name));
+        for (const std::string& name : filesRead(plan)) imageKeys.insert(fileKey(name));
     }
     for (const GroupPlan& plan : plans) {
         const char* name = plan.shownName.c_str();

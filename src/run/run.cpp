@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "console/console.h"
 #include "image/analysis.h"
+#include "image/archive.h"
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
@@ -29,8 +29,6 @@
 #include "verify/listen.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // What is fixed for the whole run once the options are known.
 struct RunSetup {
@@ -54,10 +52,15 @@ struct GroupPass {
     size_t load = 0;                  // the image being sent, from 0, for the line shown while playing
 };
 
-// Reads the whole image (at most its first 65536 bytes); its length is the file's.
-ImageBytes readImage(const std::string& name, uint8_t* buffer) {
+// Reads the whole image (at most its first 65536 bytes); its length is the file's, or the
+// archive entry's it is.
+ImageBytes readImage(const std::string& name, const std::optional<ArchivedImage>& archived, uint8_t* buffer) {
     ImageBytes image{buffer, 0};
-    if (std::optional<ImageFileFault> fault = readImageFile(name, buffer, image)) {
+    if (archived) {
+        std::optional<std::string> fault = archived->fault;
+        if (fault->empty()) fault = readArchiveEntry(archived->archive, archived->entry, buffer, image);
+        if (fault) fail(Stream::out, "ERROR: %s\n", fault->c_str());
+    } else if (std::optional<ImageFileFault> fault = readImageFile(name, buffer, image)) {
         fail(Stream::out, "ERROR: %s\n", fault->message.c_str());
     }
     return image;
@@ -142,12 +145,17 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     const Options& options = setup.options;
     const std::vector<std::string>& names = plan.images;
     for (size_t i = 0; i < names.size() && !stopped(setup); ++i) {
-        ImageBytes image = readImage(names[i], setup.image->data());
+        ImageBytes image = readImage(names[i], plan.archived[i], setup.image->data());
         if (!outputOpen(setup.output)) createOutput(plan, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(*setup.encoder, setup.choices.clearingSeconds);
-        if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
+        if (pass.record) {
+            pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
+            if (const std::optional<ArchivedImage>& archived = plan.archived[i]) {
+                pass.record->images.back().archive = ArchiveRecord{archived->archive, archived->entry.name};
+            }
+        }
         pass.load = i;
         sendLoad(analysis.info, image, setup, plan, pass);
         pass.blankPagesForced = analysis.info.blankPagesSent;
@@ -186,10 +194,10 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
     double clearing = setup.choices.clearingSeconds * setup.choices.outputRate;
     double most = (std::isfinite(clearing) ? std::max(0.0, clearing) : 0.0) + 2 * setup.waves.clearingCycle.length + 1;
     most *= static_cast<double>(setup.encoder->frames.size);
-    for (const std::string& name : plan.images) {
-        std::error_code error;
-        uintmax_t size = std::min<uintmax_t>(std::filesystem::file_size(name, error), maxImageSize);
-        double pages = error ? maxImageSize / imagePageSize : static_cast<double>((size + imagePageSize - 1) / imagePageSize);
+    for (size_t i = 0; i < plan.images.size(); ++i) {
+        std::optional<uintmax_t> length = imageLength(plan, i);
+        uintmax_t size = std::min<uintmax_t>(length.value_or(maxImageSize), maxImageSize);
+        double pages = static_cast<double>((size + imagePageSize - 1) / imagePageSize);
         // the tone, its sync byte, the header record, a record for every page and the tone after
         double streamBytes = tones.headerTone + 1 + headerRecordSize + pages * pageRecordSize +
                              std::max(tones.gapTone, tones.trailerTone);
@@ -203,13 +211,11 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
 // an image that cannot be examined, which the conversion then reports. Returns what to
 // do about the first image it does not take, or nothing when it takes them all.
 std::optional<std::string> superchargerRefuses(const GroupPlan& plan) {
-    for (const std::string& name : plan.images) {
-        std::error_code error;
-        if (!fs::is_regular_file(name, error)) return std::nullopt;
-        uintmax_t size = fs::file_size(name, error);
-        if (error) return std::nullopt;
-        int32_t length = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
-        if (!superchargerTakes(length)) return superchargerRefusalHint(name, length);
+    for (size_t i = 0; i < plan.images.size(); ++i) {
+        std::optional<uintmax_t> size = imageLength(plan, i);
+        if (!size) return std::nullopt;
+        int32_t length = *size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(*size);
+        if (!superchargerTakes(length)) return superchargerRefusalHint(plan.images[i], length);
     }
     return std::nullopt;
 }
@@ -218,6 +224,7 @@ std::optional<std::string> superchargerRefuses(const GroupPlan& plan) {
 bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesForced, GroupRecord& record) {
     const Options& options = setup.options;
     record.plan = &plan;
+    for (const std::string& note : plan.notes) sayError("romsong: %s\n", note.c_str());
     if (showsStatus(options)) say("%s -> ", plan.text.c_str());
     if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan) : std::nullopt) {
         record.status = GroupStatus::skipped;
