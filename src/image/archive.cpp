@@ -163,7 +163,9 @@ std::optional<std::string> readArchiveEntry(const std::string& path, const Archi
 
 bool isArchiveName(const std::string&) { return false; }
 
-ArchiveListing listArchive(const std::string& path) { return {{}, path + " is an archive, which the page unpacks itself", false}; }
+ArchiveListing listArchive(const std::string& path) {
+    return {{}, path + " is an archive, which the page unpacks itself", false};
+}
 
 std::optional<std::string> readArchiveEntry(const std::string& path, const ArchiveEntry&, uint8_t*, ImageBytes&) {
     return path + " is an archive, which the page unpacks itself";

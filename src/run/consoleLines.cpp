@@ -4,9 +4,8 @@
 #include "image/schemeTable.h"
 #include "signal/streamFormat.h"
 
-void printSummary(const Options& options, const Waveforms& waves) {
-    size_t groups = options.groups.size();
-    say("Converting %zu file%s for use with the %s:\n", groups, groups >= 2 ? "s" : "",
+void printSummary(const Options& options, const Waveforms& waves, size_t files) {
+    say("Converting %zu file%s for use with the %s:\n", files, files >= 2 ? "s" : "",
         options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
     say("  Using %dkhz .wav format", options.outputRate / 1000);
     say(" with a %0.2f second header tone\n", static_cast<double>(options.headerSecs));

@@ -23,7 +23,8 @@ inline bool listsPages(const Options& options) { return options.detail > 2; }
 
 constexpr int meterWidth = 32;
 
-void printSummary(const Options& options, const Waveforms& waves);
+// The run's first lines; `files`: the groups planned, one file each.
+void printSummary(const Options& options, const Waveforms& waves, size_t files);
 void printDiagnostics(const ImageInfo& info);
 void printPageDetail(uint8_t pageAndBank, uint8_t checksum);
 // The meter after page `page` of a load that sends `pages`: "[", width "*" or "-", "]",

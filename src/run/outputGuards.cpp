@@ -63,9 +63,9 @@ void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<G
     }
 }
 
-void confirmManyFiles(const Options& options) {
-    if (options.groups.size() <= 4 || options.assumeYes) return;
-    sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", options.groups.size());
+void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans) {
+    if (plans.size() <= 4 || options.assumeYes) return;
+    sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", plans.size());
     int answer = std::getchar();
     if (answer != 'y' && answer != 'Y') endProcess(1);
 }

@@ -17,5 +17,6 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans);
 // Refuses a name that asks for compressed audio (.flac, .ogg, .mp3) with raw output, or at
 // a rate its form has not.
 void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans);
-// Five or more files are made only when the user says so.
-void confirmManyFiles(const Options& options);
+// Five or more files are made only when the user says so; an archive of several images
+// makes a file for each.
+void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans);

@@ -281,9 +281,9 @@ int convertGroups(const Options& options, RunMemory* memory) {
         refuseCodedOutputsItCannotWrite(options, plans);
     }
     refuseClashingRunFiles(options, plans, memory != nullptr);
-    if (!options.play) confirmManyFiles(options);
+    if (!options.play) confirmManyFiles(options, plans);
     warnOfWhatTheDeviceCannotTake(options, setup);
-    if (showsStatus(options)) printSummary(options, setup.waves);
+    if (showsStatus(options)) printSummary(options, setup.waves, plans.size());
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
     for (const GroupPlan& plan : plans) {

@@ -137,7 +137,8 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     bool once = !standardInput && isSpecialFile(name);
     std::string reason;
     if (!once) {
-        if (SoundFilePointer sound = openSoundFile(path, reason)) return decodeAudio(sourceOf(*sound), channel, keepData, report, sink);
+        SoundFilePointer sound = openSoundFile(path, reason);
+        if (sound) return decodeAudio(sourceOf(*sound), channel, keepData, report, sink);
     }
     if (pipedIn) {
         report.error = "cannot read -: no sound file that can be read from a pipe (" + reason + "); pipe a raw stream "

@@ -73,8 +73,8 @@ TEST_F(Archives, SeveralImagesAreAGroupEachNamedAfterItsEntry) {
     std::string list(playlist.begin(), playlist.end()), json(report.begin(), report.end());
     EXPECT_NE(list.find(",a (pack.zip)\na.wav\n"), std::string::npos) << list;
     EXPECT_NE(list.find(",b (pack.zip)\nb.wav\n"), std::string::npos) << list;
-    for (const char* field : {"\"group\": \"pack.zip:roms/a.bin\"", "\"name\": \"pack.zip:roms/a.bin\"", "\"archive\": \"pack.zip\"",
-                              "\"entry\": \"roms/a.bin\"", "\"entry\": \"b.bin\""}) {
+    for (const char* field : {"\"group\": \"pack.zip:roms/a.bin\"", "\"name\": \"pack.zip:roms/a.bin\"",
+                              "\"archive\": \"pack.zip\"", "\"entry\": \"roms/a.bin\"", "\"entry\": \"b.bin\""}) {
         EXPECT_NE(json.find(field), std::string::npos) << field << "\n" << json;
     }
     // one -o name for two groups is refused; a folder takes them both
@@ -82,9 +82,24 @@ TEST_F(Archives, SeveralImagesAreAGroupEachNamedAfterItsEntry) {
     EXPECT_EQ(named.status, 1);
     EXPECT_EQ(named.out, "ERROR: pack.zip:roms/a.bin and pack.zip:b.bin would both write one.wav; nothing written\n");
     EXPECT_FALSE(exists("one.wav"));
-    ASSERT_EQ(run({"-d0", "-oout/", "pack.zip"}).status, 0);
+    RunResult folder = run({"-oout/", "pack.zip"});
+    ASSERT_EQ(folder.status, 0);
+    EXPECT_EQ(folder.out.rfind("Converting 2 files for use with the Cuttle Cart:\n", 0), 0u) << folder.out;
     EXPECT_EQ(readFile("out/a.wav"), readFile("a.wav"));
     EXPECT_EQ(readFile("out/b.wav"), readFile("b.wav"));
+}
+
+// Five files or more are made only when the user says so, however few the arguments.
+TEST_F(Archives, FiveImagesAskFirst) {
+    std::vector<Entry> entries;
+    for (uint32_t i = 0; i < 5; ++i) entries.push_back({"g" + std::to_string(i) + ".bin", startingImage(2048, 40 + i)});
+    writeArchive(path("five.zip"), ArchiveForm::zip, entries);
+    RunResult result = run({"-d0", "five.zip"}, "n\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Warning! 5 .wav files will be created, Continue? (Y/N)");
+    EXPECT_EQ(wavFiles(), std::vector<std::string>{});
+    EXPECT_EQ(run({"-d0", "five.zip"}, "y\n").status, 0);
+    EXPECT_EQ(wavFiles().size(), 5u);
 }
 
 TEST_F(Archives, RefusedWithAMessageAndNothingWritten) {

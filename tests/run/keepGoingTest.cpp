@@ -122,10 +122,11 @@ TEST_F(Collection, KeepGoingThroughAFolderOfArchives) {
     fs::create_directories(path("zips"));
     writeArchive(path("zips/Adventure.zip"), ArchiveForm::zip, {{"adventure.bin", startingImage(4096, 31)}});
     writeArchive(path("zips/big.zip"), ArchiveForm::zip, {{"big.bin", Bytes(3 << 19, 0)}});
-    writeArchive(path("zips/pack.zip"), ArchiveForm::zip, {{"a.bin", startingImage(2048, 32)}, {"b.bin", startingImage(2048, 33)}});
+    writeArchive(path("zips/pack.zip"), ArchiveForm::zip,
+                 {{"a.bin", startingImage(2048, 32)}, {"b.bin", startingImage(2048, 33)}});
     writeArchive(path("zips/text.zip"), ArchiveForm::zip, {{"notes.txt", hexBytes("41 42 0a")}});
-    RunResult result = run({"--keep-going", "--report", "r.json", "--playlist", "p.m3u", "-d0", "zips/Adventure.zip",
-                            "zips/big.zip", "zips/pack.zip", "zips/text.zip"});
+    RunResult result = run({"--keep-going", "--yes", "--report", "r.json", "--playlist", "p.m3u", "-d0",
+                            "zips/Adventure.zip", "zips/big.zip", "zips/pack.zip", "zips/text.zip"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Fname: zips/Adventure Ext: \n"
                           "ERROR: zips/big.zip holds big.bin, over 1 MiB: no image is that large\n"
