@@ -1,7 +1,8 @@
 // Recordings in the forms phones and browsers write, read through FFmpeg's libraries: each
 // gives back the image its WAV was made from, at a margin near the WAV's, and the very
 // report that ffmpeg's own decoding of it into a float WAV gives, so that every sample
-// reaches the decoder as the file holds it, at its own rate, in its own channels.
+// reaches the decoder as the file holds it, at its own rate, in its own channels. A
+// lossless one gives the very report of the WAV itself.
 #include <cstdlib>
 #include <regex>
 
@@ -38,6 +39,7 @@ TEST_F(PhoneRecordings, VerifyAndDecodeAsTheSamplesTheyHold) {
         {"webm.webm", "-i game.wav -b:a 192k"},
     };
     for (const auto& [file, made] : forms) {
+        SCOPED_TRACE(file);
         std::string name = file, base = name.substr(0, name.find('.'));
         ASSERT_TRUE(shell(std::string("ffmpeg -loglevel error -y ") + made + " " + name)) << name;
         RunResult result = run({"--verify", "--decode", "-d0", name});
@@ -50,6 +52,9 @@ TEST_F(PhoneRecordings, VerifyAndDecodeAsTheSamplesTheyHold) {
                   reportWithoutName(run({"--verify", "--json", base + "-decoded.wav"}), base + "-decoded.wav"))
             << name;
     }
+    ASSERT_TRUE(shell("ffmpeg -loglevel error -y -i game.wav -c:a alac alac.m4a"));
+    EXPECT_EQ(reportWithoutName(run({"--verify", "--json", "alac.m4a"}), "alac.m4a"),
+              reportWithoutName(run({"--verify", "--json", "game.wav"}), "game.wav"));
 }
 
 // A file that holds no audio says so (a damaged one is among the verifier's front-door cases).
