@@ -1,5 +1,9 @@
 #include "image/archive.h"
 
+#include <filesystem>
+
+#include "image/schemes.h"
+
 // The page unpacks a zip file itself and hands the converter the images inside: its
 // WebAssembly has no libarchive, and opens no archive.
 #ifndef __EMSCRIPTEN__
@@ -10,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "console/fileName.h"
@@ -172,3 +175,23 @@ std::optional<std::string> readArchiveEntry(const std::string& path, const Archi
 }
 
 #endif
+
+bool opensAsArchive(const std::string& name) {
+    std::error_code error;
+    return isArchiveName(name) && std::filesystem::is_regular_file(name, error);
+}
+
+ArchiveImages imagesIn(const std::string& path) {
+    ArchiveListing listing = listArchive(path);
+    ArchiveImages found{{}, {}, listing.fault.value_or(""), listing.bare};
+    for (const ArchiveEntry& entry : listing.entries) {
+        if (entry.size > 0 && entry.size <= maxImageSize && cuttleCartTakes(static_cast<int32_t>(entry.size))) {
+            found.images.push_back(entry);
+        } else {
+            found.notes.push_back(path + ": " + entry.name + " skipped: " + std::to_string(entry.size) +
+                                  " bytes, not the size of an image");
+        }
+    }
+    if (found.fault.empty() && found.images.empty()) found.fault = path + " holds no image";
+    return found;
+}

@@ -36,3 +36,17 @@ ArchiveListing listArchive(const std::string& path);
 // Reads the entry into `buffer` (maxImageSize bytes) and sets `image`; the reason when it cannot.
 std::optional<std::string> readArchiveEntry(const std::string& path, const ArchiveEntry& entry, uint8_t* buffer,
                                             ImageBytes& image);
+
+// Whether the name is an archive's and a regular file: what is opened as an archive.
+bool opensAsArchive(const std::string& name);
+
+// What an archive given as an image holds, by its entries' sizes: its images, a note on each
+// entry skipped ("pack.zip: notes.txt skipped: 11 bytes, not the size of an image"), or the
+// fault that leaves it none.
+struct ArchiveImages {
+    std::vector<ArchiveEntry> images;
+    std::vector<std::string> notes;
+    std::string fault;
+    bool bare = false;  // as ArchiveListing's
+};
+ArchiveImages imagesIn(const std::string& path);

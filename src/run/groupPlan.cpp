@@ -2,37 +2,11 @@
 
 #include <filesystem>
 
-#include "image/schemes.h"
 #include "run/outputNames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What an archive given as an image holds: its images, a note on each entry skipped, or
-// the fault that leaves it none.
-struct ArchiveImages {
-    std::vector<ArchiveEntry> images;
-    std::vector<std::string> notes;
-    std::string fault;
-    bool bare = false;
-};
-
-// The entries whose size is an image's are its images; the rest are skipped, each with its size.
-ArchiveImages imagesIn(const std::string& path) {
-    ArchiveListing listing = listArchive(path);
-    ArchiveImages found{{}, {}, listing.fault.value_or(""), listing.bare};
-    for (const ArchiveEntry& entry : listing.entries) {
-        if (entry.size > 0 && entry.size <= maxImageSize && cuttleCartTakes(static_cast<int32_t>(entry.size))) {
-            found.images.push_back(entry);
-        } else {
-            found.notes.push_back(path + ": " + entry.name + " skipped: " + std::to_string(entry.size) +
-                                  " bytes, not the size of an image");
-        }
-    }
-    if (found.fault.empty() && found.images.empty()) found.fault = path + " holds no image";
-    return found;
-}
 
 // An archive image's name in messages and records: "pack.zip:a.bin".
 std::string archivedName(const std::string& archive, const ArchiveEntry& entry) { return archive + ":" + entry.name; }
@@ -81,11 +55,6 @@ std::optional<std::string> takeArchive(GroupPlan& plan, size_t i, const ArchiveI
     plan.images[i] = archivedName(archive, archived.entry);
     if (i != 0) return std::nullopt;
     return found.bare ? entryBaseName(archive, archived.entry) : baseNameOf(archive);
-}
-
-bool opensAsArchive(const std::string& name) {
-    std::error_code error;
-    return isArchiveName(name) && fs::is_regular_file(name, error);
 }
 
 // The group of `text`, its archives taken as the images they hold; or, for an archive
