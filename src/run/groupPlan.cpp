@@ -68,7 +68,7 @@ void planGroup(const std::string& text, const Options& options, std::vector<Grou
     for (size_t i = 0; i < plan.images.size(); ++i) {
         if (!opensAsArchive(plan.images[i])) continue;
         ArchiveImages found = imagesIn(plan.images[i]);
-        if (plan.images.size() == 1 && found.images.size() >= 2) return planEachImage(text, found, options, plans);
+        if (plan.images.size() == 1 && found.images.size() >= 2) return planEachImage(plan.images[0], found, options, plans);
         if (std::optional<std::string> archiveBase = takeArchive(plan, i, found)) baseName = *archiveBase;
     }
     nameOutput(plan, baseName, options);

@@ -87,6 +87,9 @@ TEST_F(Archives, SeveralImagesAreAGroupEachNamedAfterItsEntry) {
     EXPECT_EQ(folder.out.rfind("Converting 2 files for use with the Cuttle Cart:\n", 0), 0u) << folder.out;
     EXPECT_EQ(readFile("out/a.wav"), readFile("a.wav"));
     EXPECT_EQ(readFile("out/b.wav"), readFile("b.wav"));
+    // a group text of the archive and an empty piece is the archive alone
+    ASSERT_EQ(run({"-d0", "-oplus/", "pack.zip+"}).status, 0);
+    EXPECT_EQ(readFile("plus/b.wav"), readFile("b.wav"));
 }
 
 // Five files or more are made only when the user says so, however few the arguments.
