@@ -166,6 +166,12 @@ std::optional<std::string> ScratchTest::shell(const std::string& command) const 
     return slurp(dir / ".shell");
 }
 
+std::string reportWithoutName(const RunResult& result, const std::string& name) {
+    std::string text = result.out;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) text.erase(at, name.size());
+    return text;
+}
+
 std::string sourceFile(const std::string& relativePath) {
     return slurp(fs::path(SOURCE_DIR) / "tests" / relativePath);
 }

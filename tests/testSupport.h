@@ -55,6 +55,10 @@ protected:
     std::filesystem::path dir;
 };
 
+// A run's standard output with every mention of the file `name` taken out, to compare
+// the reports of two files of the same samples.
+std::string reportWithoutName(const RunResult& result, const std::string& name);
+
 // A file beside the tests, read whole.
 std::string sourceFile(const std::string& relativePath);
 

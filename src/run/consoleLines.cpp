@@ -5,9 +5,8 @@
 #include "signal/codedFile.h"
 #include "signal/streamFormat.h"
 
-void printSummary(const Options& options, const Waveforms& waves, Codec codec) {
-    size_t groups = options.groups.size();
-    say("Converting %zu file%s for use with the %s:\n", groups, groups >= 2 ? "s" : "",
+void printSummary(const Options& options, const Waveforms& waves, Codec codec, size_t files) {
+    say("Converting %zu file%s for use with the %s:\n", files, files >= 2 ? "s" : "",
         options.cartType == 's' ? "Supercharger" : "Cuttle Cart");
     say("  Using %dkhz %s format", options.outputRate / 1000, codec == Codec::wav ? ".wav" : codecName(codec));
     say(" with a %0.2f second header tone\n", static_cast<double>(options.headerSecs));

@@ -25,9 +25,9 @@ inline bool listsPages(const Options& options) { return options.detail > 2; }
 
 constexpr int meterWidth = 32;
 
-// The summary lines before the first group; they name the form the run writes (".wav",
-// "FLAC", "Ogg Vorbis", "MP3").
-void printSummary(const Options& options, const Waveforms& waves, Codec codec);
+// The summary lines before the first group: `files`, the groups planned, one file each;
+// they name the form the run writes (".wav", "FLAC", "Ogg Vorbis", "MP3").
+void printSummary(const Options& options, const Waveforms& waves, Codec codec, size_t files);
 void printDiagnostics(const ImageInfo& info);
 void printPageDetail(uint8_t pageAndBank, uint8_t checksum);
 // The meter after page `page` of a load that sends `pages`: "[", width "*" or "-", "]",

@@ -4,7 +4,7 @@
 
 ImageRecord recordOf(const std::string& name, ImageBytes image, const ImageInfo& info, uint64_t loadStart) {
     size_t bytes = static_cast<size_t>(image.size);
-    return {name, info, fileCrc32(image.data, bytes), imageCrc(image.data, bytes), loadStart};
+    return {name, info, fileCrc32(image.data, bytes), imageCrc(image.data, bytes), loadStart, std::nullopt};
 }
 
 size_t countOf(const std::vector<GroupRecord>& records, GroupStatus status) {

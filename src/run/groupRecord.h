@@ -10,12 +10,19 @@
 #include "image/imageInfo.h"
 #include "run/groupPlan.h"
 
+// Where in an archive an image was.
+struct ArchiveRecord {
+    std::string archive;  // the archive's path as given
+    std::string entry;    // the image's path inside it
+};
+
 struct ImageRecord {
-    std::string name;                // the image's path as given
+    std::string name;                // the image's path as given; "pack.zip:a.bin" for one in an archive
     ImageInfo info;                  // what its analysis found
     uint32_t fileCrc = 0;            // the common CRC-32 of the file's bytes
     uint32_t identificationCrc = 0;  // the image CRC known images are looked up by
     uint64_t loadStart = 0;          // the sample that begins its load's header tone
+    std::optional<ArchiveRecord> archive;  // the archive it was read from, if any
 };
 
 // The image as its load sends it; `loadStart` counts the samples before its header tone.

@@ -38,7 +38,7 @@ void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<Gr
 void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     std::set<std::string> imageKeys;
     for (const GroupPlan& plan : plans) {
-        for (const std::string& name : plan.images) imageKeys.insert(fileKey(name));
+        for (const std::string& name : filesRead(plan)) imageKeys.insert(fileKey(name));
     }
     for (const GroupPlan& plan : plans) {
         const char* name = plan.shownName.c_str();
@@ -93,17 +93,17 @@ void warnOfPrefixLikeAName(const Options& options) {
 }
 
 void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans) {
-    if (options.groups.size() <= 4 || options.assumeYes) return;
+    if (plans.size() <= 4 || options.assumeYes) return;
     for (const GroupPlan& plan : plans) {
         if (std::find(plan.images.begin(), plan.images.end(), "-") == plan.images.end()) continue;
-        failWithHint(formatted(refusalHints::manyFilesUnanswered, options.groups.size()), Stream::out,
+        failWithHint(formatted(refusalHints::manyFilesUnanswered, plans.size()), Stream::out,
                      "ERROR: the image - takes standard input, where the answer to the question before %zu files "
-                     "would be read\n", options.groups.size());
+                     "would be read\n", plans.size());
     }
-    sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", options.groups.size());
+    sayError("Warning! %zu .wav files will be created, Continue? (Y/N)", plans.size());
     int answer = std::getchar();
     if (answer == 'y' || answer == 'Y') return;
     // Without a terminal nobody saw the question: the way out is --yes.
-    if (!isTerminal(0)) sayError("\nromsong: %s\n", formatted(refusalHints::manyFilesUnanswered, options.groups.size()).c_str());
+    if (!isTerminal(0)) sayError("\nromsong: %s\n", formatted(refusalHints::manyFilesUnanswered, plans.size()).c_str());
     endProcess(1);
 }

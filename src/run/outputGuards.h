@@ -24,5 +24,6 @@ void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<G
 // file's extension (-ox.wav writes x.wava.wav): likely meant as one file or a folder.
 void warnOfPrefixLikeAName(const Options& options);
 // Five or more files are made only when the user says so; an image read from standard
-// input leaves no way to answer but --yes.
+// input leaves no way to answer but --yes, and an archive of several images makes a file
+// for each.
 void confirmManyFiles(const Options& options, const std::vector<GroupPlan>& plans);

@@ -43,16 +43,16 @@ bool namesFolder(const std::string& name) { return !name.empty() && name.back() 
 
 }  // namespace
 
-std::string outputNameOf(const std::string& groupText, const Options& options) {
+std::string outputNameOf(const std::string& baseName, const Options& options) {
     if (options.toStdout) return "";
     // A prefix ending in '/' is a folder, for one group as for many.
     std::string prefix = options.groups.size() >= 2 ? options.outPrefix : namesFolder(options.outName) ? options.outName : "";
-    if (!prefix.empty()) return prefix + heldUnderPrefix(baseNameOf(groupText)) + ".wav";
-    if (options.groups.size() >= 2) return baseNameOf(groupText) + ".wav";
-    return options.outName.empty() ? baseNameOf(groupText) + ".wav" : options.outName;
+    if (!prefix.empty()) return prefix + heldUnderPrefix(baseName) + ".wav";
+    if (options.groups.size() >= 2) return baseName + ".wav";
+    return options.outName.empty() ? baseName + ".wav" : options.outName;
 }
 
-std::string shownOutputName(const std::string& groupText, const Options& options) {
-    if (!options.toStdout) return outputNameOf(groupText, options);
+std::string shownOutputName(const std::string& baseName, const Options& options) {
+    if (!options.toStdout) return outputNameOf(baseName, options);
     return options.outName == "-" ? "(standard output)" : options.outName;
 }

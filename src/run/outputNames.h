@@ -10,7 +10,7 @@
 std::vector<std::string> imageNames(const std::string& groupText);
 // The group's base name: its first image's path without the last component's extension.
 std::string baseNameOf(const std::string& groupText);
-// The name of the group's output file ("" when it goes to standard output).
-std::string outputNameOf(const std::string& groupText, const Options& options);
+// The name of the output file of the group of this base name ("" when it goes to standard output).
+std::string outputNameOf(const std::string& baseName, const Options& options);
 // The output's name as the user knows it, in the status line and in messages.
-std::string shownOutputName(const std::string& groupText, const Options& options);
+std::string shownOutputName(const std::string& baseName, const Options& options);

@@ -10,11 +10,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A known image's title, else the output's base name; one of several images of an
+// archive names the archive too ("b (pack.zip)").
 std::string titleOf(const GroupRecord& record) {
     for (const ImageRecord& image : record.images) {
         if (image.info.title) return image.info.title;
     }
-    return fs::path(record.plan->baseName).filename().string();
+    std::string title = fs::path(record.plan->baseName).filename().string();
+    // Such a group is its image alone, "pack.zip:b.bin".
+    const std::optional<ArchivedImage>& archived = record.plan->archived.front();
+    if (archived && record.plan->text == record.plan->images.front()) {
+        title += " (" + fs::path(archived->archive).filename().string() + ")";
+    }
+    return title;
 }
 
 // A file URL, every byte but the unreserved ones and '/' percent-escaped.

@@ -30,6 +30,10 @@ void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
     const ImageInfo& info = image.info;
     json.beginObject();
     json.key("name").string(image.name);
+    if (image.archive) {
+        json.key("archive").string(image.archive->archive);
+        json.key("entry").string(image.archive->entry);
+    }
     json.key("size").integer(info.size);
     json.key("crc32").string(hex32(image.fileCrc));
     json.key("identificationCrc").string(hex32(image.identificationCrc));

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "console/console.h"
 #include "console/shellWord.h"
 #include "image/analysis.h"
+#include "image/archive.h"
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
@@ -31,8 +31,6 @@
 #include "verify/listen.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // What is fixed for the whole run once the options are known.
 struct RunSetup {
@@ -67,12 +65,18 @@ std::optional<ImageFileFault> readStandardInput(const RunSetup& setup) {
     return fault;
 }
 
-// Reads the whole image (at most its first 65536 bytes); its length is the file's. A
-// refusal says why on the error stream, in the system's words ("romsong: x.bin: No such
-// file or directory"), or how a pipe's bytes are given.
-ImageBytes readImage(const std::string& name, const RunSetup& setup) {
+// Reads the whole image (at most its first 65536 bytes); its length is the file's, or the
+// archive entry's it is. A refusal says why on the error stream, in the system's words
+// ("romsong: x.bin: No such file or directory"), or how a pipe's bytes are given.
+ImageBytes readImage(const std::string& name, const std::optional<ArchivedImage>& archived, const RunSetup& setup) {
     uint8_t* buffer = setup.image->data();
     ImageBytes image{buffer, 0};
+    if (archived) {
+        std::optional<std::string> fault = archived->fault;
+        if (fault->empty()) fault = readArchiveEntry(archived->archive, archived->entry, buffer, image);
+        if (fault) fail(Stream::out, "ERROR: %s\n", fault->c_str());
+        return image;
+    }
     std::optional<ImageFileFault> fault;
     if (name != "-") {
         fault = readImageFile(name, buffer, image);
@@ -89,15 +93,11 @@ ImageBytes readImage(const std::string& name, const RunSetup& setup) {
     return image;
 }
 
-// The length of an image that can be examined before it is sent, or nothing: standard
-// input is read for it (once, for the whole run), a file of another kind is not.
-std::optional<int32_t> imageLength(const std::string& name, const RunSetup& setup) {
-    if (name == "-") return readStandardInput(setup) ? std::nullopt : std::optional<int32_t>(setup.standardInput->length);
-    std::error_code error;
-    if (!fs::is_regular_file(name, error)) return std::nullopt;
-    uintmax_t size = fs::file_size(name, error);
-    if (error) return std::nullopt;
-    return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+// The length of the image read from standard input, which is read for it (once, for the
+// whole run), or nothing when it cannot be.
+std::optional<uintmax_t> standardInputLength(const RunSetup& setup) {
+    if (readStandardInput(setup)) return std::nullopt;
+    return static_cast<uintmax_t>(setup.standardInput->length);
 }
 
 // What is being heard while a group plays: the bytes still to play give the time left.
@@ -105,7 +105,7 @@ void showPlaying(const GroupPlan& plan, const RunSetup& setup, const GroupPass& 
     const OutputFormat& format = setup.format;
     double bytesPerSecond = static_cast<double>(format.sampleRate) * format.channels * format.bitsPerSample / 8;
     double left = static_cast<double>(pass.announcedDataBytes - std::min(pass.announcedDataBytes, setup.output.dataBytes));
-    PlayPlace place{plan.number, setup.options.groups.size(), pass.load + 1, plan.images.size(), sent + 1, pages};
+    PlayPlace place{plan.number, plan.groups, pass.load + 1, plan.images.size(), sent + 1, pages};
     drawPlayLine(playLineText(place, left / bytesPerSecond, plan.images[pass.load]));
 }
 
@@ -179,12 +179,17 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
     const Options& options = setup.options;
     const std::vector<std::string>& names = plan.images;
     for (size_t i = 0; i < names.size() && !stopped(setup); ++i) {
-        ImageBytes image = readImage(names[i], setup);
+        ImageBytes image = readImage(names[i], plan.archived[i], setup);
         if (!outputOpen(setup.output)) createOutput(plan, setup, pass);
         Analysis analysis = analyzeImage(image, names[i], options, pass.blankPagesForced);
         if (analysis.error) failWithHint(analysis.error->hint, analysis.error->stream, "%s", analysis.error->message.c_str());
         if (i == 0) sendClearingTone(*setup.encoder, setup.choices.clearingSeconds);
-        if (pass.record) pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
+        if (pass.record) {
+            pass.record->images.push_back(recordOf(names[i], image, analysis.info, samplesDrawn(*setup.encoder)));
+            if (const std::optional<ArchivedImage>& archived = plan.archived[i]) {
+                pass.record->images.back().archive = ArchiveRecord{archived->archive, archived->entry.name};
+            }
+        }
         pass.load = i;
         sendLoad(analysis.info, image, setup, plan, pass);
         pass.blankPagesForced = analysis.info.blankPagesSent;
@@ -223,10 +228,10 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
     double clearing = setup.choices.clearingSeconds * setup.choices.outputRate;
     double most = (std::isfinite(clearing) ? std::max(0.0, clearing) : 0.0) + 2 * setup.waves.clearingCycle.length + 1;
     most *= static_cast<double>(setup.encoder->frames.size);
-    for (const std::string& name : plan.images) {
-        std::error_code error;
-        uintmax_t size = std::min<uintmax_t>(std::filesystem::file_size(name, error), maxImageSize);
-        double pages = error ? maxImageSize / imagePageSize : static_cast<double>((size + imagePageSize - 1) / imagePageSize);
+    for (size_t i = 0; i < plan.images.size(); ++i) {
+        std::optional<uintmax_t> length = imageLength(plan, i);
+        uintmax_t size = std::min<uintmax_t>(length.value_or(maxImageSize), maxImageSize);
+        double pages = static_cast<double>((size + imagePageSize - 1) / imagePageSize);
         // the tone, its sync byte, the header record, a record for every page and the tone after
         double streamBytes = tones.headerTone + 1 + headerRecordSize + pages * pageRecordSize +
                              std::max(tones.gapTone, tones.trailerTone);
@@ -240,11 +245,11 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
 // an image that cannot be examined, which the conversion then reports. Returns what to
 // do about the first image it does not take, or nothing when it takes them all.
 std::optional<std::string> superchargerRefuses(const GroupPlan& plan, const RunSetup& setup) {
-    for (const std::string& name : plan.images) {
-        std::optional<int32_t> size = imageLength(name, setup);
+    for (size_t i = 0; i < plan.images.size(); ++i) {
+        std::optional<uintmax_t> size = plan.images[i] == "-" ? standardInputLength(setup) : imageLength(plan, i);
         if (!size) return std::nullopt;
-        int32_t length = *size;
-        if (!superchargerTakes(length)) return superchargerRefusalHint(name, length);
+        int32_t length = *size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(*size);
+        if (!superchargerTakes(length)) return superchargerRefusalHint(plan.images[i], length);
     }
     return std::nullopt;
 }
@@ -253,6 +258,7 @@ std::optional<std::string> superchargerRefuses(const GroupPlan& plan, const RunS
 bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesForced, GroupRecord& record) {
     const Options& options = setup.options;
     record.plan = &plan;
+    for (const std::string& note : plan.notes) sayError("romsong: %s\n", note.c_str());
     if (showsStatus(options)) say("%s -> ", plan.text.c_str());
     if (std::optional<std::string> hint = options.cartType == 's' ? superchargerRefuses(plan, setup) : std::nullopt) {
         record.status = GroupStatus::skipped;
@@ -279,7 +285,7 @@ bool convertGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPagesF
 // running the game before. Without a terminal the groups follow each other at once.
 bool readyForNextGame(const Options& options, const GroupPlan& plan) {
     if (!options.play || plan.number < 2 || !isTerminal(0)) return true;
-    say("%s", nextGameQuestion(plan.number, options.groups.size(), plan.text).c_str());
+    say("%s", nextGameQuestion(plan.number, plan.groups, plan.text).c_str());
     flushConsole();
     return awaitLine();
 }
@@ -327,7 +333,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     if (showsStatus(options)) {
         // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
         Codec codec = options.play ? Codec::wav : outputCodec(output, plans.front().shownName, options.toStdout, setup.format);
-        printSummary(options, setup.waves, codec);
+        printSummary(options, setup.waves, codec, plans.size());
     }
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;

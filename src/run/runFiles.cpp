@@ -24,7 +24,7 @@ void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans, boo
     }
     for (const GroupPlan& plan : plans) {
         bool clash = outputsWritten && sameFile(place, plan.place);
-        for (const std::string& image : plan.images) clash = clash || writesOver(place, fileKey(image));
+        for (const std::string& image : filesRead(plan)) clash = clash || writesOver(place, fileKey(image));
         if (clash) fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", file.option, name);
     }
 }

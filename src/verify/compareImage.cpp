@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/analysis.h"
+#include "image/archive.h"
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "signal/loadStream.h"
@@ -20,6 +21,21 @@ std::string firstLine(std::string message) {
     return message.substr(0, message.find('\n'));
 }
 
+// Reads the image file `name`, or the one image of the archive it is; says why it cannot.
+std::optional<std::string> readComparedImage(const std::string& name, uint8_t* buffer, ImageBytes& image) {
+    if (!opensAsArchive(name)) {
+        std::optional<ImageFileFault> fault = readImageFile(name, buffer, image);
+        if (fault) return "cannot read " + name + ": " + fault->reason;
+        return std::nullopt;
+    }
+    ArchiveImages found = imagesIn(name);
+    if (found.images.size() >= 2) {
+        return name + " holds " + std::to_string(found.images.size()) + " images: --image takes one for each load";
+    }
+    if (!found.fault.empty()) return found.fault;
+    return readArchiveEntry(name, found.images.front(), buffer, image);
+}
+
 }  // namespace
 
 std::vector<SentLoad> sentLoadsOf(const std::vector<std::string>& images, const Options& letters, std::string& problem) {
@@ -28,8 +44,8 @@ std::vector<SentLoad> sentLoadsOf(const std::vector<std::string>& images, const 
     for (const std::string& name : images) {
         std::vector<uint8_t> bytes(maxImageSize);
         ImageBytes image{bytes.data(), 0};
-        if (std::optional<ImageFileFault> fault = readImageFile(name, bytes.data(), image)) {
-            problem = "cannot read " + name + ": " + fault->reason;
+        if (std::optional<std::string> fault = readComparedImage(name, bytes.data(), image)) {
+            problem = *fault;
             return {};
         }
         Analysis analysis = analyzeImage(image, name, letters, blankPagesForced);

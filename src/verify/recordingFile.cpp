@@ -14,6 +14,7 @@
 #include "image/schemes.h"
 #include "platform/platform.h"
 #include "verify/fileKind.h"
+#include "verify/ffmpegFile.h"
 #include "verify/rawStream.h"
 #include "verify/soundFile.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr double lowestRate = 8000, highestRate = 192000;
 constexpr size_t rawBlock = 1 << 16;
-constexpr size_t headSize = 4;
+constexpr size_t headSize = 12;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -48,10 +49,24 @@ bool looksLikeSoundFile(const uint8_t* head, size_t size) {
 
 constexpr size_t textBlock = 512;
 
-// Why a file that is no sound file the library opens and no raw stream is not read: what
+// Whether the file starts like a recording of a phone or a browser, which FFmpeg's
+// libraries read: an MP4 box (M4A, 3GP), Matroska (WebM), AMR or bare AAC; or Ogg, for
+// the codecs inside it that libsndfile does not read.
+bool looksLikeMediaFile(const uint8_t* head, size_t size) {
+    static const char* const magics[] = {"\x1A\x45\xDF\xA3", "#!AMR", "OggS"};
+    for (const char* magic : magics) {
+        size_t length = std::strlen(magic);
+        if (size >= length && std::memcmp(head, magic, length) == 0) return true;
+    }
+    bool mp4Box = size >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0;
+    bool aac = size >= 2 && head[0] == 0xFF && (head[1] & 0xF6) == 0xF0;  // an ADTS frame
+    return mp4Box || aac;
+}
+
+// Why a file that is no sound file the libraries open and no raw stream is not read: what
 // it is, when that shows, else how to convert audio of another format. `head` holds its
-// first bytes.
-std::string notARecording(const std::string& name, long long size, const uint8_t* head, size_t got) {
+// first bytes; `media`: it starts like a phone's recording, which this build cannot read.
+std::string notARecording(const std::string& name, long long size, const uint8_t* head, size_t got, bool media) {
     const char* recording = "this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams";
     if (std::optional<std::string> kind = kindOfFile(head, got)) return name + " is " + *kind + ", not a recording: " + recording;
     if (size > 0 && size <= maxImageSize && cuttleCartTakes(static_cast<int32_t>(size))) {
@@ -60,7 +75,8 @@ std::string notARecording(const std::string& name, long long size, const uint8_t
     if (isText(head, got)) return name + " is a text file, not a recording: " + recording;
     std::string wav = std::filesystem::path(name).replace_extension(".wav").string();
     if (wav == name) wav = std::filesystem::path(name).replace_extension().string() + "-audio.wav";
-    return name + ": " + recording + "; convert it first, e.g. ffmpeg -i " + shellWord(name) + " " + shellWord(wav);
+    std::string lacking = media ? " (built without FFmpeg's libraries, it reads no M4A, 3GP, Opus or WebM)" : "";
+    return name + ": " + recording + lacking + "; convert it first, e.g. ffmpeg -i " + shellWord(name) + " " + shellWord(wav);
 }
 
 // The raw stream after its first `got` bytes, which are in `head`.
@@ -103,8 +119,8 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
     handOn(true);
 }
 
-void decodeAudio(SoundFile& sound, Channel channel, bool keepData, RecordingReport& report, const LoadSink& sink) {
-    SampleSource source = sourceOf(sound);
+void decodeAudio(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
+                 const LoadSink& sink) {
     if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
         report.error = formatted("cannot read %s: its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
                                  report.name.c_str(), source.sampleRate, lowestRate, highestRate);
@@ -128,7 +144,8 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     bool once = !standardInput && isSpecialFile(name);
     std::string reason;
     if (!once) {
-        if (SoundFilePointer sound = openSoundFile(path, reason)) return decodeAudio(*sound, channel, keepData, report, sink);
+        SoundFilePointer sound = openSoundFile(path, reason);
+        if (sound) return decodeAudio(sourceOf(*sound), channel, keepData, report, sink);
     }
     if (pipedIn) {
         report.error = "cannot read -: no sound file that can be read from a pipe (" + reason + "); pipe a raw stream "
@@ -142,6 +159,7 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     }
     uint8_t head[headSize] = {};
     size_t got = std::fread(head, 1, sizeof head, file.get());
+    bool phoneForm = looksLikeMediaFile(head, got), readableMedia = phoneForm && readsMediaFiles();
     if (std::ferror(file.get())) {
         report.error = "cannot read " + name + ": " + std::strerror(errno);
     } else if (got == 0 && !once) {
@@ -151,13 +169,15 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     } else if (once) {
         report.error = "cannot read " + name + ": a pipe or device is read only once, and this one does not begin as a "
                        "raw stream; save the recording to a file and verify that";
-    } else if (looksLikeSoundFile(head, got)) {
+    } else if (MediaFilePointer media = readableMedia ? openMediaFile(path, reason) : nullptr) {
+        decodeAudio(sourceOf(*media), channel, keepData, report, sink);
+    } else if (looksLikeSoundFile(head, got) || readableMedia) {
         report.error = "cannot read " + name + ": not a sound file this program reads (" + reason + ")";
     } else {
         uint8_t text[textBlock];
         std::fseek(file.get(), 0, SEEK_SET);
         size_t read = std::fread(text, 1, sizeof text, file.get());
         std::fseek(file.get(), 0, SEEK_END);
-        report.error = notARecording(name, std::ftell(file.get()), text, read);
+        report.error = notARecording(name, std::ftell(file.get()), text, read, phoneForm);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "image/archiveMaker.h"
 #include "image/crc.h"
 
 namespace {
@@ -116,6 +117,43 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
                                        "for i in r[\"groups\"][5][\"images\"]]"),
               "[('roms/b.bin', 4096, '4K', None, 200, 61440, 16, 0), "
               "('roms/e.bin', 2048, 'CV', 'Video Life (CommaVid)', 234, 61440, 8, 0)]\n");
+}
+
+// A folder of zip files, as collections are kept: each good one converts, one of two
+// images as two groups, and the report and the playlist name the archive and the entry.
+TEST_F(Collection, KeepGoingThroughAFolderOfArchives) {
+    if (std::system("python3 -c 'import json' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
+    fs::create_directories(path("zips"));
+    writeArchive(path("zips/Adventure.zip"), ArchiveForm::zip, {{"adventure.bin", startingImage(4096, 31)}});
+    writeArchive(path("zips/big.zip"), ArchiveForm::zip, {{"big.bin", Bytes(3 << 19, 0)}});
+    writeArchive(path("zips/pack.zip"), ArchiveForm::zip,
+                 {{"a.bin", startingImage(2048, 32)}, {"b.bin", startingImage(2048, 33)}});
+    writeArchive(path("zips/text.zip"), ArchiveForm::zip, {{"notes.txt", hexBytes("41 42 0a")}});
+    RunResult result = run({"--keep-going", "--yes", "--report", "r.json", "--playlist", "p.m3u", "-d0",
+                            "zips/Adventure.zip", "zips/big.zip", "zips/pack.zip", "zips/text.zip"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Fname: zips/Adventure Ext: \n"
+                          "ERROR: zips/big.zip holds big.bin, over 1 MiB: no image is that large\n"
+                          "Fname: zips/a Ext: \n"
+                          "Fname: zips/b Ext: \n"
+                          "ERROR: zips/text.zip holds no image\n"
+                          "3 converted, 0 skipped, 2 failed\n");
+    EXPECT_EQ(result.err, "romsong: zips/text.zip: notes.txt skipped: 3 bytes, not the size of an image\n");
+    for (const char* made : {"zips/Adventure.wav", "zips/a.wav", "zips/b.wav"}) EXPECT_TRUE(exists(made)) << made;
+    EXPECT_FALSE(exists("zips/big.wav"));
+    EXPECT_EQ(schemaCheck("r.json"), 0);
+    EXPECT_EQ(query("r.json", "\"\\n\".join(\"%s %s %s %s\" % (g[\"group\"], g[\"output\"], g[\"status\"], "
+                              "[(i[\"name\"], i[\"archive\"], i[\"entry\"]) for i in g[\"images\"]]) for g in r[\"groups\"])"),
+              "zips/Adventure.zip zips/Adventure.wav converted "
+              "[('zips/Adventure.zip:adventure.bin', 'zips/Adventure.zip', 'adventure.bin')]\n"
+              "zips/big.zip zips/big.wav failed []\n"
+              "zips/pack.zip:a.bin zips/a.wav converted [('zips/pack.zip:a.bin', 'zips/pack.zip', 'a.bin')]\n"
+              "zips/pack.zip:b.bin zips/b.wav converted [('zips/pack.zip:b.bin', 'zips/pack.zip', 'b.bin')]\n"
+              "zips/text.zip zips/text.wav failed []\n");
+    std::string list = text("p.m3u");
+    for (const char* entry : {",Adventure\nzips/Adventure.wav\n", ",a (pack.zip)\nzips/a.wav\n", ",b (pack.zip)\nzips/b.wav\n"}) {
+        EXPECT_NE(list.find(entry), std::string::npos) << entry << "\n" << list;
+    }
 }
 
 TEST_F(Collection, SkippedGroupsDoNotFailTheRun) {

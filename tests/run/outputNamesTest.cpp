@@ -26,8 +26,8 @@ class OutputNames : public ::testing::TestWithParam<Naming> {};
 TEST_P(OutputNames, NameTheFileTheUserExpects) {
     const Naming& c = GetParam();
     Options options = parsed(c.args);
-    EXPECT_EQ(outputNameOf(c.group, options), c.output);
-    EXPECT_EQ(shownOutputName(c.group, options), c.shown);
+    EXPECT_EQ(outputNameOf(baseNameOf(c.group), options), c.output);
+    EXPECT_EQ(shownOutputName(baseNameOf(c.group), options), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, OutputNames, ::testing::Values(

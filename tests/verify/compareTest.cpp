@@ -1,6 +1,7 @@
 // --image: each load of a recording against what converting the images sends, so that a
 // change the checksums cannot see (a page byte and its checksum changed together) is caught.
 #include "../testSupport.h"
+#include "image/archiveMaker.h"
 
 namespace {
 
@@ -65,6 +66,28 @@ TEST_F(Compare, TakesTheDeviceLettersTheConversionTook) {
     EXPECT_EQ(run({"--verify", "--image", "a.bin", "tape.raw"}).status, 1);
     RunResult same = run({"--verify", "-ts", "-m05", "--image=a.bin", "tape.raw"});
     EXPECT_EQ(same.status, 0) << same.out << same.err;
+}
+
+// An archive of one image is that image, as it is to the converter; one of two is refused,
+// as is one of no image.
+TEST_F(Compare, ArchivesStandForTheImageInside) {
+    writeArchive(path("a.zip"), ArchiveForm::zip, {{"notes.txt", hexBytes("41 0a")}, {"roms/a.bin", readFile("a.bin")}});
+    writeArchive(path("b.bin.gz"), ArchiveForm::gzip, {{"data", readFile("b.bin")}});
+    writeArchive(path("both.zip"), ArchiveForm::zip, {{"a.bin", readFile("a.bin")}, {"b.bin", readFile("b.bin")}});
+    writeArchive(path("none.zip"), ArchiveForm::zip, {{"notes.txt", hexBytes("41 0a")}});
+    RunResult same = run({"--verify", "--image", "a.zip", "--image", "b.bin.gz", "tape.raw"});
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("matches a.zip"), std::string::npos) << same.out;
+    EXPECT_NE(same.out.find("matches b.bin.gz"), std::string::npos) << same.out;
+    const std::pair<const char*, const char*> refusals[] = {
+        {"both.zip", "romsong: both.zip holds 2 images: --image takes one for each load\n"},
+        {"none.zip", "romsong: none.zip holds no image\n"},
+    };
+    for (const auto& [archive, err] : refusals) {
+        RunResult result = run({"--verify", "--image", archive, "tape.raw"});
+        EXPECT_EQ(result.status, 2) << archive;
+        EXPECT_EQ(result.err, err);
+    }
 }
 
 TEST_F(Compare, ImageThatCannotBeReadIsNamed) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "../testSupport.h"
+#include "verify/ffmpegFile.h"
 
 namespace {
 
@@ -47,13 +48,17 @@ INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
     Door{"zeroDevice", "true", "/dev/zero", 2, "",
          "romsong: cannot read /dev/zero: a pipe or device is read only once, and this one does not begin as a raw "
          "stream; save the recording to a file and verify that\n"},
+    // read through FFmpeg's libraries where the program is built with them (tests/verify/ffmpegFileTest.cpp)
     Door{"phoneRecording", "printf '\\0\\0\\0\\040ftypM4A isom' > rec.m4a", "rec.m4a", 2, "",
-         "romsong: rec.m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, e.g. "
-         "ffmpeg -i rec.m4a rec.wav\n"},
+         readsMediaFiles() ? "romsong: cannot read rec.m4a: not a sound file this program reads (Invalid data found "
+                             "when processing input)\n"
+                           : "romsong: rec.m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams (built "
+                             "without FFmpeg's libraries, it reads no M4A, 3GP, Opus or WebM); convert it first, e.g. "
+                             "ffmpeg -i rec.m4a rec.wav\n"},
     // the commands suggested are quoted for the shell
-    Door{"phoneRecordingWithBlanks", "printf '\\0\\0\\0\\040ftypM4A isom' > 'My Rec (1).m4a'", "My Rec (1).m4a", 2, "",
-         "romsong: My Rec (1).m4a: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, "
-         "e.g. ffmpeg -i 'My Rec (1).m4a' 'My Rec (1).wav'\n"},
+    Door{"unknownAudioWithBlanks", "printf '\\060\\046\\262\\165\\216\\146\\317\\021\\0\\0' > 'My Rec (1).wma'", "My Rec (1).wma", 2, "",
+         "romsong: My Rec (1).wma: this program reads WAV, FLAC, Ogg, MP3, AIFF and its raw streams; convert it first, "
+         "e.g. ffmpeg -i 'My Rec (1).wma' 'My Rec (1).wav'\n"},
     Door{"cartridgeImage", "true", "game.bin", 2, "",
          "romsong: game.bin is a cartridge image, not a recording: romsong game.bin makes its audio\n"},
     Door{"cartridgeImageWithBlanks", "mkdir roms && cp game.bin 'roms/Ms. Pac-Man (USA).bin'", "roms/Ms. Pac-Man (USA).bin", 2, "",

@@ -7,13 +7,6 @@ namespace {
 
 class SoundFiles : public ScratchTest {};
 
-// The whole report of `name` (levels, cycle lengths, margins, pages), with the file's name taken out.
-std::string reportOf(const RunResult& result, const std::string& name) {
-    std::string text = result.out;
-    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) text.erase(at, name.size());
-    return text;
-}
-
 TEST_F(SoundFiles, EachFormOfTheSameSamplesGivesTheSameReport) {
     writeFile("game.bin", startingImage(4096, 33));
     struct Set {
@@ -32,7 +25,8 @@ TEST_F(SoundFiles, EachFormOfTheSameSamplesGivesTheSameReport) {
         for (const std::string& copy : copies) {
             ASSERT_TRUE(shell(copy)) << copy;
             std::string name = copy.substr(copy.rfind(' ') + 1);
-            EXPECT_EQ(reportOf(run({"--verify", "--json", name}), name), reportOf(expected, original)) << copy;
+            EXPECT_EQ(reportWithoutName(run({"--verify", "--json", name}), name), reportWithoutName(expected, original))
+                << copy;
         }
     }
 }
