@@ -17,20 +17,59 @@
 #include <memory>
 
 #include "console/fileName.h"
+#include "platform/platform.h"
 
 namespace {
 
+// libarchive is loaded when a run first opens an archive: every other run would pay the
+// loader for it and the compression libraries it brings at its start. The calls the
+// program makes:
+#define ARCHIVE_CALLS(call) \
+    call(archive_entry_filetype) call(archive_entry_pathname) call(archive_entry_pathname_utf8) \
+    call(archive_entry_size) call(archive_entry_size_is_set) call(archive_errno) \
+    call(archive_error_string) call(archive_filter_count) call(archive_read_data) \
+    call(archive_read_free) call(archive_read_new) call(archive_read_next_header) \
+    call(archive_read_open_filename) call(archive_read_support_filter_gzip) \
+    call(archive_read_support_format_7zip) call(archive_read_support_format_raw) \
+    call(archive_read_support_format_zip) call(archive_set_error)
+
+struct ArchiveLibrary {
+#define ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
+    ARCHIVE_CALLS(ARCHIVE_POINTER)
+#undef ARCHIVE_POINTER
+};
+
+ArchiveLibrary la;
+
+bool loadArchiveLibrary(std::string& why) {
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* library = openLibrary(ROMSONG_ARCHIVE_LIBRARY, failure);
+        bool loaded = library != nullptr;
+#define ARCHIVE_LOAD(name) loaded = loaded && loadCall(library, #name, la.name, failure);
+        ARCHIVE_CALLS(ARCHIVE_LOAD)
+#undef ARCHIVE_LOAD
+        if (!loaded) la = ArchiveLibrary{};
+    }
+    if (la.archive_read_new) return true;
+    why = "the archive library cannot be loaded: " + failure;
+    return false;
+}
+
 // What the library is to read each archive as, by its name's ending.
+using Support = int (*)(struct archive*);
 struct ArchiveKind {
     const char* extension;
-    const char* name;                // as messages call it
-    int (*format)(struct archive*);  // the container of the entries
-    int (*filter)(struct archive*);  // the compression around it: a bare compressed file is one entry
+    const char* name;                  // as messages call it
+    Support ArchiveLibrary::*format;   // the container of the entries
+    Support ArchiveLibrary::*filter;   // the compression around it: a bare compressed file is one entry
 };
 const ArchiveKind kinds[] = {
-    {".zip", "zip archive",   archive_read_support_format_zip,  nullptr},                           // zip
-    {".7z",  "7-Zip archive", archive_read_support_format_7zip, nullptr},                           // 7z
-    {".gz",  "gzip file",     archive_read_support_format_raw,  archive_read_support_filter_gzip},  // gz
+    {".zip", "zip archive",   &ArchiveLibrary::archive_read_support_format_zip,  nullptr},                                            // zip
+    {".7z",  "7-Zip archive", &ArchiveLibrary::archive_read_support_format_7zip, nullptr},                                            // 7z
+    {".gz",  "gzip file",     &ArchiveLibrary::archive_read_support_format_raw,  &ArchiveLibrary::archive_read_support_filter_gzip},  // gz
 };
 
 const ArchiveKind* kindOf(const std::string& name) {
@@ -41,7 +80,7 @@ const ArchiveKind* kindOf(const std::string& name) {
 }
 
 struct ArchiveCloser {
-    void operator()(struct archive* handle) const { archive_read_free(handle); }
+    void operator()(struct archive* handle) const { la.archive_read_free(handle); }
 };
 
 // The archive read from its start.
@@ -52,7 +91,7 @@ struct Reading {
 };
 
 std::string damaged(const Reading& reading) {
-    const char* why = archive_error_string(reading.handle.get());
+    const char* why = la.archive_error_string(reading.handle.get());
     return reading.path + " is a damaged " + reading.kind->name + " (" + (why ? why : "it cannot be read") + ")";
 }
 
@@ -63,12 +102,14 @@ std::string tooLarge(const Reading& reading, const std::string& entry) {
 std::optional<std::string> openReading(Reading& reading, const std::string& path) {
     reading.path = path;
     reading.kind = kindOf(path);
-    reading.handle.reset(archive_read_new());
+    std::string why;
+    if (!loadArchiveLibrary(why)) return "cannot open " + path + ": " + why;
+    reading.handle.reset(la.archive_read_new());
     if (!reading.kind || !reading.handle) return path + " is not an archive this program reads";
-    reading.kind->format(reading.handle.get());
-    if (reading.kind->filter) reading.kind->filter(reading.handle.get());
-    if (archive_read_open_filename(reading.handle.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) {
-        return "cannot open " + path + ": " + std::strerror(archive_errno(reading.handle.get()));
+    (la.*reading.kind->format)(reading.handle.get());
+    if (reading.kind->filter) (la.*reading.kind->filter)(reading.handle.get());
+    if (la.archive_read_open_filename(reading.handle.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) {
+        return "cannot open " + path + ": " + std::strerror(la.archive_errno(reading.handle.get()));
     }
     return std::nullopt;
 }
@@ -76,11 +117,11 @@ std::optional<std::string> openReading(Reading& reading, const std::string& path
 // The next entry into `header`: 1 for one, 0 after the last, -1 where the archive is damaged.
 // A bare compressed file is damaged when it holds no compressed data: its bytes read as they are.
 int nextHeader(Reading& reading, archive_entry*& header) {
-    int got = archive_read_next_header(reading.handle.get(), &header);
+    int got = la.archive_read_next_header(reading.handle.get(), &header);
     if (got == ARCHIVE_EOF) return 0;
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) return -1;
-    if (reading.kind->filter && archive_filter_count(reading.handle.get()) < 2) {
-        archive_set_error(reading.handle.get(), EINVAL, "not compressed data");
+    if (reading.kind->filter && la.archive_filter_count(reading.handle.get()) < 2) {
+        la.archive_set_error(reading.handle.get(), EINVAL, "not compressed data");
         return -1;
     }
     return 1;
@@ -93,8 +134,8 @@ std::string entryName(const Reading& reading, archive_entry* header) {
         std::string name = std::filesystem::path(reading.path).filename().string();
         return name.substr(0, name.size() - std::strlen(reading.kind->extension));
     }
-    const char* name = archive_entry_pathname_utf8(header);
-    if (!name) name = archive_entry_pathname(header);
+    const char* name = la.archive_entry_pathname_utf8(header);
+    if (!name) name = la.archive_entry_pathname(header);
     return name ? name : "";
 }
 
@@ -104,7 +145,7 @@ int64_t unpack(Reading& reading, uint8_t* buffer, size_t room) {
     std::vector<uint8_t> block(1 << 16);
     int64_t length = 0;
     while (length <= largestEntry) {
-        la_ssize_t got = archive_read_data(reading.handle.get(), block.data(), block.size());
+        la_ssize_t got = la.archive_read_data(reading.handle.get(), block.data(), block.size());
         if (got < 0) return -1;
         if (got == 0) break;
         if (length < static_cast<int64_t>(room)) {
@@ -134,9 +175,9 @@ ArchiveListing listArchive(const std::string& path) {
             break;
         }
         // A bare compressed file says nothing of the kind of file it holds.
-        if (!reading.kind->filter && archive_entry_filetype(header) != AE_IFREG) continue;
+        if (!reading.kind->filter && la.archive_entry_filetype(header) != AE_IFREG) continue;
         std::string name = entryName(reading, header);
-        bool declaredTooLarge = archive_entry_size_is_set(header) && archive_entry_size(header) > largestEntry;
+        bool declaredTooLarge = la.archive_entry_size_is_set(header) && la.archive_entry_size(header) > largestEntry;
         int64_t size = declaredTooLarge ? largestEntry + 1 : unpack(reading, nullptr, 0);
         if (size < 0) listing.fault = damaged(reading);
         if (size > largestEntry) listing.fault = tooLarge(reading, name);
