@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/console.h"
+#include "options/chainTestOptions.h"
 #include "options/letterOptions.h"
 #include "options/longOptions.h"
 #include "options/optionText.h"
@@ -85,7 +86,8 @@ Options parseOptions(int argc, char** argv) {
     options.groups = std::move(queue.texts);
     options.toStdout = dataOnStandardOutput;
     settleSoundOptions(options);
-    if (options.groups.empty() && !options.listen) {
+    settleChainTestOptions(options);
+    if (options.groups.empty() && !options.listen && !options.chainTest) {
         printUsage();
         endAfterText();
     }

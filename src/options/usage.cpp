@@ -76,6 +76,8 @@ void printLongOptions() {
         "     --playlist NAME.m3u = Write a playlist of the files made\n"
         "     --report NAME.json = Write a report of every group and image (- for\n"
         "                standard output)\n"
+        "     --chain-test = Write chain.wav (or -o NAME), a short load of every speed: play\n"
+        "                it through your player, record it, --verify tells the fastest\n"
         " Output forms, long options too (without them the file is 8-bit mono):\n"
         "     --stereo = Two channels: the signal on the left, silence on the right\n"
         "     --stereo=both     = The signal on both channels\n"

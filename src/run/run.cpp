@@ -13,6 +13,7 @@
 #include "image/pageMap.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "run/chainTestRun.h"
 #include "run/keepGoing.h"
 #include "run/groupPlan.h"
 #include "run/outputGuards.h"
@@ -259,6 +260,7 @@ int runConversion(int argc, char** argv) {
 }
 
 int convertGroups(const Options& options, RunMemory* memory) {
+    if (options.chainTest) return writeChainTest(options, memory);
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
     OutputFile output;
