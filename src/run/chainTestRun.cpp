@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/platform.h"
 #include "run/consoleLines.h"
 #include "run/groupPlan.h"
 #include "run/outputGuards.h"
@@ -94,6 +95,9 @@ int writeChainTest(const Options& options, RunMemory* memory) {
     sendChainTest(options, output);
     uint64_t dataBytes = output.dataBytes;
     finishOutput(output);
+    // -o ending in '/' names a folder, made as a conversion makes it.
+    const std::string& folder = options.outName;
+    if (!folder.empty() && folder.back() == '/' && !memory) makeFoldersFor(plan.place.path, folder);
     openOutput(output, plan.shownName, options.toStdout, format, dataBytes);
     sendChainTest(options, output);
     finishOutput(output);

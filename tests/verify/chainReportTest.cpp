@@ -79,6 +79,16 @@ TEST_F(ChainReport, ALossyChainRecommendsASlowerSettingThatVerifies) {
     expectVerifiesConverted(recommended, "sox game.wav -C 96 game.mp3 && sox game.mp3 -b 16 game-rec.wav");
 }
 
+// Each load is told by what its pages carry, not by its place: the -f4 load played first,
+// then -f0 to -f2, the -f3 one lost.
+TEST_F(ChainReport, TellsEachLoadWhateverTheOrderOrLoss) {
+    ASSERT_EQ(run({"-d0", "--chain-test"}).status, 0);
+    // the -f3 load's header tone begins at 27.0 s, the -f4 one's at 31.6 s, each after a silence
+    ASSERT_TRUE(shell("sox chain.wav last.wav trim 31.4 && sox chain.wav first.wav trim 0 26.8 && "
+                      "sox last.wav first.wav shuffled.wav"));
+    EXPECT_EQ(verifyChain("shuffled.wav"), std::string("-f4 | ") + allClean + "-f3=notFound\n");
+}
+
 TEST_F(ChainReport, ReportsPolarityChannelAndLevel) {
     ASSERT_EQ(run({"-d0", "--chain-test"}).status, 0);
     ASSERT_EQ(run({"-d0", "--chain-test", "--invert", "-owritten-inverted.wav"}).status, 0);

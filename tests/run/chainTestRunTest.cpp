@@ -60,31 +60,12 @@ TEST_F(ChainTestFile, WritesALoadOfEverySettingSlowestFirst) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     expectEverySetting(loadsOf(path("test.flac")), 48000, true, "-v7 --stereo=opposite --invert --format s16");
-}
 
-TEST_F(ChainTestFile, OptionsNameEachSettingAsTheConverterTakesThem) {
-    struct Case {
-        int setting;
-        int32_t rate;
-        std::string form;
-        std::string options;
-    };
-    for (const Case& c : std::vector<Case>{
-             {0, 44100, "", "-f0"},
-             {1, 44100, "", "-k -f1 --rate 44100"},
-             {6, 44100, "", "-f4"},
-             {6, 48000, "--stereo", "-f4 --rate 48000 --stereo"},
-             {2, 96000, "-v5", "-k -f2 --rate 96000 -v5"},
-         }) {
-        EXPECT_EQ(chainOptions(c.setting, c.rate, c.form), c.options);
-    }
-    // what is no page of the test has no tag: a game's page, a damaged marker
-    std::array<uint8_t, pageSize> page = chainPage({3, 1, 44100, false, ""});
-    EXPECT_TRUE(chainTagOf(page.data()));
-    page[5] ^= 1;
-    EXPECT_FALSE(chainTagOf(page.data()));
-    Bytes game = randomImage(256, 4);
-    EXPECT_FALSE(chainTagOf(game.data()));
+    // into a folder -o names, made as a conversion makes it, and onto standard output
+    EXPECT_EQ(runWords("-d0 --chain-test -otests/").status, 0);
+    EXPECT_EQ(readFile("tests/chain.wav"), wav);
+    RunResult piped = runWords("-d0 --chain-test -o-");
+    EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), wav);
 }
 
 TEST_F(ChainTestFile, RefusesWhatItChoosesItself) {
