@@ -140,7 +140,11 @@ std::optional<int> recommendedSetting(const ChainFindings& findings) {
 // "use -f3: its load verified at 41 %; -f4 failed (...)", or "none verified: ...".
 std::string recommendationLine(const RecordingReport& report, const ChainFindings& findings) {
     std::optional<int> chosen = recommendedSetting(findings);
-    if (!chosen) return "none verified: " + nextStep(report);
+    if (!chosen) {
+        bool anyVerified = std::any_of(findings.settings.begin(), findings.settings.end(),
+                                       [](const ChainResult& result) { return result.verified; });
+        return (anyVerified ? "none verified above the marginal band: " : "none verified: ") + nextStep(report);
+    }
     std::string line = formatted("use %s: its load verified at %.0f %%", optionsOf(findings, *chosen).c_str(),
                                  findings.settings[*chosen].margin.percent);
     for (int setting = *chosen + 1; setting < chainSettingCount; ++setting) {

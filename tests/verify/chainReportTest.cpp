@@ -77,6 +77,13 @@ TEST_F(ChainReport, ALossyChainRecommendsASlowerSettingThatVerifies) {
     EXPECT_NE(recommended, "None");
     EXPECT_NE(said.find("=noise"), std::string::npos) << said;
     expectVerifiesConverted(recommended, "sox game.wav -C 96 game.mp3 && sox game.mp3 -b 16 game-rec.wav");
+
+    // noise at 6 dB: some settings verify within the marginal band, none above it
+    ASSERT_TRUE(shell("python3 '" + std::string(SOURCE_DIR) + "/bench/degrade.py' chain.wav noisy.wav noise 6 1"));
+    EXPECT_EQ(verifyChain("noisy.wav"), "None | inverted=False channel=mono tooQuiet=False clipping=False resampled=False | "
+                                        "-f0=noise -f2=noise -f3=notFound -f4=noise\n");
+    EXPECT_NE(run({"--verify", "noisy.wav"}).out.find("\nnone verified above the marginal band: turn the player's effects off"),
+              std::string::npos);
 }
 
 // Each load is told by what its pages carry, not by its place: the -f4 load played first,

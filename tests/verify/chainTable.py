@@ -27,7 +27,7 @@ for s in chain['settings']:
         rest = rest.strip()
     if rest != (s['cause'] or ''):
         sys.exit('the row of %s says %r, the JSON %r' % (s['options'], rest, s['cause']))
-summary = [line for line in text if line.startswith(('use ', 'none verified: '))]
+summary = [line for line in text if line.startswith(('use ', 'none verified'))]
 if summary != [chain['summary']]:
     sys.exit('the text says %r, the JSON %r' % (summary, chain['summary']))
 failed = ' '.join('%s=%s' % (s['options'], s['failure']) for s in chain['settings'] if s['failure'])
