@@ -3,17 +3,9 @@
 // recording of it shows the verifier's table of the settings, from its JSON, and a button
 // that sets the page's options to the one it recommends.
 
-const chainPage = {
-  make: element("chainMake"),
-  made: element("chainMade"),
-  audio: element("chainAudio"),
-  download: element("chainDownload"),
-  result: element("chainResult"),
-  rows: element("chainRows"),
-  summary: element("chainSummary"),
-  use: element("chainUse"),
-  useNote: element("chainUseNote"),
-};
+// It may run before the page's other scripts: it reaches theirs only once it is used.
+const chainPage = Object.fromEntries(["make", "made", "audio", "download", "result", "rows", "summary", "use", "useNote"]
+  .map((name) => [name, document.getElementById("chain" + name[0].toUpperCase() + name.slice(1))]));
 
 // The options rows the test takes from the form: its rate (never 22050 Hz, whose loads it
 // carries itself), channels, polarity and volume. The test chooses every speed.

@@ -612,7 +612,8 @@ def main():
     heard = Path(profile, "heard.wav")
     heard.write_bytes(runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
                                  optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"])
-    browser = Browser(pageFile.as_uri(), profile, fakeMicrophone(heard))
+    browser = Browser(pageFile.as_uri(), profile, ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+                                                    f"--use-file-for-fake-audio-capture={heard}%noloop"])
     faults, ran, failed = [], 0, 0
     try:
         loadDriver(browser)
