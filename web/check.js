@@ -143,11 +143,13 @@ function showCheck(state, text, advice = [], report = "") {
 // Reads the file and shows the verdict; resolves when it is shown.
 async function checkFile(file) {
   showCheck("busy", `Reading ${file.name}…`);
+  showChain(null);
   try {
     const recording = await decodeRecording(new Uint8Array(await file.arrayBuffer()));
     const { json, lines } = await verifySamples(file.name, recording);
     const verdict = verdictOf(json);
     showCheck(verdict.state, verdict.text, verdict.advice, lines.join("\n"));
+    showChain(json);
     return json;
   } catch (error) {
     showCheck("failed", `The page could not check ${file.name}: ${error.message || error}.`);

@@ -90,6 +90,7 @@ async function beginListening() {
   listenPage.meter.hidden = false;
   listenPage.status.textContent = "Listening: start the player now.";
   showCheck("busy", "");
+  showChain(null);
 }
 
 // Stops and shows the verdict on all that arrived; resolves to the verifier's JSON.
@@ -101,6 +102,7 @@ async function stopListening() {
   const { json, lines } = check.end();
   const verdict = verdictOf(json);
   showCheck(verdict.state, verdict.text, verdict.advice, lines.join("\n"));
+  showChain(json);
   listenPage.button.textContent = "Listen";
   listenPage.meter.hidden = true;
   listenPage.status.textContent = "";

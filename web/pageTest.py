@@ -532,6 +532,71 @@ def listenFaults(browser, viewport):
     return [f"{viewport}: listen: {fault}" for fault in faults]
 
 
+def fakeMicrophone(wav):
+    """Flags for a browser whose microphone plays the WAV once each time the page listens."""
+    return ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+            f"--use-file-for-fake-audio-capture={wav}%noloop"]
+
+
+def loadDriver(browser):
+    """Waits for the page to load (the target may still show the blank page it starts
+    with) and gives it the test's driver."""
+    while browser.evaluate("location.href") != pageFile.as_uri():
+        time.sleep(0.05)
+    browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
+                     " : addEventListener('load', done))")
+    browser.evaluate((root / "web" / "testDriver.js").read_text())
+
+
+def chainFaults(browser, profile):
+    """"Test my player" offers the program's chain test, byte for byte; a second browser
+    whose fake microphone plays it shows the verifier's table, and the table's button sets
+    the speed it recommends."""
+    faults = []
+    offered = base64.b64decode(browser.evaluate("makeChainTest()"))
+    wanted = runProgram([], [], ["-d0", "--chain-test"])[2]["chain.wav"]
+    if offered != wanted:
+        faults.append(f"the test offered ({len(offered)} bytes) is not romsong --chain-test's ({len(wanted)} bytes)")
+    played = Path(profile, "chain.wav")
+    played.write_bytes(wanted)
+    # Listening runs in real time: a machine loaded by other work can starve the fake
+    # microphone, and a load lose samples. A fault of the page fails a second try too.
+    for attempt in range(2):
+        listener = Browser(pageFile.as_uri(), Path(profile, f"chain{attempt}"), fakeMicrophone(played))
+        try:
+            loadDriver(listener)
+            page = listener.evaluate("listenToChainTest(60)")
+        finally:
+            listener.close()
+        found = heardChainFaults(page)
+        if not found:
+            break
+        print(f"again chain test: {found}", flush=True)
+    return [f"chain test: {fault}" for fault in faults + found]
+
+
+def heardChainFaults(page):
+    """The table shown is the verifier's, row by row, and the test heard whole verified at
+    every setting, -f4 recommended and set by the button."""
+    chain = page["json"]["files"][0].get("chain") if page["json"] else None
+    if not page["shown"] or not chain:
+        return [f"no table shown for the chain test heard: {page}"]
+    faults = []
+    states = {(True, True, False): "verified", (True, True, True): "verified, marginal"}
+    shown = [[s["options"], "not found" if not s["found"] else states.get((s["found"], s["verified"], s["marginal"]),
+              "not verified"), "" if s["margin"] is None else f"{round(s['margin'])} %", s["cause"] or ""]
+             for s in chain["settings"]]
+    if page["rows"] != shown:
+        faults.append(f"the table shows {page['rows']}, the JSON {chain['settings']}")
+    if page["summary"] != chain["summary"]:
+        faults.append(f"summary {page['summary']!r}, the JSON {chain['summary']!r}")
+    if [row[1] for row in page["rows"]] != ["verified"] * 7 or not page["summary"].startswith("use -f4: its load verified at"):
+        faults.append(f"the test heard whole did not verify at every setting: {page['rows']}, {page['summary']!r}")
+    if page["use"] != "Use -f4" or page["speed"] != "4":
+        faults.append(f"the button {page['use']!r} set the speed to {page['speed']}")
+    return faults
+
+
 # A phone's screen, a larger phone's and a desktop window.
 viewports = [("phone 360x740", 360, 740, True), ("phone 412x915", 412, 915, True), ("desktop 1280x800", 1280, 800, False)]
 
@@ -551,12 +616,7 @@ def main():
                                                     f"--use-file-for-fake-audio-capture={heard}%noloop"])
     faults, ran, failed = [], 0, 0
     try:
-        # The target may still show the blank page it starts with: wait for the page itself.
-        while browser.evaluate("location.href") != pageFile.as_uri():
-            time.sleep(0.05)
-        browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done()"
-                         " : addEventListener('load', done))")
-        browser.evaluate((root / "web" / "testDriver.js").read_text())
+        loadDriver(browser)
         if shared:
             faults += choiceFaults(browser)
             untied = browser.evaluate("untiedHelp()")
@@ -592,6 +652,11 @@ def main():
                                clip={"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1})
             found = hostedFaults(browser)
             print(("FAIL " if found else "ok   ") + "hosted and offline", flush=True)
+            faults += found
+            ran += 1
+            failed += bool(found)
+            found = chainFaults(browser, profile)
+            print(("FAIL " if found else "ok   ") + "chain test", flush=True)
             faults += found
             ran += 1
             failed += bool(found)

@@ -99,7 +99,7 @@ namespace {
 // page decoded and the input it listens to are read alike, a block at a time.
 struct Check {
     JsonWriter json;
-    FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}};
+    FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}, {}};
     RecordingDecoding decoding;
     LoadSink sink = file.sink();
     std::vector<std::pair<int, int>> ended;  // pages expected and right, of each load ended
@@ -107,7 +107,7 @@ struct Check {
     Check(const char* name, double sampleRate, int channels) {
         jsonDocumentStart(json);
         file.report.name = name;
-        decoding = startDecoding(sampleRate, channels, Channel::automatic, false, file.report);
+        decoding = startDecoding(sampleRate, channels, Channel::automatic, true, file.report);
     }
     Check(const Check&) = delete;  // the sink and the reporting point into it
 };

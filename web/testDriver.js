@@ -242,3 +242,38 @@ async function timeListening(recording, frames, minutesAt) {
   return { blocks, end, rereading, same: JSON.stringify(whole.json) === JSON.stringify(json),
     verified: json.files[0].verified };
 }
+
+// Makes the chain test with "Test my player": the WAV offered (base64).
+async function makeChainTest() {
+  document.getElementById("chainMade").hidden = true;
+  document.getElementById("chainMake").click();
+  while (document.getElementById("chainMade").hidden) await new Promise((resolve) => setTimeout(resolve, 50));
+  return base64Of(await (await fetch(document.getElementById("chainAudio").src)).blob());
+}
+
+// Listens to the chain test on the fake microphone until its last load has arrived (or
+// `seconds` have passed) and gives the table shown, its summary, the verifier's JSON and
+// the speed the table's button sets.
+// Listening may also stop by itself once the signal has ended: the JSON is the one the
+// table was drawn from.
+async function listenToChainTest(seconds) {
+  let json = null;
+  const draw = showChain;
+  showChain = (shown) => { json = shown; draw(shown); };
+  document.getElementById("listen").click();
+  const status = document.getElementById("listenStatus");
+  const end = performance.now() + seconds * 1000;
+  let begun = false;
+  while (performance.now() < end && !/load 7[^;]*: 4 of 4 pages right/.test(status.textContent)) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    begun ||= listening !== null;
+    if (begun && listening === null) break;
+  }
+  await stopListening();
+  const rows = [...document.querySelectorAll("#chainRows tr")].map((row) => [...row.cells].map((cell) => cell.textContent));
+  const use = document.getElementById("chainUse");
+  use.click();
+  return { shown: !document.getElementById("chainResult").hidden, rows, json,
+    summary: document.getElementById("chainSummary").textContent, use: use.textContent,
+    speed: document.getElementById("options").elements.speed.value };
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "options/chainTestOptions.h"
 #include "options/completions.h"
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
@@ -53,6 +54,7 @@ constexpr LongOption longOptions[] = {
     {"keep-going", Value::none,     keepGoing},
     {"playlist",   Value::required, playlist},
     {"report",     Value::required, report},
+    {"chain-test", Value::none,     setChainTest},
     {"stereo",     Value::joined,   setStereo},
     {"invert",     Value::none,     setInvert},
     {"rate",       Value::required, setRate},

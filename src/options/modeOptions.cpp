@@ -8,8 +8,8 @@
 
 namespace {
 
-enum Mode : uint8_t { converting = 1, playing = 2, listening = 4 };
-constexpr uint8_t everyMode = converting | playing | listening;
+enum Mode : uint8_t { converting = 1, playing = 2, listening = 4, chainTesting = 8 };
+constexpr uint8_t everyMode = converting | playing | listening | chainTesting;
 constexpr uint8_t makingTheSignal = converting | playing;
 
 struct OptionModes {
@@ -18,7 +18,8 @@ struct OptionModes {
 };
 
 // Playing writes no file; listening records, so it takes the detail, the recording's
-// file and rate, and the card.
+// file and rate, and the card; the chain test chooses every setting itself and takes
+// only the file's name and form.
 constexpr OptionModes optionModes[] = {
     {"-0",             makingTheSignal},
     {"-1",             makingTheSignal},
@@ -28,27 +29,28 @@ constexpr OptionModes optionModes[] = {
     {"-f",             makingTheSignal},
     {"-h",             makingTheSignal},
     {"-i",             makingTheSignal},
-    {"-k",             everyMode},        // the rate: --rate 22050
+    {"-k",             converting | playing | listening},  // the rate: --rate 22050
     {"-m",             makingTheSignal},
-    {"-o",             converting | listening},
+    {"-o",             converting | listening | chainTesting},
     {"-p",             makingTheSignal},
     {"-r",             converting},
     {"-s",             makingTheSignal},
     {"-t",             makingTheSignal},
-    {"-v",             makingTheSignal},
+    {"-v",             makingTheSignal | chainTesting},
     {"--help",         everyMode},
     {"--version",      everyMode},
     {"--yes",          makingTheSignal},
     {"--keep-going",   makingTheSignal},
     {"--playlist",     converting},
     {"--report",       makingTheSignal},
-    {"--stereo",       makingTheSignal},
-    {"--invert",       makingTheSignal},
+    {"--stereo",       makingTheSignal | chainTesting},
+    {"--invert",       makingTheSignal | chainTesting},
     {"--rate",         everyMode},
-    {"--format",       makingTheSignal},
-    {"--times",        makingTheSignal},
+    {"--format",       makingTheSignal | chainTesting},
+    {"--times",        makingTheSignal | chainTesting},
     {"--play",         playing},
     {"--listen",       listening},
+    {"--chain-test",   chainTesting},
     {"--device",       playing | listening},
     {"--list-devices", everyMode},
 };
@@ -64,6 +66,7 @@ constexpr ModeRefusal modeRefusals[] = {
     {converting, "ERROR: %s chooses the card of --play or --listen\n",                                  refusalHints::deviceAlone},
     {playing,    "ERROR: --play plays on the sound card and writes no file: %s does not apply\n",        refusalHints::playWritesNoFile},
     {listening,  "ERROR: --listen records from the sound card and verifies what it hears: %s does not apply\n", refusalHints::listenTakesNot},
+    {chainTesting, "ERROR: --chain-test writes a load of every setting worth trying: %s does not apply\n", refusalHints::chainTestChooses},
 };
 
 // An option missing from the table is taken by every mode, as before there was one.
@@ -77,7 +80,7 @@ uint8_t modesTaking(std::string_view option) {
 }  // namespace
 
 void refuseOptionsTheModeDoesNotTake(const Options& options) {
-    Mode mode = options.play ? playing : options.listen ? listening : converting;
+    Mode mode = options.chainTest ? chainTesting : options.play ? playing : options.listen ? listening : converting;
     for (const std::string& option : options.written) {
         if (modesTaking(option) & mode) continue;
         for (const ModeRefusal& refusal : modeRefusals) {

@@ -44,6 +44,7 @@ struct Options : ImageChoices {
     bool play = false;            // --play: the groups played on the sound card, no file written
     bool listen = false;          // --listen: a recording from the sound card verified as it comes
     std::string device;           // --device: the sound card's device ("" the default)
+    bool chainTest = false;       // --chain-test: the test of every setting written, no group converted
     std::vector<std::string> written;  // the options as written, each by its name ("-o", "--report"), in order
     bool listDevices = false;     // --list-devices: the devices listed, nothing converted
 };

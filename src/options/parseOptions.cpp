@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/shellWord.h"
+#include "options/chainTestOptions.h"
 #include "options/letterOptions.h"
 #include "options/longOptions.h"
 #include "options/optionText.h"
@@ -96,7 +97,8 @@ Options parseOptions(int argc, char** argv) {
     options.groups = std::move(queue.texts);
     options.toStdout = dataOnStandardOutput;
     settleSoundOptions(options);
-    if (options.groups.empty() && !options.listen) {
+    settleChainTestOptions(options);
+    if (options.groups.empty() && !options.listen && !options.chainTest) {
         printUsage();
         endAfterText();
     }

@@ -13,6 +13,8 @@ constexpr const char* deviceAlone = "add --play to play the groups on that devic
 constexpr const char* playWritesNoFile = "leave %s out to play, or --play out to write the file";
 // --listen with an option that shapes a file or a signal it does not make: the option
 constexpr const char* listenTakesNot = "leave %s out: --listen takes -d, -k, -o, --rate and --device";
+// --chain-test with an option that chooses what it tries itself: the option
+constexpr const char* chainTestChooses = "leave %s out: the chain test tries every setting; the recording of it says which to use";
 // a sound card device that is not there
 constexpr const char* noSuchDevice = "romsong --list-devices lists the names --device takes";
 // five or more files, no answer from a terminal: the count

@@ -15,6 +15,7 @@
 #include "image/schemes.h"
 #include "options/parseOptions.h"
 #include "options/refusalHints.h"
+#include "run/chainTestRun.h"
 #include "run/keepGoing.h"
 #include "run/groupPlan.h"
 #include "run/outputGuards.h"
@@ -309,6 +310,7 @@ int runConversion(int argc, char** argv) {
 }
 
 int convertGroups(const Options& options, RunMemory* memory) {
+    if (options.chainTest) return writeChainTest(options, memory);
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
     OutputFile output;

@@ -424,6 +424,7 @@ void followTone(AudioDecoder& decoder, double start, double length) {
         startLoad(decoder.records, positionOf(decoder, first.time));
         decoder.records.load.cycles = decoder.means;
         decoder.records.load.toneBytes = toneBytesOf(decoder);
+        decoder.records.load.inverted = decoder.rising;
         decoder.recordClosest = *std::min_element(decoder.toneCycles.begin(), decoder.toneCycles.end(), isCloser);
         decoder.recordWeakest = 100;
         decoder.bits = 0;

@@ -32,6 +32,7 @@ void FileRun::take(const RecordingReport& known, LoadRecord& load, bool fileEnde
     const Comparison* compared = comparison ? &*comparison : nullptr;
     if (reporting.json) jsonLoad(*reporting.json, known, load, diagnoseLoad(known, load, index, fileEnded), compared);
     if (reporting.text) say("%s", loadText(known, load, index, reporting.detail, compared).c_str());
+    noteChainLoad(chain, known, load, index, fileEnded);
     addLoad(verdict, known, load, fileEnded);
     if (reporting.keepLoads) {
         if (!reporting.keepData) load.data.clear();
@@ -59,8 +60,9 @@ VerifyStatus FileRun::finish(Totals& totals) {
         for (size_t i = verdict.loads; i < sent.size(); ++i) verdict.imagesNotFound.push_back(sent[i].image);
     }
     Diagnosis failure = fileFailure(report, verdict, reporting.strict);
-    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, reporting.strict);
+    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, reporting.strict, chain.isTest ? &chain : nullptr);
     if (reporting.text) say("%s", endText(report, verdict, reporting.strict, reporting.detail).c_str());
+    if (reporting.text && chain.isTest) say("%s", chainText(report, chain).c_str());
     send(reporting);
     countFile(totals, failure.failure, isMarginal(verdict));
     return failure.failure == Failure::none ? allVerified : notVerified;

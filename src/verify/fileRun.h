@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/json.h"
+#include "verify/chainReport.h"
 #include "verify/compareImage.h"
 #include "verify/recordingDecoder.h"
 #include "verify/textReport.h"
@@ -28,6 +29,7 @@ struct FileRun {
     Verdict verdict;
     bool started = false;
     std::vector<LoadRecord> kept;
+    ChainFindings chain;  // of a recording of the chain test
 
     // The file's head line and JSON head, once, with its first load or at its end: the
     // channel read is known by then.

@@ -53,6 +53,7 @@ struct LoadRecord {
     // lost or gained in the load, though its records summed right.
     bool outOfPhase = false;
     long toneBytes = -1;                          // of header tone before the sync byte; -1 not measured
+    bool inverted = false;                        // its cycles ran between rising crossings: the signal came upside down
 
     uint16_t startAddress() const { return static_cast<uint16_t>(header[startHighAt] << 8 | header[startLowAt]); }
     bool complete() const { return headerRight && static_cast<int>(pages.size()) == pagesExpected; }
@@ -92,6 +93,7 @@ struct RecordingReport {
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
     SignalLevel level;         // of audio only
+    std::array<float, 2> channelPeaks{};  // the loudest sample of the left and right channel, of two or more
     Strays strays;
     bool stoppedEarly = false; // reading stopped after a long stretch with no load
     // Why the device cannot take the loads of a file that has none that reads, in the

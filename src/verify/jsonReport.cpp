@@ -112,7 +112,8 @@ void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord&
     json.endObject();
 }
 
-void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict) {
+void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict,
+                 const ChainFindings* chain) {
     json.endArray();
     if (!report.raw) {
         json.key("channel").string(report.channel);
@@ -155,6 +156,7 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
         json.key("advice").string(failureAdvice(failure.failure));
         json.endObject();
     }
+    if (chain) jsonChain(json.key("chain"), report, *chain);
     json.endObject();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/json.h"
+#include "verify/chainReport.h"
 #include "verify/verdict.h"
 
 // The document's head, up to its list of files.
@@ -15,8 +16,10 @@ void jsonFileStart(JsonWriter& json, const RecordingReport& report);
 // A load, with what comparing it with an image found when it was compared.
 void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord& load, const Diagnosis& diagnosis,
               const Comparison* comparison);
-// The file's end: its verdict and why.
-void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict);
+// The file's end: its verdict and why, and for a recording of the chain test what it
+// found of the chain.
+void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict,
+                 const ChainFindings* chain = nullptr);
 // A file that could not be read, whole.
 void jsonUnreadable(JsonWriter& json, const std::string& name, const std::string& error);
 void jsonDocumentEnd(JsonWriter& json, const Totals& totals);

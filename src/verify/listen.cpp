@@ -144,10 +144,10 @@ int listenAndVerify(const Options& options) {
     SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
     if (!input) failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
     int detail = std::min(options.detail, linePerPage);
-    Listening listening{options, detail, {{detail}, {}, {}, false, {}}, {}, {}};
+    Listening listening{options, detail, {{detail}, {}, {}, false, {}, {}}, {}, {}};
     RecordingReport& report = listening.file.report;
     report.name = soundDeviceName(*input);
-    listening.decoding = startDecoding(rate, 1, Channel::left, false, report);
+    listening.decoding = startDecoding(rate, 1, Channel::left, true, report);
     LoadSink sink = loadSink(listening);
     openRecording(listening, rate);
     listening.file.start(report);

@@ -40,6 +40,13 @@ void pickSamples(Candidate& candidate, const float* frames, size_t count, int ch
     }
 }
 
+// The loudest sample of the left and right channel, to tell which carries the signal.
+void measureChannelPeaks(std::array<float, 2>& peaks, const float* frames, size_t count, int channels) {
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t c = 0; c < 2; ++c) peaks[c] = std::max(peaks[c], std::fabs(frames[i * static_cast<size_t>(channels) + c]));
+    }
+}
+
 }  // namespace
 
 // In four lanes, two registers at a time: the compiler would keep the counting of clipped
@@ -151,6 +158,7 @@ RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel
 bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                  const LoadSink& sink) {
     if (decoding.stopped) return false;
+    if (decoding.channels > 1) measureChannelPeaks(report.channelPeaks, frames, count, decoding.channels);
     std::vector<Candidate>& candidates = decoding.candidates;
     decoding.total += count;
     bool toneHeard = false;

@@ -183,8 +183,8 @@ int runVerifyCommand(int argc, char** argv) {
     FileReporting reporting{options.letters.detail, !options.json, options.json ? &json : nullptr, sendJson,
                             options.strict, &sent, options.decode || !options.plotName.empty(), options.decode};
     for (const std::string& name : options.files) {
-        FileRun file{reporting, {}, {}, false, {}};
-        readRecording(name, options.channel, options.decode || !sent.empty(), file.report, file.sink());
+        FileRun file{reporting, {}, {}, false, {}, {}};
+        readRecording(name, options.channel, true, file.report, file.sink());
         status = std::max<int>(status, file.finish(totals));
         if (file.report.error.empty() && reporting.keepLoads) toWrite.push_back({std::move(file.report), std::move(file.kept)});
     }
