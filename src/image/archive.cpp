@@ -42,20 +42,14 @@ struct ArchiveLibrary {
 ArchiveLibrary la;
 
 bool loadArchiveLibrary(std::string& why) {
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    return loadCallsOnce(la, "the archive library", [](std::string& failure) {
         void* library = openLibrary(ROMSONG_ARCHIVE_LIBRARY, failure);
         bool loaded = library != nullptr;
 #define ARCHIVE_LOAD(name) loaded = loaded && loadCall(library, #name, la.name, failure);
         ARCHIVE_CALLS(ARCHIVE_LOAD)
 #undef ARCHIVE_LOAD
-        if (!loaded) la = ArchiveLibrary{};
-    }
-    if (la.archive_read_new) return true;
-    why = "the archive library cannot be loaded: " + failure;
-    return false;
+        return loaded;
+    }, why);
 }
 
 // What the library is to read each archive as, by its name's ending.

@@ -150,3 +150,17 @@ bool loadCall(void* library, const char* name, Function& call, std::string& why)
     call = reinterpret_cast<Function>(librarySymbol(library, name, why));
     return call != nullptr;
 }
+// A table of a library's calls, filled the first time it is asked for by `fill`, which
+// opens the library and takes each call into `table`; a table it cannot fill whole is left
+// empty. False, with `what` and the loader's reason in `why`, when the library cannot be used.
+template <typename Table, typename Fill>
+bool loadCallsOnce(Table& table, const char* what, Fill fill, std::string& why) {
+    static std::string failure;
+    static const bool loaded = [&] {
+        if (fill(failure)) return true;
+        table = Table{};
+        return false;
+    }();
+    if (!loaded) why = std::string(what) + " cannot be loaded: " + failure;
+    return loaded;
+}

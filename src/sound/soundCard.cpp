@@ -35,20 +35,14 @@ struct PortAudio {
 PortAudio pa;
 
 bool loadPortAudio(std::string& why) {
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    return loadCallsOnce(pa, "the sound card's library", [](std::string& failure) {
         void* library = openLibrary(ROMSONG_PORTAUDIO_LIBRARY, failure);
         bool loaded = library != nullptr;
 #define PORTAUDIO_LOAD(name) loaded = loaded && loadCall(library, #name, pa.name, failure);
         PORTAUDIO_CALLS(PORTAUDIO_LOAD)
 #undef PORTAUDIO_LOAD
-        if (!loaded) pa = PortAudio{};
-    }
-    if (pa.Pa_Initialize) return true;
-    why = "the sound card's library cannot be loaded: " + failure;
-    return false;
+        return loaded;
+    }, why);
 }
 
 // The sound system tells on standard error of every device it looks for and does not find.

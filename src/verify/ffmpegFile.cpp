@@ -34,10 +34,7 @@ struct Ffmpeg {
 Ffmpeg ff;
 
 bool loadFfmpeg(std::string& why) {
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    return loadCallsOnce(ff, "FFmpeg's libraries", [](std::string& failure) {
         void* avutil = openLibrary(ROMSONG_AVUTIL_LIBRARY, failure);
         void* avcodec = avutil ? openLibrary(ROMSONG_AVCODEC_LIBRARY, failure) : nullptr;
         void* avformat = avcodec ? openLibrary(ROMSONG_AVFORMAT_LIBRARY, failure) : nullptr;
@@ -46,11 +43,8 @@ bool loadFfmpeg(std::string& why) {
 #define FFMPEG_LOAD(library, name) loaded = loaded && loadCall(library, #name, ff.name, failure);
         FFMPEG_CALLS(FFMPEG_LOAD)
 #undef FFMPEG_LOAD
-        if (!loaded) ff = Ffmpeg{};
-    }
-    if (ff.avformat_open_input) return true;
-    why = "FFmpeg's libraries cannot be loaded: " + failure;
-    return false;
+        return loaded;
+    }, why);
 }
 
 }  // namespace
