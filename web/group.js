@@ -39,7 +39,7 @@ function moveImage(from, to, focusClass) {
 function removeImage(index) {
   const [image] = chosen.splice(index, 1);
   removed = { image, index };
-  page.undoText.textContent = `Removed ${image.name}.`;
+  setWrapping(page.undoText, `Removed ${image.name}.`);
   convert().then(() => {
     if (chosen.length) focusInRow(Math.min(index, chosen.length - 1), ".remove"); else page.undoButton.focus();
   });
@@ -60,7 +60,7 @@ function showGroup() {
     const item = document.createElement("li");
     const name = document.createElement("span");
     name.className = "name";
-    name.textContent = image.name;
+    setWrapping(name, image.name);
     name.title = "Drag to reorder";
     const size = document.createElement("span");
     size.className = "size";
@@ -76,7 +76,7 @@ function showGroup() {
   page.clear.hidden = chosen.length < 2;
   page.undo.hidden = !removed;
   page.addLabel.hidden = !chosen.length;
-  page.picked.textContent = pickedText();
+  setWrapping(page.picked, pickedText());
 }
 
 // Dragging a name: the row follows the pointer, and where it is let go it takes the place

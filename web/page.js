@@ -94,6 +94,14 @@ function pickedText() {
   return `Chosen: ${chosen.length} images, ${bytesText(total)}, one multiload group.`;
 }
 
+// Sets an element's text with a line break allowed before each "_", "." and "-" inside a
+// word, so that a long file name wraps at its own joints; the style sheet breaks a part
+// anywhere only when it alone is wider than the line.
+function setWrapping(element, text) {
+  const parts = text.split(/(?=[_.-][\w(])/);
+  element.replaceChildren(...parts.flatMap((part, i) => (i ? [document.createElement("wbr"), part] : [part])));
+}
+
 function minutes(seconds) {
   const whole = Math.max(0, Math.round(seconds));
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
@@ -102,7 +110,7 @@ function minutes(seconds) {
 function showProblem(problem) {
   page.problem.hidden = !problem;
   if (!problem) return;
-  page.problem.querySelector(".explanation").textContent = problem.explanation;
+  setWrapping(page.problem.querySelector(".explanation"), problem.explanation);
   page.problem.querySelector(".message").textContent = problem.message;
   page.problem.querySelector(".message").parentElement.hidden = !problem.message;
 }
@@ -121,7 +129,7 @@ function showLoads(loads) {
     Object.assign(item.dataset, { scheme: load.scheme, title: load.title, pages: load.pages });
     const text = document.createElement("span");
     const name = document.createElement("strong");
-    name.textContent = load.name;
+    setWrapping(name, load.name);
     const pages = `${load.pages} page${load.pages === 1 ? "" : "s"}`;
     const start = "$" + load.startAddress.toString(16).toUpperCase().padStart(4, "0");
     const facts = [load.title, `scheme ${load.scheme}`, pages, `start ${start}`].filter(Boolean);
@@ -200,7 +208,7 @@ function showResult(command, result, group, device) {
   page.result.hidden = !wav;
   if (wav) showLoads(loadsOf(group, images));
   page.signal.dataset.state = wav ? "done" : "failed";
-  page.status.textContent = wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.";
+  setWrapping(page.status, wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.");
 }
 
 // A player that reads nothing before Play is pressed (as some phones' data savers keep it)

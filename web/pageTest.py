@@ -99,9 +99,11 @@ images = {
 # 24 images named as a collection names them, and five of realistic long names: together
 # longer than the command line's group argument takes.
 collection = [f"game_{n:02}.bin" for n in range(1, 25)]
+descriptive = [f"a_long_descriptive_game_name_number_{n:02}.bin" for n in range(1, 4)]
 longNames = [f"Adventures of the Long Named Cartridge, part {n} (1983).bin" for n in range(1, 6)]
-for n, name in enumerate(collection + longNames):
+for n, name in enumerate(collection + longNames + descriptive):
     images[name] = seeded(100 + n, 2048 if n % 2 else 4096)
+images["a_long_descriptive_game_name_that_is_too_short.bin"] = seeded(12, 100)
 images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
 
 defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
@@ -168,6 +170,9 @@ cases = [
                                                   for n in range(24)], None),
     ("five long names", {"speed": "3"}, [("choose", longNames)],
      [["4K" if n % 2 == 0 else "2K", 16 if n % 2 == 0 else 8, ""] for n in range(24, 29)], None),
+    ("three long names", {}, [("choose", descriptive)], [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]], None),
+    ("a long name too short", {}, [("choose", ["a_long_descriptive_game_name_that_is_too_short.bin"])], None,
+     ("Source .bin file must be", "a_long_descriptive_game_name_that_is_too_short.bin (100 bytes) is not a size")),
     ("images from a zip", {}, [("choose", ["games.zip"])], [["2K", 8, ""], ["4K", 16, ""]], None),
 ] + [(f"preset {name}", {"speed": "4", "rate": "96000"}, [("choose", ["r2k.bin"]), ("preset", name)], [["2K", 8, ""]], None)
      for name in presets] + [
@@ -335,6 +340,31 @@ def schemeMenuFaults(offered, step):
     return [] if offered == [""] + taken else [f"scheme menu of a {size}-byte image: {offered}, program takes {taken}"]
 
 
+def sensibleBreak(text, at):
+    """Whether a line may start at `at`: after a space or a hyphen, or before "_", "." or
+    "-"."""
+    return text[at - 1] in " -/" or text[at] in " _.-"
+
+
+def layoutFaults(layout, width):
+    """The page fits the screen's width, the player bar too, and every name or message
+    wraps at a sensible point, mid-word only where its line offers none."""
+    faults = []
+    if layout["width"] > width:
+        faults.append(f"the page is {layout['width']} px wide on a screen of {width}")
+    bar = layout["bar"]
+    if bar and (bar["left"] < 0 or bar["right"] > width):
+        faults.append(f"the player bar lies at {bar['left']}-{bar['right']} on a screen of {width}")
+    for shown in layout["wrapped"]:
+        text, start = shown["text"], 0
+        for at in shown["breaks"]:
+            line = text[start:at]
+            if not sensibleBreak(text, at) and any(sensibleBreak(text, j) for j in range(start + 1, at)):
+                faults.append(f"{text!r} breaks mid-word after {line!r}")
+            start = at
+    return faults
+
+
 def checkCase(browser, case, viewport):
     """The differences between the page and the program for one case, as messages."""
     name, options, steps, loads, problem = case
@@ -354,6 +384,7 @@ def checkCase(browser, case, viewport):
         if seen != wanted:
             faults.append(f"{what}: page {seen!r}, program {wanted!r}")
 
+    faults += layoutFaults(page["layout"], widths[viewport])
     expect("group", page["group"], order)
     realGroup = "+".join(order)
     if loads is not None:
@@ -534,6 +565,7 @@ def listenFaults(browser, viewport):
 
 # A phone's screen, a larger phone's and a desktop window.
 viewports = [("phone 360x740", 360, 740, True), ("phone 412x915", 412, 915, True), ("desktop 1280x800", 1280, 800, False)]
+widths = {viewport: width for viewport, width, _, _ in viewports}
 
 
 def main():

@@ -99,6 +99,42 @@ async function playFromLoad(index) {
     lockScreen: navigator.mediaSession?.metadata?.title };
 }
 
+// The offsets in the text of each shown element of `selector` at which a new line starts:
+// [{text, breaks}].
+function lineBreaks(selector) {
+  return [...document.querySelectorAll(selector)].filter((element) => element.getClientRects().length).map((element) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    let text = "", lastTop = null;
+    const breaks = [];
+    for (let node; (node = walker.nextNode());) {
+      for (let i = 0; i < node.length; ++i) {
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        const rect = range.getClientRects()[0];
+        if (rect && node.data[i].trim()) {
+          if (lastTop !== null && rect.top > lastTop + 2) breaks.push(text.length);
+          lastTop = rect.top;
+        }
+        text += node.data[i];
+      }
+    }
+    return { text, breaks };
+  });
+}
+
+// How the page lies on the screen: its width, the player bar's edges and where the names
+// and messages wrap.
+function layout() {
+  const bar = document.getElementById("bar").getBoundingClientRect();
+  return {
+    width: document.documentElement.scrollWidth,
+    bar: bar.height ? { left: bar.left, right: bar.right, top: bar.top, bottom: bar.bottom } : null,
+    wrapped: ["#status", "#loads strong", "#group .name", "#problem .explanation", "#picked", "#undoText",
+      "#checkStatus"].flatMap(lineBreaks),
+  };
+}
+
 // What the page shows after the steps: the group, the loads, the problem, the WAV.
 async function readPage(withWav = true) {
   const shown = (id) => !document.getElementById(id).hidden;
@@ -121,6 +157,7 @@ async function readPage(withWav = true) {
       : null,
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
+    layout: layout(),
     playButton: text("#play"),
     // What a screen reader says of the file button and the position slider.
     pickSays: document.getElementById(document.getElementById("pick").getAttribute("aria-describedby")).textContent,
