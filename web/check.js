@@ -155,8 +155,11 @@ async function checkFile(file) {
   }
 }
 
-checkPage.pick.addEventListener("change", () => {
+function takeRecording() {
   const [file] = checkPage.pick.files;
   checkPage.pick.value = "";
   if (file) checkFile(file);
-});
+}
+
+checkPage.pick.addEventListener("change", takeRecording);
+takeRecording();  // one chosen before the scripts arrived

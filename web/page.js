@@ -310,6 +310,9 @@ async function takeFiles(input, replace) {
 }
 
 page.pick.addEventListener("change", () => takeFiles(page.pick, true));
+// A choice made before the scripts arrived is still in its input.
+removeEventListener("change", keepEarlyChoice);
+if (page.pick.files.length) takeFiles(page.pick, true);
 page.add.addEventListener("change", () => takeFiles(page.add, false));
 
 page.clear.addEventListener("click", () => {

@@ -494,10 +494,7 @@ def hostedFaults(browser):
     keeps itself through its service worker, and after the host is gone still opens and
     converts, with the options of the last visit."""
     faults = []
-    handler = functools.partial(QuietHandler, directory=str(pageFile.parent))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    server, url = served(pageFile.parent)
     try:
         openPage(browser, url)
         manifest = browser.call("Page.getAppManifest", browser.session)
@@ -527,6 +524,61 @@ def hostedFaults(browser):
         faults.append(f"offline, nothing was converted: {page['problem']}")
     browser.evaluate("setOption('speed', '1')")
     return [f"hosted: {fault}" for fault in faults]
+
+
+def served(directory):
+    """A local web server of `directory`, in a thread of its own: (server, its URL)."""
+    handler = functools.partial(QuietHandler, directory=str(directory))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
+def slowLinkFaults(browser, viewport):
+    """On a slow link and a slower CPU, an image chosen before the page's scripts have
+    arrived is kept, the page says so, and it is converted once they are in: the WAV is
+    the program's."""
+    server, url = served(pageFile.parent)
+    session = browser.session
+    faults = []
+    try:
+        browser.call("Network.enable", session)
+        browser.call("Network.setCacheDisabled", session, cacheDisabled=True)
+        browser.call("Network.emulateNetworkConditions", session, offline=False, latency=300,
+                     downloadThroughput=200_000, uploadThroughput=50_000)
+        browser.call("Emulation.setCPUThrottlingRate", session, rate=4)
+        browser.call("Page.navigate", session, url=url)
+        while not browser.evaluate(f"location.href === {json.dumps(url)} && document.readyState !== 'loading'"):
+            time.sleep(0.02)
+        file = encoded(["r2k.bin"])[0]
+        early = browser.evaluate(f"""(() => {{
+          const early = typeof takeFiles === "undefined";
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([Uint8Array.from(atob({json.dumps(file["base64"])}), (c) => c.charCodeAt(0))], "r2k.bin"));
+          const pick = document.getElementById("pick");
+          pick.files = transfer.files;
+          pick.dispatchEvent(new Event("change", {{ bubbles: true }}));
+          return {{ early, status: document.getElementById("status").textContent }};
+        }})()""")
+        if not early["early"]:
+            faults.append("the scripts had arrived before the file was chosen: the link is not slow enough")
+        if not early["status"].startswith("Loading"):
+            faults.append(f"while the scripts load the page says {early['status']!r}")
+        browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done() : addEventListener('load', done))")
+        browser.evaluate((root / "web" / "testDriver.js").read_text())
+        browser.evaluate("waitUntilSettled()")
+        page = browser.evaluate("readPage()")
+        if not page["wav"] or base64.b64decode(page["wav"]["base64"]) != made("r2k.bin", {}):
+            faults.append(f"the image chosen early was not converted to the program's WAV: {page['state']}, {page['problem']}")
+    finally:
+        browser.call("Emulation.setCPUThrottlingRate", session, rate=1)
+        browser.call("Network.emulateNetworkConditions", session, offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        browser.call("Network.setCacheDisabled", session, cacheDisabled=False)
+        server.shutdown()
+        server.server_close()
+    openPage(browser, pageFile.as_uri())
+    return [f"{viewport}: slow link: {fault}" for fault in faults]
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -601,7 +653,9 @@ def main():
             browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=width, height=height,
                          deviceScaleFactor=1, mobile=mobile)
             browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
-            tests = [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
+            # The slow link first: it opens the page anew, the rest leave the screenshot its state.
+            tests = [("slow link", lambda: slowLinkFaults(browser, viewport))]
+            tests += [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
             tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
             tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
             for title, test in tests:
