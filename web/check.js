@@ -6,6 +6,7 @@
 const checkPage = {
   pick: element("recording"),
   section: element("check"),
+  verdict: element("checkVerdict"),
   status: element("checkStatus"),
   advice: element("checkAdvice"),
   details: element("checkDetails"),
@@ -132,12 +133,14 @@ function verdictOf(json) {
   return { state: "failed", text: `Not verified: ${place ? place + ": " : ""}${what}.`, advice };
 }
 
+// Shows the check's state; a verdict is brought into view, above the player bar.
 function showCheck(state, text, advice = [], report = "") {
   checkPage.section.dataset.state = state;
   checkPage.status.textContent = text;
   checkPage.advice.replaceChildren(...advice.map((line) => Object.assign(document.createElement("li"), { textContent: line })));
   checkPage.details.hidden = !report;
   checkPage.report.textContent = report;
+  if (state !== "busy") checkPage.verdict.scrollIntoView({ block: "nearest" });
 }
 
 // Reads the file and shows the verdict; resolves when it is shown.

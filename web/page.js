@@ -377,6 +377,12 @@ page.audio.addEventListener("pause", () => {
   keepAwake(false);
   showTime(page.audio.currentTime, Number(page.position.max));
 });
+// The page keeps room for the player bar, as high as it is at this width, and scrolls
+// nothing behind it.
+new ResizeObserver(([entry]) => {
+  document.documentElement.style.setProperty("--bar", `${entry.borderBoxSize[0].blockSize}px`);
+}).observe(element("bar"));
+
 page.audio.addEventListener("timeupdate", () => showTime(page.audio.currentTime, Number(page.position.max)));
 page.position.addEventListener("input", () => { page.audio.currentTime = Number(page.position.value); });
 if ("mediaSession" in navigator) {

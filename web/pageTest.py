@@ -435,6 +435,8 @@ def checkRecording(browser, check, viewport):
     faults = []
     if not page["status"].startswith(verdict):
         faults.append(f"verdict {page['status']!r} does not start {verdict!r}")
+    if page["outOfView"]:
+        faults.append(f"the verdict is not in view above the player bar: {page['outOfView']}")
     if page["json"] is not None and Path(name).suffix not in (".m4a", ".webm"):
         with tempfile.TemporaryDirectory() as folder:
             Path(folder, name).write_bytes(recording)
@@ -604,6 +606,8 @@ def listenFaults(browser, viewport):
         faults.append(f"the meter said {page['levels']}")
     if not page["status"].startswith("Verified: all 2 loads would arrive"):
         faults.append(f"verdict {page['status']!r}")
+    if page["outOfView"]:
+        faults.append(f"the verdict is not in view above the player bar: {page['outOfView']}")
     with tempfile.TemporaryDirectory() as folder:
         Path(folder, "the input").write_bytes(wavOf(base64.b64decode(page["samples"]), int(page["sampleRate"]), 4, 3))
         run = subprocess.run([str(program), "--verify", "the input"], cwd=folder, capture_output=True, text=True)

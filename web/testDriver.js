@@ -165,6 +165,15 @@ async function readPage(withWav = true) {
   };
 }
 
+// Where the check's verdict lies when it is not wholly in view above the player bar; null
+// when it is.
+function verdictOutOfView() {
+  const verdict = document.getElementById("checkVerdict").getBoundingClientRect();
+  const bar = document.getElementById("bar").getBoundingClientRect();
+  const bottom = bar.height ? bar.top : innerHeight;
+  return verdict.top >= 0 && verdict.bottom <= bottom ? null : { top: verdict.top, bottom: verdict.bottom, barTop: bottom };
+}
+
 // Chooses {name, base64} as the recording to check; returns what the section shows.
 async function runCheck(recording) {
   const section = document.getElementById("check");
@@ -174,6 +183,7 @@ async function runCheck(recording) {
     status: document.getElementById("checkStatus").textContent,
     advice: [...document.querySelectorAll("#checkAdvice li")].map((item) => item.textContent),
     report: document.getElementById("checkReport").textContent,
+    outOfView: verdictOutOfView(),
     json,
   };
 }
@@ -236,7 +246,8 @@ async function listenFor(seconds, until) {
   const json = await stopListening();
   const samples = new Blob(heard.blocks.map((block) => block.buffer));
   return { said: [...said], levels: [...levels], status: document.getElementById("checkStatus").textContent,
-    report: document.getElementById("checkReport").textContent, json, sampleRate: heard.sampleRate,
+    report: document.getElementById("checkReport").textContent, outOfView: verdictOutOfView(), json,
+    sampleRate: heard.sampleRate,
     samples: await base64Of(samples) };
 }
 
