@@ -195,10 +195,11 @@ def everyThird(wav):
     return wavOf(wav[44::3], rate // 3)
 
 
-def soxed(wav, *effects, suffix):
+def soxed(wav, *effects, suffix, after=()):
+    """The WAV through sox: `effects` are the output's options, `after` its effects."""
     with tempfile.TemporaryDirectory() as folder:
         Path(folder, "in.wav").write_bytes(wav)
-        subprocess.run(["sox", "in.wav", *effects, "out" + suffix], cwd=folder, check=True)
+        subprocess.run(["sox", "-V1", "in.wav", *effects, "out" + suffix, *after], cwd=folder, check=True)
         return Path(folder, "out" + suffix).read_bytes()
 
 
@@ -590,24 +591,42 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 def listenFaults(browser, viewport):
     """Listening through the microphone (Chromium's fake one, which plays the WAV of a
-    group of two 2K images once) shows each load and its pages as they arrive, and ends
-    with the report and verdict romsong --verify gives of a file of the samples heard."""
-    page = browser.evaluate("listenFor(30, 'load 2: 8 of 8 pages right')")
+    group of two 2K images once, then falls silent) shows each load, its pages and its
+    verdict as they arrive, stops by itself once the signal has ended, and gives the report
+    and verdict romsong --verify gives of a file of the samples heard."""
+    page = browser.evaluate("listenFor(40)")
     faults = []
     said = page["said"]
-    # Each load is seen arriving, page by page, before it is whole, the second after the first.
+    # Each load is seen arriving, page by page, before its verdict, the second after the first.
     arriving = [next((i for i, line in enumerate(said) if re.search(pattern, line)), None) for pattern in (
-        r"load 1: [1-7] of 8 pages so far", r"load 1: 8 of 8 pages right",
-        r"load 1: 8 of 8 pages right; load 2: [1-7] of 8 pages so far", r"load 2: 8 of 8 pages right")]
+        r"load 1: [1-7] of 8 pages so far", r"load 1 verified: 8 of 8 pages right",
+        r"load 1 verified: 8 of 8 pages right; load 2: [1-7] of 8 pages so far", r"load 2 verified: 8 of 8 pages right")]
     if None in arriving or arriving != sorted(arriving):
         faults.append(f"the loads were not shown arriving page by page: {said}")
-    # A signal at the level the program writes it is no longer too quiet once it plays.
-    if page["levels"][-1] not in ("level good", "clipping: turn the player down a little"):
+    if not page["byItself"]:
+        faults.append(f"listening went on after the signal ended: {said[-3:]}")
+    # The program's own signal at its full scale is good, and the silence after its loads is
+    # no level to raise.
+    if "clipping: turn the player down a little" in page["levels"] or "level good" not in page["levels"]:
         faults.append(f"the meter said {page['levels']}")
+    if any("verified" in line and "too quiet" in line for line in said):
+        faults.append(f"the silence after a verified load was called too quiet: {said}")
     if not page["status"].startswith("Verified: all 2 loads would arrive"):
         faults.append(f"verdict {page['status']!r}")
     if page["outOfView"]:
         faults.append(f"the verdict is not in view above the player bar: {page['outOfView']}")
+    # The program's signal at its own full scale is good, as a phone plays it at 48 kHz too;
+    # turned up past full scale it clips.
+    own = made("r4k.bin", {})
+    at48 = soxed(own, "-e", "floating-point", "-b", "32", "-r", "48000", suffix=".wav")
+    loud = soxed(own, "-b", "16", suffix=".wav", after=["vol", "1.5"])
+    for what, wav, rate, wanted in (("the program's WAV", own, 44100, ["good"]),
+                                    ("the program's WAV at 48 kHz", at48, 48000, ["good"]),
+                                    ("the program's WAV turned up", loud, 44100, ["clipping"])):
+        recording = json.dumps({"name": "x.wav", "base64": base64.b64encode(wav).decode()})
+        levels = browser.evaluate(f"meterLevels({recording}, {rate})")
+        if levels != wanted:
+            faults.append(f"the meter calls {what} {levels}, not {wanted}")
     with tempfile.TemporaryDirectory() as folder:
         Path(folder, "the input").write_bytes(wavOf(base64.b64decode(page["samples"]), int(page["sampleRate"]), 4, 3))
         run = subprocess.run([str(program), "--verify", "the input"], cwd=folder, capture_output=True, text=True)
@@ -631,10 +650,14 @@ def main():
     shared = viewports[-1] in chosen
     screenshots.mkdir(parents=True, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
-    # The fake microphone plays this recording once each time the page starts listening.
+    # The fake microphone plays this recording once each time the page starts listening: the
+    # WAV of a group of two images ...
     heard = Path(profile, "heard.wav")
-    heard.write_bytes(runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
-                                 optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"])
+    played = runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
+                        optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"]
+    # ... and then 6 s of silence, as a player that has stopped (after its file Chromium's
+    # device repeats the last samples it gave).
+    heard.write_bytes(wavOf(played[44:] + bytes([128]) * 6 * 44100, 44100))
     browser = Browser(pageFile.as_uri(), profile, ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
                                                     f"--use-file-for-fake-audio-capture={heard}%noloop"])
     faults, ran, failed = [], 0, 0

@@ -224,31 +224,53 @@ startLiveCheck = async (name, sampleRate) => {
       heard.blocks.push(samples.slice());
       return check.feed(samples);
     },
-    end: () => check.end(),
+    end: () => {
+      const ended = check.end();
+      heard.json = ended.json;
+      return ended;
+    },
   };
 };
 
-// Listens through the fake microphone until the status says `until` and then a second
-// more, or for `seconds` at most, then stops: what the page said while listening, in
-// order, the verdict and its report, and the samples heard (float32, base64).
-async function listenFor(seconds, until) {
-  document.getElementById("listen").click();
+// Listens through the fake microphone until listening stops by itself, or for `seconds` at
+// most, then stops: what the page said while listening, in order, whether it stopped by
+// itself, the verdict and its report, and the samples heard (float32, base64).
+async function listenFor(seconds) {
+  const button = document.getElementById("listen");
+  button.click();
   const said = new Set();
   const levels = new Set();
   const status = document.getElementById("listenStatus");
-  let end = performance.now() + seconds * 1000;
-  while (performance.now() < end) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  const end = performance.now() + seconds * 1000;
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  while (performance.now() < end && button.textContent !== "Listen") {
     said.add(status.textContent);
     levels.add(document.getElementById("meter").getAttribute("aria-valuetext"));
-    if (status.textContent.includes(until)) end = Math.min(end, performance.now() + 1000);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  const json = await stopListening();
+  const byItself = button.textContent === "Listen";
+  if (!byItself) await stopListening();
   const samples = new Blob(heard.blocks.map((block) => block.buffer));
-  return { said: [...said], levels: [...levels], status: document.getElementById("checkStatus").textContent,
-    report: document.getElementById("checkReport").textContent, outOfView: verdictOutOfView(), json,
-    sampleRate: heard.sampleRate,
-    samples: await base64Of(samples) };
+  return { said: [...said], levels: [...levels], byItself, status: document.getElementById("checkStatus").textContent,
+    report: document.getElementById("checkReport").textContent, outOfView: verdictOutOfView(), json: heard.json,
+    sampleRate: heard.sampleRate, samples: await base64Of(samples) };
+}
+
+// The meter's levels of a recording ({name, base64}) decoded by the browser at `rate` and
+// fed to the live check block by block, as Listen hears it.
+async function meterLevels(recording, rate) {
+  const bytes = new Uint8Array(await fileOf(recording).arrayBuffer());
+  const decoded = await decodeWithBrowser(bytes, rate);
+  const samples = new Float32Array(decoded.samples.buffer);
+  const check = await startLiveCheck(recording.name, rate);
+  const levels = new Set();
+  for (let at = 0; at < samples.length; at += 16384) {
+    const block = samples.subarray(at, at + 16384);
+    const progress = check.feed(block);
+    levels.add(showLevel(progress, clips(block), progress.loads.length > 0));
+  }
+  check.end();
+  return [...levels];
 }
 
 // The option controls whose help text is not tied to them.
