@@ -47,12 +47,20 @@ const tables = programTables();
 let tableValues = null;  // once the instance has read them
 tables.then((values) => { tableValues = values; }, () => {});
 
-// The names the page hands the program: one or two letters each, so that a group of any
-// names fits the command line's group argument.
+// The names the page hands the program: "@" and one or two letters each, so that a group
+// of any names fits the command line's group argument, and a name the program prints can be
+// told from any other word and given back its own.
 const nameLetters = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 function handedName(index) {
   const count = nameLetters.length;
-  return index < count ? nameLetters[index] : nameLetters[Math.floor(index / count) - 1] + nameLetters[index % count];
+  return "@" + (index < count ? nameLetters[index] : nameLetters[Math.floor(index / count) - 1] + nameLetters[index % count]);
+}
+
+// The program's lines with each handed name replaced by the image's own.
+function ownNames(text, images) {
+  const names = new Map(images.map((image, i) => [handedName(i), image.name]));
+  return text.replace(/@[0-9a-zA-Z]{1,2}/g, (handed) => names.get(handed)
+    ?? (names.has(handed.slice(0, 2)) ? names.get(handed.slice(0, 2)) + handed.slice(2) : handed));
 }
 
 function handedImages() {
@@ -65,11 +73,8 @@ function schemeArgs() {
   if (choices.size === 1 && !choices.has("")) return { args: ["-b" + chosen[0].scheme] };
   if (choices.size === 1) return { args: [] };
   return {
-    problem: {
-      message: "",
-      explanation: "One scheme choice serves a whole group. Choose the same scheme for every image, " +
-        "or let the converter choose for each.",
-    },
+    problem: "One scheme choice serves a whole group. Choose the same scheme for every image, " +
+      "or let the converter choose for each.",
   };
 }
 
@@ -107,12 +112,11 @@ function minutes(seconds) {
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
 }
 
-function showProblem(problem) {
-  page.problem.hidden = !problem;
-  if (!problem) return;
-  setWrapping(page.problem.querySelector(".explanation"), problem.explanation);
-  page.problem.querySelector(".message").textContent = problem.message;
-  page.problem.querySelector(".message").parentElement.hidden = !problem.message;
+// What went wrong and what to do, in plain words; the program's own lines stay under
+// "What the converter printed".
+function showProblem(explanation) {
+  page.problem.hidden = !explanation;
+  if (explanation) setWrapping(page.problem.querySelector(".explanation"), explanation);
 }
 
 // The load playing at `seconds`: the last whose header tone has begun.
@@ -201,8 +205,8 @@ function showResult(command, result, group, device) {
   showGroup();
   page.console.hidden = false;
   page.command.textContent = command;
-  page.consoleText.textContent = result.lines.map((line) => line.text).join("\n");
   const images = chosen.slice();
+  page.consoleText.textContent = ownNames(result.lines.map((line) => line.text).join("\n"), images);
   showProblem(explainGroup(group, images, tableValues, device));
   const wav = group && group.status === "converted" && result.audio;
   page.result.hidden = !wav;
@@ -230,11 +234,11 @@ function playerRead() {
   });
 }
 
-function showFailure(explanation, message = "") {
+function showFailure(explanation) {
   showGroup();
   page.signal.dataset.state = "failed";
   page.status.textContent = "Nothing was converted.";
-  showProblem({ message, explanation });
+  showProblem(explanation);
 }
 
 // Converts the group and shows the result. The player is handed its WAV first and the page
@@ -255,7 +259,7 @@ async function convert() {
   const scheme = schemeArgs();
   if (scheme.problem) {
     page.console.hidden = true;
-    showFailure(scheme.problem.explanation);
+    showFailure(scheme.problem);
     return;
   }
   const options = [...optionArgs(page.options), ...scheme.args];
@@ -266,7 +270,7 @@ async function convert() {
     result = await runRomsong(args, handedImages());
     made = result.report && JSON.parse(result.report).groups[0];
   } catch (error) {
-    if (mine === runNumber) showFailure("The converter could not run in this browser.", String(error));
+    if (mine === runNumber) showFailure(`The converter could not run in this browser (${error}). Open the page in a current Chrome, Firefox, Safari or Edge.`);
     return;
   }
   if (mine !== runNumber) return;
@@ -299,7 +303,7 @@ async function takeFiles(input, replace) {
   } catch (error) {
     page.signal.dataset.state = "failed";
     page.status.textContent = "Nothing was converted.";
-    showProblem({ message: "", explanation: `The page could not read the files: ${error.message || error}.` });
+    showProblem(`The page could not read the files: ${error.message || error}. Choose them again.`);
     return;
   }
   if (replace) chosen.length = 0;

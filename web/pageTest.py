@@ -104,6 +104,8 @@ longNames = [f"Adventures of the Long Named Cartridge, part {n} (1983).bin" for 
 for n, name in enumerate(collection + longNames + descriptive):
     images[name] = seeded(100 + n, 2048 if n % 2 else 4096)
 images["a_long_descriptive_game_name_that_is_too_short.bin"] = seeded(12, 100)
+images["notes.txt"] = b"a list of games\n" * 10
+images["photo.jpg"] = b"\xff\xd8\xff\xe0" + seeded(13, 3000)
 images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
 
 defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
@@ -147,7 +149,11 @@ cases = [
      ("", "One scheme choice serves a whole group")),
     ("a name the command line would misread", {}, [("choose", ["-a+b.bin"])], [["2K", 8, ""]], None),
     ("too short", {}, [("choose", ["short.bin"])], None,
-     ("Source .bin file must be", "short.bin (100 bytes) is not a size")),
+     ("romsong: short.bin is 100 bytes", "short.bin (100 bytes) is not a size")),
+    ("a text file as an image", {}, [("choose", ["notes.txt"])], None,
+     ("Source .bin file must be", "It is a text file, not a cartridge image.")),
+    ("a photo as an image", {"device": "s"}, [("choose", ["photo.jpg"])], None,
+     ("photo.jpg is 3004 bytes; the Supercharger takes", "It is a JPEG photo, not a cartridge image.")),
     ("Supercharger skips 8K", {"device": "s"}, [("choose", ["r8k.bin"])], None,
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
     ("Supercharger skips a group with an 8K image", {"device": "s"}, [("choose", ["r4k.bin", "r8k.bin"])], None,
@@ -229,9 +235,9 @@ checks = [
     # What a phone records: the program reads neither, so only the page's verdict counts.
     ("phone.m4a", lambda: ffmpeged(made("r4k.bin", {}), "-c:a", "aac", "-b:a", "192k", suffix=".m4a"), "Verified"),
     ("phone.webm", lambda: ffmpeged(made("r4k.bin", {}), "-c:a", "libopus", "-b:a", "160k", suffix=".webm"), "Verified"),
-    ("picture.wav", lambda: b"\x89PNG\r\n\x1a\n" + bytes(100), "The page could not check picture.wav: it is a PNG picture"),
-    ("notes.txt", lambda: b"a list of games\n" * 10, "The page could not check notes.txt: it is a text file"),
-    ("game.bin", lambda: images["r2k.bin"], "The page could not check game.bin: it is the size of a cartridge image"),
+    ("picture.wav", lambda: b"\x89PNG\r\n\x1a\n" + bytes(100), "The page could not check picture.wav: it is a PNG picture, not a recording."),
+    ("notes.txt", lambda: b"a list of games\n" * 10, "The page could not check notes.txt: it is a text file, not a recording."),
+    ("game.bin", lambda: images["r2k.bin"], "The page could not check game.bin: it is the size of a cartridge image, not a recording."),
 ]
 
 
@@ -415,13 +421,22 @@ def checkCase(browser, case, viewport):
         faults.append(f"the file button says {page['pickSays']!r}")
     expect("loads", page["loads"], loads or [])
     expect("state", page["state"], "done" if loads else "failed")
+    # The converter's lines name each image by its own name, as the program prints them run
+    # on the files under those names (where the command line takes them).
+    readable = all("+" not in n and not n.startswith("-") for n in order) and len(realGroup) <= 255
+    if page["console"] is not None and readable:
+        own = runProgram(order, [images[n] for n in order], ["-d0", "--keep-going", "--report", "r.json", *args, realGroup])[1]
+        expect("the converter's lines", sorted((page["console"] or "").splitlines()), sorted(own.splitlines()))
     if problem:
         message, explanation = problem
-        shown = page["problem"] or {"message": "", "explanation": ""}
-        if message not in said or message not in shown["message"]:
-            faults.append(f"message {message!r}: page {shown['message']!r}, program {said!r}")
-        if explanation not in shown["explanation"]:
-            faults.append(f"explanation lacks {explanation!r}: {shown['explanation']!r}")
+        shown = page["problem"] or ""
+        if message not in (page["console"] or ""):
+            faults.append(f"message {message!r}: the converter's lines {page['console']!r}")
+        if explanation not in shown:
+            faults.append(f"explanation lacks {explanation!r}: {shown!r}")
+        # The explanation is plain words: the program's own lines stay under their heading.
+        if any(word in shown for word in ("ERROR", "romsong:", "@")):
+            faults.append(f"the explanation shows the program's words: {shown!r}")
     else:
         expect("problem", page["problem"], None)
         expect("program status", status, 0)
@@ -438,6 +453,8 @@ def checkRecording(browser, check, viewport):
         faults.append(f"verdict {page['status']!r} does not start {verdict!r}")
     if page["outOfView"]:
         faults.append(f"the verdict is not in view above the player bar: {page['outOfView']}")
+    if page["state"] == "failed" and not page["advice"]:
+        faults.append(f"no next step after {page['status']!r}")
     if page["json"] is not None and Path(name).suffix not in (".m4a", ".webm"):
         with tempfile.TemporaryDirectory() as folder:
             Path(folder, name).write_bytes(recording)

@@ -152,9 +152,8 @@ async function readPage(withWav = true) {
     wav: converted && withWav
       ? { name: link.download, base64: await base64Of(await (await fetch(link.href)).blob()) }
       : null,
-    problem: shown("problem")
-      ? { message: text("#problem .message"), explanation: text("#problem .explanation") }
-      : null,
+    problem: shown("problem") ? text("#problem") : null,
+    console: shown("console") ? text("#consoleText") : null,
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
     layout: layout(),
