@@ -109,14 +109,14 @@ images["photo.jpg"] = b"\xff\xd8\xff\xe0" + seeded(13, 3000)
 images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
 
 defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
-# The settings of the README's table "Which settings for my player".
+# The settings of the README's table "Which settings for my player", each unlike the others
+# and the defaults.
 presets = {
-    "Phone": {"speed": "1", "rate": "48000"},
-    "PC": {"speed": "2", "rate": "44100"},
-    "MP3 player": {"speed": "1", "rate": "44100", "channels": "mono"},
-    "Tape deck": {"speed": "1", "rate": "44100"},
-    "Interface at 48 kHz": {"speed": "1", "rate": "48000"},
+    "Phone, 48 kHz board": {"speed": "1", "rate": "48000"},
+    "PC": {"speed": "2"},
+    "MP3 player, tape": {"speed": "0"},
 }
+assert len({json.dumps({**defaults, **values}, sort_keys=True) for values in [{}, *presets.values()]}) == len(presets) + 1
 
 two = [["2K", 8, ""], ["2K", 8, ""]]
 # name, options set first, steps as a user takes them, the loads shown [scheme, pages,
@@ -392,6 +392,8 @@ def checkCase(browser, case, viewport):
             faults.append(f"{what}: page {seen!r}, program {wanted!r}")
 
     faults += layoutFaults(page["layout"], widths[viewport])
+    # The preset in effect is marked: the one clicked, or one whose settings were set by hand.
+    expect("presets marked", page["presetsPressed"], [name for name, set in presets.items() if {**defaults, **set} == values])
     expect("group", page["group"], order)
     realGroup = "+".join(order)
     if loads is not None:

@@ -157,6 +157,7 @@ async function readPage(withWav = true) {
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
     layout: layout(),
+    presetsPressed: [...document.querySelectorAll("#presets [aria-pressed=true]")].map((button) => button.textContent),
     playButton: text("#play"),
     // What a screen reader says of the file button and the position slider.
     pickSays: document.getElementById(document.getElementById("pick").getAttribute("aria-describedby")).textContent,
