@@ -14,6 +14,9 @@ const page = {
   undoText: element("undoText"),
   undoButton: element("undoButton"),
   clear: element("clear"),
+  scheme: element("scheme"),
+  schemeRow: element("schemeRow"),
+  mixedSizes: element("mixedSizes"),
   options: element("options"),
   presets: element("presets"),
   presetNote: element("presetNote"),
@@ -36,9 +39,11 @@ const page = {
   consoleText: element("consoleText"),
 };
 
-// The group in load order: {name, bytes, scheme}, the names as the files were called and
-// the scheme "" while the converter chooses it.
+// The group in load order: {name, bytes}, the names as the files were called.
 const chosen = [];
+// The bankswitch scheme -b gives every image of the group; "" while the converter chooses
+// each image's own.
+let groupScheme = "";
 let removed = null;  // {image, index} of the last image removed, until it is brought back
 let shownLoads = [];
 let wavUrl = null;
@@ -65,17 +70,6 @@ function ownNames(text, images) {
 
 function handedImages() {
   return chosen.map((image, i) => ({ name: handedName(i), bytes: image.bytes }));
-}
-
-// The scheme option of the group: each image's choice, which -b gives every image at once.
-function schemeArgs() {
-  const choices = new Set(chosen.map((image) => image.scheme));
-  if (choices.size === 1 && !choices.has("")) return { args: ["-b" + chosen[0].scheme] };
-  if (choices.size === 1) return { args: [] };
-  return {
-    problem: "One scheme choice serves a whole group. Choose the same scheme for every image, " +
-      "or let the converter choose for each.",
-  };
 }
 
 function shellWord(word) {
@@ -256,13 +250,9 @@ async function convert() {
     page.status.textContent = "Choose an image to convert.";
     return;
   }
-  const scheme = schemeArgs();
-  if (scheme.problem) {
-    page.console.hidden = true;
-    showFailure(scheme.problem);
-    return;
-  }
-  const options = [...optionArgs(page.options), ...scheme.args];
+  // An image added or brought back may be of a size the scheme chosen does not take.
+  if (!schemesOfGroup().includes(groupScheme)) groupScheme = "";
+  const options = [...optionArgs(page.options), ...(groupScheme ? ["-b" + groupScheme] : [])];
   const group = handedImages().map((image) => image.name).join("+");
   const args = ["-d0", "--keep-going", "--report", "report.json", ...options, group];
   let result, made;
@@ -289,7 +279,7 @@ async function imagesOf(files) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     return isZip(bytes) ? await zipEntries(bytes) : [{ name: file.name, bytes }];
   }));
-  return lists.flat().map((image) => ({ ...image, scheme: "" }));
+  return lists.flat();
 }
 
 async function takeFiles(input, replace) {
@@ -308,6 +298,7 @@ async function takeFiles(input, replace) {
   }
   if (replace) chosen.length = 0;
   chosen.push(...images);
+  if (replace) groupScheme = "";
   removed = null;
   await convert();
   if (!page.result.hidden) page.result.scrollIntoView({ block: "nearest" });
@@ -318,6 +309,11 @@ page.pick.addEventListener("change", () => takeFiles(page.pick, true));
 removeEventListener("change", keepEarlyChoice);
 if (page.pick.files.length) takeFiles(page.pick, true);
 page.add.addEventListener("change", () => takeFiles(page.add, false));
+
+page.scheme.addEventListener("change", () => {
+  groupScheme = page.scheme.value;
+  convert().then(() => page.scheme.focus());
+});
 
 page.clear.addEventListener("click", () => {
   chosen.length = 0;

@@ -104,6 +104,7 @@ longNames = [f"Adventures of the Long Named Cartridge, part {n} (1983).bin" for 
 for n, name in enumerate(collection + longNames + descriptive):
     images[name] = seeded(100 + n, 2048 if n % 2 else 4096)
 images["a_long_descriptive_game_name_that_is_too_short.bin"] = seeded(12, 100)
+images["other8k.bin"] = seeded(14, 8192)
 images["notes.txt"] = b"a list of games\n" * 10
 images["photo.jpg"] = b"\xff\xd8\xff\xe0" + seeded(13, 3000)
 images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
@@ -122,7 +123,7 @@ two = [["2K", 8, ""], ["2K", 8, ""]]
 # name, options set first, steps as a user takes them, the loads shown [scheme, pages,
 # title] (none: no WAV), the problem shown (part of the program's message, part of the
 # explanation) or None. Steps: ("choose" | "add", names), ("move", row, "up" | "down"),
-# ("remove", row), ("undo",), ("drag", from, to, "mouse" | "touch"), ("scheme", row, name),
+# ("remove", row), ("undo",), ("drag", from, to, "mouse" | "touch"), ("scheme", name),
 # ("preset", name), ("option", name, value).
 cases = [
     ("2K, defaults", {}, [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
@@ -139,14 +140,16 @@ cases = [
     # 256 pages, which the program's header block counts modulo 256.
     ("64K, every page sent", {}, [("choose", ["r64k.bin"])], [["MB", 256, ""]], None),
     ("blank pages left out", {"speed": "2", "rate": "22050"}, [("choose", ["demo.bin"])], [["2K", 2, ""]], None),
-    ("scheme chosen for its image", {"volume": "8"}, [("choose", ["r8k.bin"]), ("scheme", 0, "E0")],
+    ("scheme chosen for the image", {"volume": "8"}, [("choose", ["r8k.bin"]), ("scheme", "E0")],
      [["E0", 32, ""]], None),
-    ("a new choice drops the last image's scheme", {}, [("choose", ["r2k.bin"]), ("scheme", 0, "CV"),
+    ("a new choice drops the last scheme", {}, [("choose", ["r2k.bin"]), ("scheme", "CV"),
      ("choose", ["other2k.bin"])], [["2K", 8, ""]], None),
-    ("one scheme for a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV"), ("scheme", 1, "CV")],
+    ("one scheme for a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", "CV")],
      [["CV", 8, ""], ["CV", 8, ""]], None),
-    ("two schemes in a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV")], None,
-     ("", "One scheme choice serves a whole group")),
+    ("F8 for a group of two 8K images", {}, [("choose", ["r8k.bin", "other8k.bin"]), ("scheme", "F8")],
+     [["F8", 32, ""], ["F8", 32, ""]], None),
+    ("an image of another size drops the scheme", {}, [("choose", ["r8k.bin", "other8k.bin"]), ("scheme", "E0"),
+     ("add", ["r2k.bin"])], [["F8", 32, ""], ["F8", 32, ""], ["2K", 8, ""]], None),
     ("a name the command line would misread", {}, [("choose", ["-a+b.bin"])], [["2K", 8, ""]], None),
     ("too short", {}, [("choose", ["short.bin"])], None,
      ("romsong: short.bin is 100 bytes", "short.bin (100 bytes) is not a size")),
@@ -252,14 +255,15 @@ def optionArgs(values):
 
 
 def expected(options, steps):
-    """The group (names in load order), the option values and the schemes the steps leave."""
-    order, values, schemes, removed = [], {**defaults, **options}, {}, None
+    """The group (names in load order), the option values and the scheme the steps leave."""
+    order, values, scheme, removed = [], {**defaults, **options}, "", None
     for step in steps:
         kind = step[0]
         if kind in ("choose", "add"):
             found = [name for each in step[1] for name in (["r2k.bin", "r4k.bin"] if each.endswith(".zip") else [each])]
             order = found if kind == "choose" else order + found
-            schemes = {} if kind == "choose" else schemes
+            # A new group, or an image of another size, leaves the scheme to the converter.
+            scheme = "" if kind == "choose" or len({len(images[n]) for n in order}) > 1 else scheme
         elif kind == "move":
             to = step[1] - 1 if step[2] == "up" else step[1] + 1
             order.insert(to, order.pop(step[1]))
@@ -270,10 +274,10 @@ def expected(options, steps):
         elif kind == "undo":
             order.insert(*removed)
         elif kind == "scheme":
-            schemes[step[1]] = step[2]
+            scheme = step[1]
         elif kind == "preset":
             values = {**values, **defaults, **presets[step[1]]}
-    return order, values, schemes
+    return order, values, scheme
 
 
 def runProgram(names, contents, args):
@@ -331,7 +335,7 @@ def takeSteps(browser, steps, faults):
         elif kind == "undo":
             browser.evaluate("clickButton('#undoButton')")
         elif kind == "scheme":
-            offered = browser.evaluate(f"chooseScheme({step[1]}, {json.dumps(step[2])})")
+            offered = browser.evaluate(f"chooseScheme({json.dumps(step[1])})")
             faults += schemeMenuFaults(offered, step)
         elif kind == "preset":
             browser.evaluate(f"clickButton({json.dumps('#presets button:nth-child(' + str(list(presets).index(step[1]) + 1) + ')')})")
@@ -341,7 +345,7 @@ def schemeMenuFaults(offered, step):
     """The menu offers the converter's choice and every scheme -b takes for the image's
     size: each one the program accepts, and it accepts no other."""
     schemes = ["2K", "CV", "4K", "F8SC", "F8", "FE", "3F", "E0", "FANR", "FA", "F6SC", "F6", "E7", "E7NR", "F4SC", "F4", "MB"]
-    size = {"E0": 8192, "CV": 2048}[step[2]]
+    size = {"E0": 8192, "F8": 8192, "CV": 2048}[step[1]]
     image = seeded(11, size)
     taken = [s for s in schemes if runProgram(["i.bin"], [image], ["-d0", "-b" + s, "i.bin"])[0] == 0]
     return [] if offered == [""] + taken else [f"scheme menu of a {size}-byte image: {offered}, program takes {taken}"]
@@ -380,10 +384,9 @@ def checkCase(browser, case, viewport):
     for option, value in {**defaults, **options}.items():
         browser.evaluate(f"setOption({json.dumps(option)}, {json.dumps(value)})")
     takeSteps(browser, steps, faults)
-    order, values, schemes = expected(options, steps)
+    order, values, scheme = expected(options, steps)
     page = browser.evaluate("readPage()")
-    scheme = ["-b" + schemes[0]] if schemes and len(set(schemes.values())) == 1 and len(schemes) == len(order) else []
-    args = optionArgs(values) + scheme
+    args = optionArgs(values) + (["-b" + scheme] if scheme else [])
     handed = [str(i) for i in range(len(order))]
     status, said, written = runProgram(handed, [images[n] for n in order], args + ["+".join(handed)])
 
@@ -395,6 +398,10 @@ def checkCase(browser, case, viewport):
     # The preset in effect is marked: the one clicked, or one whose settings were set by hand.
     expect("presets marked", page["presetsPressed"], [name for name, set in presets.items() if {**defaults, **set} == values])
     expect("group", page["group"], order)
+    # One scheme menu for the group, offered when its images are all of one size.
+    sizes = {len(images[n]) for n in order}
+    if (page["schemeMenu"] is not None) != (len(sizes) == 1 and sizes <= {2048, 4096, 8192, 12288, 16384, 32768, 65536}):
+        faults.append(f"scheme menu {page['schemeMenu']} for images of {[len(images[n]) for n in order]} bytes")
     realGroup = "+".join(order)
     if loads is not None:
         expect("command line", shlex.split(page["command"] or ""), ["romsong", *args, "./" + realGroup if realGroup.startswith("-") else realGroup])

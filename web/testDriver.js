@@ -44,8 +44,8 @@ function focusedRow() {
   return row ? [...row.parentElement.children].indexOf(row) : null;
 }
 
-async function chooseScheme(index, scheme) {
-  const select = document.querySelectorAll("#group .scheme")[index];
+async function chooseScheme(scheme) {
+  const select = document.getElementById("scheme");
   select.value = scheme;
   select.dispatchEvent(new Event("change"));
   await waitUntilSettled();
@@ -157,6 +157,7 @@ async function readPage(withWav = true) {
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
     layout: layout(),
+    schemeMenu: shown("schemeRow") ? [...document.getElementById("scheme").options].map((option) => option.value) : null,
     presetsPressed: [...document.querySelectorAll("#presets [aria-pressed=true]")].map((button) => button.textContent),
     playButton: text("#play"),
     // What a screen reader says of the file button and the position slider.
