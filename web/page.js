@@ -137,8 +137,8 @@ function showLoads(loads) {
       const jump = document.createElement("button");
       jump.type = "button";
       jump.className = "button small jump";
-      jump.textContent = minutes(load.startSeconds);
-      jump.setAttribute("aria-label", `Play from load ${i + 1}, ${load.name}, at ${minutes(load.startSeconds)}`);
+      jump.textContent = `Play from load ${i + 1}, ${minutes(load.startSeconds)}`;
+      jump.setAttribute("aria-label", `${jump.textContent}: ${load.name}`);
       jump.addEventListener("click", () => {
         page.audio.currentTime = load.startSeconds;
         playAudio();

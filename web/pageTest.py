@@ -358,14 +358,22 @@ def sensibleBreak(text, at):
 
 
 def layoutFaults(layout, width):
-    """The page fits the screen's width, the player bar too, and every name or message
-    wraps at a sensible point, mid-word only where its line offers none."""
+    """The page fits the screen's width, the player bar too, its text is 16 px or larger,
+    its controls suit a finger and hold their text, a jump to a load says what it does, and
+    every name or message wraps at a sensible point, mid-word only where its line offers
+    none."""
     faults = []
     if layout["width"] > width:
         faults.append(f"the page is {layout['width']} px wide on a screen of {width}")
     bar = layout["bar"]
     if bar and (bar["left"] < 0 or bar["right"] > width):
         faults.append(f"the player bar lies at {bar['left']}-{bar['right']} on a screen of {width}")
+    for what in ("smallText", "smallControls", "overflowing"):
+        if layout[what]:
+            faults.append(f"{what}: {layout[what]}")
+    for n, jump in enumerate(layout["jumps"]):
+        if not re.fullmatch(rf"Play from load {n + 1}, \d+:\d\d", jump):
+            faults.append(f"the jump to load {n + 1} says {jump!r}")
     for shown in layout["wrapped"]:
         text, start = shown["text"], 0
         for at in shown["breaks"]:

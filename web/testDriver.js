@@ -123,6 +123,27 @@ function lineBreaks(selector) {
   });
 }
 
+function visible(element) {
+  return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== "hidden";
+}
+
+// Text shown smaller than 16px, controls smaller than a finger (48px high; 44px wide for a
+// small button), and controls whose text overflows them.
+function readability() {
+  const texts = [...document.querySelectorAll("body *")].filter((element) => visible(element)
+    && [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim())
+    && parseFloat(getComputedStyle(element).fontSize) < 16);
+  const controls = [...document.querySelectorAll("button, .button, select, .choices span, input[type=range]")].filter(visible);
+  const small = controls.filter((control) => {
+    const rect = control.getBoundingClientRect();
+    return rect.height < 47.5 || rect.width < 43.5;
+  });
+  const overflowing = controls.filter((control) => control.scrollWidth > control.clientWidth + 1
+    && getComputedStyle(control).textOverflow !== "ellipsis");
+  const name = (element) => `${element.tagName.toLowerCase()}${element.id ? "#" + element.id : ""} ${JSON.stringify(element.textContent.trim().slice(0, 30))}`;
+  return { smallText: texts.map(name), smallControls: small.map(name), overflowing: overflowing.map(name) };
+}
+
 // How the page lies on the screen: its width, the player bar's edges and where the names
 // and messages wrap.
 function layout() {
@@ -132,6 +153,8 @@ function layout() {
     bar: bar.height ? { left: bar.left, right: bar.right, top: bar.top, bottom: bar.bottom } : null,
     wrapped: ["#status", "#loads strong", "#group .name", "#problem .explanation", "#picked", "#undoText",
       "#checkStatus"].flatMap(lineBreaks),
+    ...readability(),
+    jumps: [...document.querySelectorAll("#loads .jump")].map((jump) => jump.textContent),
   };
 }
 
