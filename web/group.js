@@ -81,7 +81,7 @@ function showGroup() {
   page.groupSection.hidden = !chosen.length && !removed;
   page.clear.hidden = chosen.length < 2;
   page.undo.hidden = !removed;
-  page.addLabel.hidden = !chosen.length;
+  page.addLabel.hidden = page.add.hidden = !chosen.length;
   setWrapping(page.picked, pickedText());
 }
 

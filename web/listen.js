@@ -127,6 +127,9 @@ async function stopListening() {
   return json;
 }
 
+// The last of the page's scripts: what they fill in is ready.
+document.body.classList.remove("loading");
+
 if (navigator.mediaDevices && navigator.mediaDevices.getUserMedia) {
   listenPage.button.hidden = false;
   listenPage.button.addEventListener("click", () => (listening ? stopListening() : startListening()));

@@ -25,6 +25,7 @@ root = Path(__file__).resolve().parent.parent
 program = root / "build" / "romsong"
 pageFile = root / "build-web" / "index.html"
 screenshots = root / "build-web" / "screenshots"
+axeScript = root / "build-web" / "tools" / "node_modules" / "axe-core" / "axe.min.js"
 
 
 def forgeCrc(data, wanted):
@@ -571,6 +572,68 @@ def served(directory):
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
+def throttle(browser, on):
+    """A slow link (300 ms, 1.6 Mbit/s) and a CPU 4 times slower, or neither."""
+    session = browser.session
+    browser.call("Network.enable", session)
+    browser.call("Network.setCacheDisabled", session, cacheDisabled=on)
+    browser.call("Network.emulateNetworkConditions", session, offline=False, latency=300 if on else 0,
+                 downloadThroughput=200_000 if on else -1, uploadThroughput=50_000 if on else -1)
+    browser.call("Emulation.setCPUThrottlingRate", session, rate=4 if on else 1)
+
+
+def axeViolations(browser, state):
+    """What axe-core finds against the page as it is, in the light and the dark theme."""
+    if browser.evaluate("typeof axe === 'undefined'"):
+        browser.evaluate(axeScript.read_text())
+    found = []
+    for scheme in ("light", "dark"):
+        browser.call("Emulation.setEmulatedMedia", browser.session, features=[{"name": "prefers-color-scheme", "value": scheme}])
+        violations = browser.evaluate("axe.run(document, { resultTypes: ['violations'] }).then((result) => result.violations"
+                                      ".map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`))")
+        found += [f"axe, {state}, {scheme}: {violation}" for violation in violations]
+    browser.call("Emulation.setEmulatedMedia", browser.session, features=[])
+    return found
+
+
+def auditFaults(browser, viewport):
+    """The page first drawn moves nothing as its scripts arrive on a slow link (layout
+    shift under 0.1), has a description, and axe-core finds nothing against it on a first
+    visit, converted, with a check's verdict and with a problem, in either theme."""
+    server, url = served(pageFile.parent)
+    faults = []
+    browser.call("Page.enable", browser.session)
+    shifts = browser.call("Page.addScriptToEvaluateOnNewDocument", browser.session, source="""
+      window.layoutShift = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+      }).observe({ type: "layout-shift", buffered: true });""")["identifier"]
+    try:
+        throttle(browser, True)
+        openPage(browser, url)
+        time.sleep(1)
+        shift = browser.evaluate("layoutShift")
+        if shift >= 0.1:
+            faults.append(f"layout shift {shift:.3f} as the page loads")
+    finally:
+        throttle(browser, False)
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", browser.session, identifier=shifts)
+        server.shutdown()
+        server.server_close()
+    if not browser.evaluate("document.querySelector('meta[name=description]')?.content"):
+        faults.append("no meta description")
+    faults += axeViolations(browser, "first visit")
+    browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin']))})")
+    faults += axeViolations(browser, "converted")
+    check = json.dumps({"name": "r4k.wav", "base64": base64.b64encode(made("r4k.bin", {})).decode()})
+    browser.evaluate(f"runCheck({check})")
+    faults += axeViolations(browser, "checked")
+    browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['short.bin']))})")
+    faults += axeViolations(browser, "error")
+    openPage(browser, pageFile.as_uri())
+    return [f"{viewport}: audits: {fault}" for fault in faults]
+
+
 def slowLinkFaults(browser, viewport):
     """On a slow link and a slower CPU, an image chosen before the page's scripts have
     arrived is kept, the page says so, and it is converted once they are in: the WAV is
@@ -579,11 +642,7 @@ def slowLinkFaults(browser, viewport):
     session = browser.session
     faults = []
     try:
-        browser.call("Network.enable", session)
-        browser.call("Network.setCacheDisabled", session, cacheDisabled=True)
-        browser.call("Network.emulateNetworkConditions", session, offline=False, latency=300,
-                     downloadThroughput=200_000, uploadThroughput=50_000)
-        browser.call("Emulation.setCPUThrottlingRate", session, rate=4)
+        throttle(browser, True)
         browser.call("Page.navigate", session, url=url)
         while not browser.evaluate(f"location.href === {json.dumps(url)} && document.readyState !== 'loading'"):
             time.sleep(0.02)
@@ -608,10 +667,7 @@ def slowLinkFaults(browser, viewport):
         if not page["wav"] or base64.b64decode(page["wav"]["base64"]) != made("r2k.bin", {}):
             faults.append(f"the image chosen early was not converted to the program's WAV: {page['state']}, {page['problem']}")
     finally:
-        browser.call("Emulation.setCPUThrottlingRate", session, rate=1)
-        browser.call("Network.emulateNetworkConditions", session, offline=False, latency=0, downloadThroughput=-1,
-                     uploadThroughput=-1)
-        browser.call("Network.setCacheDisabled", session, cacheDisabled=False)
+        throttle(browser, False)
         server.shutdown()
         server.server_close()
     openPage(browser, pageFile.as_uri())
@@ -715,7 +771,7 @@ def main():
                          deviceScaleFactor=1, mobile=mobile)
             browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
             # The slow link first: it opens the page anew, the rest leave the screenshot its state.
-            tests = [("slow link", lambda: slowLinkFaults(browser, viewport))]
+            tests = [("slow link", lambda: slowLinkFaults(browser, viewport)), ("audits", lambda: auditFaults(browser, viewport))]
             tests += [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
             tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
             tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
