@@ -209,25 +209,6 @@ function showResult(command, result, group, device) {
   setWrapping(page.status, wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.");
 }
 
-// A player that reads nothing before Play is pressed (as some phones' data savers keep it)
-// must not hold the page up: the rest is drawn after this long at most.
-const playerWaitMs = 1000;
-
-// Resolves once the player has read the WAV's header, or found it cannot, or the wait is over.
-function playerRead() {
-  return new Promise((resolve) => {
-    const read = () => {
-      clearTimeout(timer);
-      page.audio.removeEventListener("loadedmetadata", read);
-      page.audio.removeEventListener("error", read);
-      resolve();
-    };
-    const timer = setTimeout(read, playerWaitMs);
-    page.audio.addEventListener("loadedmetadata", read);
-    page.audio.addEventListener("error", read);
-  });
-}
-
 function showFailure(explanation) {
   showGroup();
   page.signal.dataset.state = "failed";
@@ -235,9 +216,8 @@ function showFailure(explanation) {
   showProblem(explanation);
 }
 
-// Converts the group and shows the result. The player is handed its WAV first and the page
-// changes nothing else until it has read it: the page's drawing would hold up the player's
-// loading, which runs on the same thread. The list and the rest follow.
+// Converts the group and shows the result, playable at once: Play pressed before the player
+// has read its WAV starts it as soon as it has.
 async function convert() {
   const mine = ++runNumber;
   showBusy();
@@ -267,8 +247,6 @@ async function convert() {
   if (made && made.status === "converted" && result.audio) {
     shownLoads = loadsOf(made, chosen);
     showWav(outputNameFor(chosen[0].name), result.audio, made.seconds);
-    await playerRead();
-    if (mine !== runNumber) return;
   }
   showResult(commandText(options), result, made, page.options.elements.device.value);
 }

@@ -488,9 +488,14 @@ def checkRecording(browser, check, viewport):
 
 
 def playerFaults(browser, viewport):
-    """A three-load group plays from a jump to its second load and says which load plays;
-    changing an option while it plays says that playing stopped."""
+    """A signal plays when Play is pressed as soon as it is shown; a three-load group plays
+    from a jump to its second load and says which load plays; changing an option while it
+    plays says that playing stopped."""
     faults = []
+    # The signal is playable as soon as it is shown, before the player has read it.
+    atOnce = browser.evaluate(f"playAtOnce({json.dumps(encoded(['r4k.bin']))})")
+    if not atOnce["played"]:
+        faults.append(f"Play pressed as the signal was shown did not play: {atOnce}")
     browser.evaluate("clickButton('#clear')")
     browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin', 'r4k.bin', 'other2k.bin']))})")
     playing = browser.evaluate("playFromLoad(1)")

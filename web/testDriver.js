@@ -89,6 +89,22 @@ function inView(id) {
   return rect.height > 0 && rect.top >= 0 && rect.bottom <= innerHeight && rect.left >= 0 && rect.right <= innerWidth;
 }
 
+// Chooses the images and presses Play as soon as the signal is shown: whether it plays, and
+// whether the player had read its WAV when Play was pressed.
+async function playAtOnce(files) {
+  await chooseFiles("pick", files);
+  const audio = document.getElementById("audio");
+  const hadRead = audio.readyState >= HTMLMediaElement.HAVE_METADATA;
+  const playing = new Promise((resolve) => {
+    audio.addEventListener("playing", () => resolve(true), { once: true });
+    setTimeout(() => resolve(false), 5000);
+  });
+  document.getElementById("play").click();
+  const played = await playing;
+  audio.pause();
+  return { played, hadRead };
+}
+
 // Starts playing from a load's start and reports what the player says while it plays.
 async function playFromLoad(index) {
   document.querySelectorAll("#loads .jump")[index].click();
@@ -212,20 +228,32 @@ async function runCheck(recording) {
   };
 }
 
-// Milliseconds from choosing the images to a signal the player has read; for bench/webSpeed.
+// Milliseconds from choosing the images to the signal shown with Play ready, and to the
+// player's having read its WAV; for bench/webSpeed.
 async function timeChoosing(files) {
   const audio = document.getElementById("audio");
+  const signal = document.getElementById("signal");
   const transfer = new DataTransfer();
   for (const file of files) transfer.items.add(fileOf(file));
   const pick = document.getElementById("pick");
   pick.files = transfer.files;
-  const playable = new Promise((resolve) => audio.addEventListener("loadedmetadata", resolve, { once: true }));
+  const read = new Promise((resolve) => audio.addEventListener("loadedmetadata", resolve, { once: true }));
+  const shown = new Promise((resolve) => {
+    const watch = new MutationObserver(() => {
+      if (signal.dataset.state === "done") {
+        watch.disconnect();
+        resolve(performance.now());
+      }
+    });
+    watch.observe(signal, { attributes: true, attributeFilter: ["data-state"] });
+  });
   const start = performance.now();
   pick.dispatchEvent(new Event("change"));
-  await playable;
-  const time = performance.now() - start;
+  const playable = (await shown) - start;
+  await read;
+  const playerRead = performance.now() - start;
   await waitUntilSettled();
-  return time;
+  return { playable, playerRead };
 }
 
 // Milliseconds from choosing a recording to its verdict shown; for bench/webSpeed.
