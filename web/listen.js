@@ -13,7 +13,7 @@ const listenPage = {
   status: element("listenStatus"),
 };
 
-let listening = null;  // {stream, context, check, frames}
+let listening = null;  // {stream, context, check, frames, tap}
 
 // "load 1 verified: 8 of 8 pages right; load 2: 5 of 8 pages so far", from the verifier's
 // account of what has arrived: each load's verdict as it ends.
@@ -79,6 +79,30 @@ async function startListening() {
   }
 }
 
+// Hands each block of the source's samples to `take`: from an audio worklet, off the page's
+// thread, where the page is served (an installed page); from a file, where no worklet can
+// be loaded, from a script processor, whose largest buffer (0.34 s at 48 kHz) rides out a
+// page busy converting. Reading a block takes about a millisecond. Resolves to the kind.
+async function openTap(context, source, take) {
+  if (location.protocol.startsWith("http") && context.audioWorklet) {
+    try {
+      await context.audioWorklet.addModule("listenTap.js");
+      const node = new AudioWorkletNode(context, "listen-tap");
+      node.port.onmessage = (event) => take(event.data);
+      source.connect(node);
+      node.connect(context.destination);  // it writes silence
+      return "worklet";
+    } catch {
+      // A browser that refuses the module listens as a file page does.
+    }
+  }
+  const tap = context.createScriptProcessor(16384, 1, 1);
+  tap.onaudioprocess = (event) => take(event.inputBuffer.getChannelData(0));
+  source.connect(tap);
+  tap.connect(context.destination);  // a processor runs only when it leads somewhere; it writes silence
+  return "script processor";
+}
+
 async function beginListening() {
   tableValues ??= await tables;
   let stream;
@@ -94,16 +118,10 @@ async function beginListening() {
   const context = new AudioContext();
   const check = await startLiveCheck("the input", context.sampleRate);
   const source = context.createMediaStreamSource(stream);
-  // A script processor runs from a file page too, where an audio worklet cannot be loaded;
-  // its largest buffer (0.34 s at 48 kHz) rides out a page busy converting, so no samples
-  // drop. Reading a block takes about a millisecond.
-  const tap = context.createScriptProcessor(16384, 1, 1);
   listening = { stream, context, check, frames: 0 };
-  tap.onaudioprocess = (event) => {
-    if (listening && listening.context === context) hear(event.inputBuffer.getChannelData(0));
-  };
-  source.connect(tap);
-  tap.connect(context.destination);  // a processor runs only when it leads somewhere; it writes silence
+  listening.tap = await openTap(context, source, (samples) => {
+    if (listening && listening.context === context) hear(samples);
+  });
   listenPage.button.textContent = "Stop";
   showLevel({ peak: 0 }, false, false);  // nothing heard yet
   listenPage.meter.hidden = false;

@@ -684,13 +684,16 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def listenFaults(browser, viewport):
+def listenFaults(browser, viewport, tap="script processor"):
     """Listening through the microphone (Chromium's fake one, which plays the WAV of a
     group of two 2K images once, then falls silent) shows each load, its pages and its
     verdict as they arrive, stops by itself once the signal has ended, and gives the report
-    and verdict romsong --verify gives of a file of the samples heard."""
+    and verdict romsong --verify gives of a file of the samples heard; from a file page the
+    samples come from a script processor, from a served one from an audio worklet."""
     page = browser.evaluate("listenFor(40)")
     faults = []
+    if page["tap"] != tap:
+        faults.append(f"the samples came from a {page['tap']}, not a {tap}")
     said = page["said"]
     # Each load is seen arriving, page by page, before its verdict, the second after the first.
     arriving = [next((i for i, line in enumerate(said) if re.search(pattern, line)), None) for pattern in (
@@ -730,7 +733,20 @@ def listenFaults(browser, viewport):
         faults.append(f"report:\n{page['report']}\nromsong --verify of the samples heard:\n{run.stdout}")
     if page["json"] != json.loads(asJson.stdout):
         faults.append(f"JSON:\n{page['json']}\nromsong --verify --json of the samples heard:\n{asJson.stdout}")
-    return [f"{viewport}: listen: {fault}" for fault in faults]
+    return [f"{viewport}: listen ({tap}): {fault}" for fault in faults]
+
+
+def hostedListenFaults(browser, viewport):
+    """Listen on the page served from a host, as an installed page is: the same as from a
+    file, through an audio worklet."""
+    server, url = served(pageFile.parent)
+    try:
+        openPage(browser, url)
+        return listenFaults(browser, viewport, "worklet")
+    finally:
+        server.shutdown()
+        server.server_close()
+        openPage(browser, pageFile.as_uri())
 
 
 # A phone's screen, a larger phone's and a desktop window.
@@ -775,8 +791,9 @@ def main():
             browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=width, height=height,
                          deviceScaleFactor=1, mobile=mobile)
             browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
-            # The slow link first: it opens the page anew, the rest leave the screenshot its state.
-            tests = [("slow link", lambda: slowLinkFaults(browser, viewport)), ("audits", lambda: auditFaults(browser, viewport))]
+            # Those that serve the page first: they open it anew, the rest leave the screenshot its state.
+            tests = [("slow link", lambda: slowLinkFaults(browser, viewport)), ("audits", lambda: auditFaults(browser, viewport)),
+                     ("listen, served", lambda: hostedListenFaults(browser, viewport))]
             tests += [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
             tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
             tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
@@ -785,7 +802,7 @@ def main():
                 # Listening runs in real time: a machine loaded by other work can starve the fake
                 # microphone or the page's audio callback, and samples are lost. A fault of the
                 # page fails a second try too.
-                if found and title == "listen":
+                if found and title.startswith("listen"):
                     print(f"again {viewport}: {title}: {found}", flush=True)
                     found = test()
                 print(("FAIL " if found else "ok   ") + f"{viewport}: {title}", flush=True)

@@ -286,7 +286,8 @@ startLiveCheck = async (name, sampleRate) => {
 
 // Listens through the fake microphone until listening stops by itself, or for `seconds` at
 // most, then stops: what the page said while listening, in order, whether it stopped by
-// itself, the verdict and its report, and the samples heard (float32, base64).
+// itself, how it was tapped, the verdict and its report, and the samples heard (float32,
+// base64).
 async function listenFor(seconds) {
   const button = document.getElementById("listen");
   button.click();
@@ -295,7 +296,9 @@ async function listenFor(seconds) {
   const status = document.getElementById("listenStatus");
   const end = performance.now() + seconds * 1000;
   await new Promise((resolve) => setTimeout(resolve, 100));
+  let tap = null;
   while (performance.now() < end && button.textContent !== "Listen") {
+    tap = listening?.tap ?? tap;
     said.add(status.textContent);
     levels.add(document.getElementById("meter").getAttribute("aria-valuetext"));
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -303,7 +306,7 @@ async function listenFor(seconds) {
   const byItself = button.textContent === "Listen";
   if (!byItself) await stopListening();
   const samples = new Blob(heard.blocks.map((block) => block.buffer));
-  return { said: [...said], levels: [...levels], byItself, status: document.getElementById("checkStatus").textContent,
+  return { said: [...said], levels: [...levels], byItself, tap, status: document.getElementById("checkStatus").textContent,
     report: document.getElementById("checkReport").textContent, outOfView: verdictOutOfView(), json: heard.json,
     sampleRate: heard.sampleRate, samples: await base64Of(samples) };
 }
