@@ -591,13 +591,17 @@ def axeViolations(browser, state):
     """What axe-core finds against the page as it is, in the light and the dark theme."""
     if browser.evaluate("typeof axe === 'undefined'"):
         browser.evaluate(axeScript.read_text())
-    found = []
+    found, backgrounds = [], []
     for scheme in ("light", "dark"):
         browser.call("Emulation.setEmulatedMedia", browser.session, features=[{"name": "prefers-color-scheme", "value": scheme}])
+        backgrounds.append(browser.evaluate("getComputedStyle(document.querySelector('section')).backgroundColor"))
         violations = browser.evaluate("axe.run(document, { resultTypes: ['violations'] }).then((result) => result.violations"
                                       ".map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`))")
         found += [f"axe, {state}, {scheme}: {violation}" for violation in violations]
     browser.call("Emulation.setEmulatedMedia", browser.session, features=[])
+    # The dark theme is dark: its cards' channels sum to less than a quarter of white's.
+    if sum(map(int, re.findall(r"\d+", backgrounds[1])[:3])) > 3 * 255 / 4:
+        found.append(f"{state}: the dark theme's cards are {backgrounds[1]}")
     return found
 
 
