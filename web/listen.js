@@ -11,9 +11,10 @@ const listenPage = {
   meter: element("meter"),
   level: element("meterLevel"),
   status: element("listenStatus"),
+  heard: element("loadHeard"),
 };
 
-let listening = null;  // {stream, context, check, frames, tap}
+let listening = null;  // {stream, context, check, frames, tap, ended: the loads ended so far}
 
 // "load 1 verified: 8 of 8 pages right; load 2: 5 of 8 pages so far", from the verifier's
 // account of what has arrived: each load's verdict as it ends.
@@ -64,7 +65,11 @@ function hear(samples) {
   const seconds = minutes(listening.frames / listening.context.sampleRate);
   const advice = level === "quiet" && !heard ? " The input is too quiet: turn the player up."
     : level === "clipping" ? " The input clips: turn the player down a little." : "";
-  listenPage.status.textContent = `Listening, ${seconds}: ${loadsSoFar(progress) || "no load yet"}.${advice}`;
+  const arrived = loadsSoFar(progress);
+  listenPage.status.textContent = `Listening, ${seconds}: ${arrived || "no load yet"}.${advice}`;
+  const ended = progress.loads.filter((load) => load.ended).length;
+  if (ended > listening.ended) listenPage.heard.textContent = arrived.split("; ")[ended - 1] + ".";
+  listening.ended = ended;
   if (progress.stopped) stopListening();
 }
 
@@ -118,7 +123,8 @@ async function beginListening() {
   const context = new AudioContext();
   const check = await startLiveCheck("the input", context.sampleRate);
   const source = context.createMediaStreamSource(stream);
-  listening = { stream, context, check, frames: 0 };
+  listening = { stream, context, check, frames: 0, ended: 0 };
+  listenPage.heard.textContent = "";
   listening.tap = await openTap(context, source, (samples) => {
     if (listening && listening.context === context) hear(samples);
   });

@@ -695,6 +695,8 @@ def listenFaults(browser, viewport, tap="script processor"):
     and verdict romsong --verify gives of a file of the samples heard; from a file page the
     samples come from a script processor, from a served one from an audio worklet."""
     page = browser.evaluate("listenFor(40)")
+    if page.get("json") is None:
+        return [f"{viewport}: listen ({tap}): no verdict: {page['status']!r}, {page['listenStatus']!r}"]
     faults = []
     if page["tap"] != tap:
         faults.append(f"the samples came from a {page['tap']}, not a {tap}")
@@ -705,6 +707,9 @@ def listenFaults(browser, viewport, tap="script processor"):
         r"load 1 verified: 8 of 8 pages right; load 2: [1-7] of 8 pages so far", r"load 2 verified: 8 of 8 pages right")]
     if None in arriving or arriving != sorted(arriving):
         faults.append(f"the loads were not shown arriving page by page: {said}")
+    # A screen reader hears each load's verdict once, as it ends.
+    if page["announced"] != ["load 1 verified: 8 of 8 pages right.", "load 2 verified: 8 of 8 pages right."]:
+        faults.append(f"announced {page['announced']}")
     if not page["byItself"]:
         faults.append(f"listening went on after the signal ended: {said[-3:]}")
     # The program's own signal at its full scale is good, and the silence after its loads is

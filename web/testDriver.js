@@ -292,21 +292,25 @@ async function listenFor(seconds) {
   const button = document.getElementById("listen");
   button.click();
   const said = new Set();
+  const announced = new Set();
   const levels = new Set();
   const status = document.getElementById("listenStatus");
   const end = performance.now() + seconds * 1000;
-  await new Promise((resolve) => setTimeout(resolve, 100));
+  // The capture starts first, the button reading Stop once it has.
+  while (performance.now() < end && button.textContent !== "Stop") await new Promise((resolve) => setTimeout(resolve, 20));
   let tap = null;
   while (performance.now() < end && button.textContent !== "Listen") {
     tap = listening?.tap ?? tap;
     said.add(status.textContent);
+    announced.add(document.getElementById("loadHeard").textContent);
     levels.add(document.getElementById("meter").getAttribute("aria-valuetext"));
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   const byItself = button.textContent === "Listen";
   if (!byItself) await stopListening();
   const samples = new Blob(heard.blocks.map((block) => block.buffer));
-  return { said: [...said], levels: [...levels], byItself, tap, status: document.getElementById("checkStatus").textContent,
+  return { said: [...said], announced: [...announced].filter(Boolean), levels: [...levels], byItself, tap,
+    status: document.getElementById("checkStatus").textContent, listenStatus: status.textContent,
     report: document.getElementById("checkReport").textContent, outOfView: verdictOutOfView(), json: heard.json,
     sampleRate: heard.sampleRate, samples: await base64Of(samples) };
 }
