@@ -385,6 +385,42 @@ def layoutFaults(layout, width):
     return faults
 
 
+def controlFaults(page, order, values):
+    """The preset in effect is marked (the one clicked, or one whose settings were set by
+    hand), and the group has one scheme menu, offered when its images are all of one size."""
+    faults = []
+    marked = [name for name, settings in presets.items() if {**defaults, **settings} == values]
+    if page["presetsPressed"] != marked:
+        faults.append(f"presets marked: {page['presetsPressed']}, not {marked}")
+    sizes = {len(images[n]) for n in order}
+    if (page["schemeMenu"] is not None) != (len(sizes) == 1 and sizes <= {2048, 4096, 8192, 12288, 16384, 32768, 65536}):
+        faults.append(f"scheme menu {page['schemeMenu']} for images of {[len(images[n]) for n in order]} bytes")
+    return faults
+
+
+def wordFaults(page, order, args, problem):
+    """The converter's lines name each image by its own name, as the program prints them
+    run on the files under those names (where the command line takes them); a problem is
+    explained in plain words, the program's own lines staying under their heading."""
+    faults = []
+    realGroup = "+".join(order)
+    readable = all("+" not in n and not n.startswith("-") for n in order) and len(realGroup) <= 255
+    if page["console"] is not None and readable:
+        own = runProgram(order, [images[n] for n in order], ["-d0", "--keep-going", "--report", "r.json", *args, realGroup])[1]
+        if sorted(page["console"].splitlines()) != sorted(own.splitlines()):
+            faults.append(f"the converter's lines: page {page['console']!r}, program {own!r}")
+    if problem:
+        message, explanation = problem
+        shown = page["problem"] or ""
+        if message not in (page["console"] or ""):
+            faults.append(f"message {message!r}: the converter's lines {page['console']!r}")
+        if explanation not in shown:
+            faults.append(f"explanation lacks {explanation!r}: {shown!r}")
+        if any(word in shown for word in ("ERROR", "romsong:", "@")):
+            faults.append(f"the explanation shows the program's words: {shown!r}")
+    return faults
+
+
 def checkCase(browser, case, viewport):
     """The differences between the page and the program for one case, as messages."""
     name, options, steps, loads, problem = case
@@ -397,20 +433,14 @@ def checkCase(browser, case, viewport):
     page = browser.evaluate("readPage()")
     args = optionArgs(values) + (["-b" + scheme] if scheme else [])
     handed = [str(i) for i in range(len(order))]
-    status, said, written = runProgram(handed, [images[n] for n in order], args + ["+".join(handed)])
+    status, _, written = runProgram(handed, [images[n] for n in order], args + ["+".join(handed)])
 
     def expect(what, seen, wanted):
         if seen != wanted:
             faults.append(f"{what}: page {seen!r}, program {wanted!r}")
 
-    faults += layoutFaults(page["layout"], widths[viewport])
-    # The preset in effect is marked: the one clicked, or one whose settings were set by hand.
-    expect("presets marked", page["presetsPressed"], [name for name, set in presets.items() if {**defaults, **set} == values])
+    faults += layoutFaults(page["layout"], widths[viewport]) + controlFaults(page, order, values)
     expect("group", page["group"], order)
-    # One scheme menu for the group, offered when its images are all of one size.
-    sizes = {len(images[n]) for n in order}
-    if (page["schemeMenu"] is not None) != (len(sizes) == 1 and sizes <= {2048, 4096, 8192, 12288, 16384, 32768, 65536}):
-        faults.append(f"scheme menu {page['schemeMenu']} for images of {[len(images[n]) for n in order]} bytes")
     realGroup = "+".join(order)
     if loads is not None:
         expect("command line", shlex.split(page["command"] or ""), ["romsong", *args, "./" + realGroup if realGroup.startswith("-") else realGroup])
@@ -439,23 +469,8 @@ def checkCase(browser, case, viewport):
         faults.append(f"the file button says {page['pickSays']!r}")
     expect("loads", page["loads"], loads or [])
     expect("state", page["state"], "done" if loads else "failed")
-    # The converter's lines name each image by its own name, as the program prints them run
-    # on the files under those names (where the command line takes them).
-    readable = all("+" not in n and not n.startswith("-") for n in order) and len(realGroup) <= 255
-    if page["console"] is not None and readable:
-        own = runProgram(order, [images[n] for n in order], ["-d0", "--keep-going", "--report", "r.json", *args, realGroup])[1]
-        expect("the converter's lines", sorted((page["console"] or "").splitlines()), sorted(own.splitlines()))
-    if problem:
-        message, explanation = problem
-        shown = page["problem"] or ""
-        if message not in (page["console"] or ""):
-            faults.append(f"message {message!r}: the converter's lines {page['console']!r}")
-        if explanation not in shown:
-            faults.append(f"explanation lacks {explanation!r}: {shown!r}")
-        # The explanation is plain words: the program's own lines stay under their heading.
-        if any(word in shown for word in ("ERROR", "romsong:", "@")):
-            faults.append(f"the explanation shows the program's words: {shown!r}")
-    else:
+    faults += wordFaults(page, order, args, problem)
+    if not problem:
         expect("problem", page["problem"], None)
         expect("program status", status, 0)
     return [f"{viewport}: {name}: {fault}" for fault in faults]
