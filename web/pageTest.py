@@ -760,6 +760,35 @@ def listenFaults(browser, viewport, tap="script processor"):
     return [f"{viewport}: listen ({tap}): {fault}" for fault in faults]
 
 
+def repeatFaults(browser, viewport):
+    """A player set to repeat plays the group once more: Listen stops as the first load
+    comes again, with the verdict and report romsong --verify gives of the group played
+    once."""
+    once = runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
+                      optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"]
+    twice = wavOf(once[44:] * 2 + bytes([128]) * 44100, 44100)
+    page = browser.evaluate(f"listenToFile({json.dumps({'name': 'twice.wav', 'base64': base64.b64encode(twice).decode()})})")
+    faults = []
+    if not page["byItself"] or page["announced"] != ["load 1 verified: 8 of 8 pages right.", "load 2 verified: 8 of 8 pages right."]:
+        faults.append(f"stopped by itself: {page['byItself']}, announced {page['announced']}")
+    if not page["status"].startswith("Verified: all 2 loads would arrive"):
+        faults.append(f"verdict {page['status']!r}")
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, "the input").write_bytes(once)
+        asJson = subprocess.run([str(program), "--verify", "--json", "the input"], cwd=folder, capture_output=True, text=True)
+        run = subprocess.run([str(program), "--verify", "the input"], cwd=folder, capture_output=True, text=True)
+    if page["report"] != run.stdout.rstrip("\n"):
+        faults.append(f"report:\n{page['report']}\nromsong --verify of the group played once:\n{run.stdout}")
+    # ... but for the length heard, which runs into the repeat.
+    wanted = json.loads(asJson.stdout)
+    wanted["files"][0]["seconds"] = page["json"]["files"][0]["seconds"]
+    if page["json"] != wanted:
+        differ = {key: (page["json"]["files"][0].get(key), value) for key, value in wanted["files"][0].items()
+                  if page["json"]["files"][0].get(key) != value}
+        faults.append(f"JSON unlike romsong --verify --json of the group played once: {differ or page['json']}")
+    return [f"{viewport}: repeat: {fault}" for fault in faults]
+
+
 def hostedListenFaults(browser, viewport):
     """Listen on the page served from a host, as an installed page is: the same as from a
     file, through an audio worklet."""
@@ -820,7 +849,8 @@ def main():
                      ("listen, served", lambda: hostedListenFaults(browser, viewport))]
             tests += [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
             tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
-            tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
+            tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport)),
+                      ("listen, a player set to repeat", lambda: repeatFaults(browser, viewport))]
             for title, test in tests:
                 found = test()
                 # Listening runs in real time: a machine loaded by other work can starve the fake

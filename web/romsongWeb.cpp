@@ -3,6 +3,7 @@
 // reads the program's own tables for its menus. One instance serves every call.
 // This is the only file of the web build that includes project headers.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -111,6 +112,8 @@ struct Check {
     };
     std::vector<Ended> ended;  // each load ended, while listening
     uint64_t quietFrames = 0;  // in a row, once a load has begun
+    std::array<uint8_t, headerRecordSize> firstHeader{};  // of the first load ended
+    bool repeated = false;     // the first load came again
 
     Check(const char* name, double sampleRate, int channels) {
         jsonDocumentStart(json);
@@ -162,6 +165,11 @@ extern "C" void listenStart(const char* name, double sampleRate) {
     listening = std::make_unique<Check>(name, sampleRate, 1);
     Check& check = *listening;
     check.sink = [&check](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+        // The first load again, header record and all: a player set to repeat plays the group
+        // once more. What was heard before it is the group; the repeat is no load of it.
+        check.repeated = check.repeated || (!check.ended.empty() && load.header == check.firstHeader);
+        if (check.repeated) return;
+        if (check.ended.empty()) check.firstHeader = load.header;
         Failure failure = diagnoseLoad(known, load, static_cast<int>(check.ended.size()), fileEnded).failure;
         check.ended.push_back({load.pagesExpected, pagesRight(load), failure});
         check.file.take(known, load, fileEnded);
@@ -174,7 +182,7 @@ extern "C" void listenStart(const char* name, double sampleRate) {
 // has not ended, "failure" the failure kind of an ended load or null when it verified;
 // "peak": the block's loudest sample;
 // "stopped": the reading has ended, as --listen's does: the signal ended after a load, or
-// a long stretch with no load.
+// a long stretch with no load; or the first load came again, the group played once more.
 extern "C" const char* listenFeed(const float* samples, size_t count) {
     Check& check = *listening;
     bool reading = feedDecoding(check.decoding, samples, count, check.file.report, check.sink);
@@ -198,10 +206,10 @@ extern "C" const char* listenFeed(const float* samples, size_t count) {
         json.endObject();
     };
     for (const Check::Ended& each : check.ended) load(each.pageCount, each.pagesRight, true, each.failure);
-    if (now) load(now->pagesExpected, pagesRight(*now), false, Failure::none);
+    if (now && !check.repeated) load(now->pagesExpected, pagesRight(*now), false, Failure::none);
     json.endArray();
     json.key("peak").number(level.peak, 4);
-    json.key("stopped").boolean(!reading || ended);
+    json.key("stopped").boolean(!reading || ended || check.repeated);
     json.endObject();
     answer = std::move(json.text);
     return answer.c_str();

@@ -332,6 +332,30 @@ async function meterLevels(recording, rate) {
   return [...levels];
 }
 
+// Listens to a recording ({name, base64}) through a microphone of the test's own, faster
+// than real time: its samples go to the page block by block, as the audio callback hands
+// them over, until listening stops by itself. What the page said, whether it stopped, the
+// verdict, its report and the JSON.
+async function listenToFile(recording) {
+  const bytes = new Uint8Array(await fileOf(recording).arrayBuffer());
+  const wav = readWav(bytes);
+  const samples = Float32Array.from(wav.samples, (sample) => (sample - 128) / 128);
+  const check = await startLiveCheck("the input", wav.sampleRate);
+  const context = { sampleRate: wav.sampleRate, close: async () => {} };
+  listening = { stream: { getTracks: () => [] }, context, check, frames: 0, ended: 0 };
+  document.getElementById("loadHeard").textContent = "";
+  const announced = [];
+  for (let at = 0; listening && at < samples.length; at += 16384) {
+    hear(samples.subarray(at, at + 16384));
+    const said = document.getElementById("loadHeard").textContent;
+    if (said && said !== announced.at(-1)) announced.push(said);
+  }
+  const byItself = !listening;
+  if (!byItself) await stopListening();
+  return { announced, byItself, status: document.getElementById("checkStatus").textContent,
+    report: document.getElementById("checkReport").textContent, json: heard.json };
+}
+
 // The option controls whose help text is not tied to them.
 function untiedHelp() {
   return [...document.querySelectorAll("#options input")].filter((input) => {
