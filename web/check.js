@@ -6,6 +6,7 @@
 const checkPage = {
   pick: element("recording"),
   section: element("check"),
+  verdict: element("checkVerdict"),
   status: element("checkStatus"),
   advice: element("checkAdvice"),
   details: element("checkDetails"),
@@ -39,13 +40,16 @@ function wavChunks(bytes) {
 // and 32-bit float. The samples go to it as they are in the file.
 const wavEncodings = { "1/8": 1, "1/16": 2, "1/24": 3, "1/32": 4, "3/32": 0 };
 
+const wavAdvice = "Save it again as a 16-bit WAV, or as FLAC, and check again.";
+
 function readWav(bytes) {
   const chunks = wavChunks(bytes);
-  if (!chunks) throw new Error("it is a WAV file without the format and data parts a WAV needs");
+  if (!chunks) throw checkError("it is a WAV file without the format and data parts a WAV needs", wavAdvice);
   const { format, dataAt, dataSize } = chunks;
   const encoding = wavEncodings[`${format.code}/${format.bits}`];
   if (encoding === undefined) {
-    throw new Error(`it is a WAV file of a kind the page does not read (format ${format.code}, ${format.bits} bits)`);
+    throw checkError(`it is a WAV file of a kind the page does not read (format ${format.code}, ${format.bits} bits)`,
+      wavAdvice);
   }
   const frames = Math.floor(dataSize / (format.bits / 8 * format.channels));
   return { samples: bytes.subarray(dataAt, dataAt + dataSize), encoding, frames, channels: format.channels,
@@ -58,7 +62,7 @@ async function decodeWithBrowser(bytes, sampleRate) {
   try {
     audio = await context.decodeAudioData(bytes.slice().buffer);
   } catch {
-    throw new Error("this browser cannot decode it; save it as WAV or FLAC and check again");
+    throw checkError("this browser cannot decode it", "Save it as WAV or FLAC and check again.");
   }
   const channels = audio.numberOfChannels;
   const samples = new Float32Array(audio.length * channels);
@@ -69,15 +73,33 @@ async function decodeWithBrowser(bytes, sampleRate) {
   return { samples: new Uint8Array(samples.buffer), encoding: 0, frames: audio.length, channels, sampleRate };
 }
 
+// An error that says what to do: its advice, a list of lines.
+function checkError(text, ...advice) {
+  return Object.assign(new Error(text), { advice });
+}
+
+const recordingAdvice = "Choose the WAV the page made, or a recording of what your player plays: WAV, FLAC, " +
+  "MP3, Ogg, M4A or WebM.";
+
+// What a file that holds no sound is, and what to choose in its place.
+function notARecording(found, bytes) {
+  if (found.kind) return checkError(`it is ${found.kind}, not a recording`, recordingAdvice);
+  if (tableValues && tableValues.cuttleCartSizes.includes(bytes.length)) {
+    return checkError("it is the size of a cartridge image, not a recording",
+      "Choose it under Images to convert it, then check the WAV the page makes, or a recording of it.");
+  }
+  return checkError("it is not a sound file the page knows", recordingAdvice);
+}
+
 // The recording's interleaved samples and their rate; throws with what the file is when
 // it holds no sound.
 async function decodeRecording(bytes) {
   const found = sniffFile(bytes);
-  if (!found.audio) throw new Error(`it is ${found.kind}, not a recording`);
+  if (!found.audio) throw notARecording(found, bytes);
   const recording = found.format === "WAV" ? readWav(bytes) : null;
   const sampleRate = recording ? recording.sampleRate : found.rate ?? 44100;
   if (sampleRate < lowestRate || sampleRate > highestRate) {
-    throw new Error(`its sample rate of ${sampleRate} Hz is outside 8000 to 192000 Hz`);
+    throw checkError(`its sample rate of ${sampleRate} Hz is outside 8000 to 192000 Hz`, "Record at 44100 or 48000 Hz.");
   }
   return recording ?? decodeWithBrowser(bytes, sampleRate);
 }
@@ -132,12 +154,14 @@ function verdictOf(json) {
   return { state: "failed", text: `Not verified: ${place ? place + ": " : ""}${what}.`, advice };
 }
 
+// Shows the check's state; a verdict is brought into view, above the player bar.
 function showCheck(state, text, advice = [], report = "") {
   checkPage.section.dataset.state = state;
   checkPage.status.textContent = text;
   checkPage.advice.replaceChildren(...advice.map((line) => Object.assign(document.createElement("li"), { textContent: line })));
   checkPage.details.hidden = !report;
   checkPage.report.textContent = report;
+  if (state !== "busy") checkPage.verdict.scrollIntoView({ block: "nearest" });
 }
 
 // Reads the file and shows the verdict; resolves when it is shown.
@@ -152,13 +176,16 @@ async function checkFile(file) {
     showChain(json);
     return json;
   } catch (error) {
-    showCheck("failed", `The page could not check ${file.name}: ${error.message || error}.`);
+    showCheck("failed", `The page could not check ${file.name}: ${error.message || error}.`, error.advice);
     return null;
   }
 }
 
-checkPage.pick.addEventListener("change", () => {
+function takeRecording() {
   const [file] = checkPage.pick.files;
   checkPage.pick.value = "";
   if (file) checkFile(file);
-});
+}
+
+checkPage.pick.addEventListener("change", takeRecording);
+takeRecording();  // one chosen before the scripts arrived

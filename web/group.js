@@ -1,21 +1,26 @@
-// The load order list: each image with its size, its scheme menu (the schemes of its size,
-// from the program's table), arrows, a remove button, and dragging by its name, by mouse
-// or touch. A moved image keeps the focus; a removed one can be brought back.
+// The load order list: each image with its size, arrows, a remove button, and dragging by
+// its name, by mouse or touch; below it the group's one scheme menu. A moved image keeps
+// the focus; a removed one can be brought back.
 
-function schemeMenu(image, index) {
-  const select = document.createElement("select");
-  select.className = "scheme";
-  select.setAttribute("aria-label", `Bankswitch scheme of ${image.name}`);
-  select.add(new Option("Scheme: chosen by the converter", ""));
-  const schemes = (tableValues?.schemes || []).filter((scheme) => scheme.size === image.bytes.length);
-  for (const scheme of schemes) select.add(new Option(`Scheme ${scheme.name}`, scheme.name, false, scheme.name === image.scheme));
-  select.value = image.scheme;
-  select.hidden = !schemes.length;
-  select.addEventListener("change", () => {
-    chosen[index].scheme = select.value;
-    convert().then(() => focusInRow(index, ".scheme"));
-  });
-  return select;
+// The schemes -b can give every image of the group: those of the program's table for the
+// images' size, when they are all of one size.
+function schemesOfGroup() {
+  const sizes = new Set(chosen.map((image) => image.bytes.length));
+  if (sizes.size !== 1) return [];
+  const [size] = sizes;
+  return (tableValues?.schemes || []).filter((scheme) => scheme.size === size).map((scheme) => scheme.name);
+}
+
+// The group's scheme menu: the converter's choice for each image, or one scheme for all.
+// A group of images of different sizes has no scheme they all take.
+function showSchemeMenu() {
+  const schemes = schemesOfGroup();
+  const one = chosen.length === 1;
+  page.scheme.replaceChildren(new Option(one ? "Chosen by the converter" : "Chosen by the converter for each image", ""),
+    ...schemes.map((name) => new Option(one ? name : `${name} for every image`, name, false, name === groupScheme)));
+  page.scheme.value = groupScheme;
+  page.schemeRow.hidden = !schemes.length;
+  page.mixedSizes.hidden = !chosen.length || schemes.length > 0;
 }
 
 // A button that moves the image at `from` to `to`, or removes it when `to` is null.
@@ -39,7 +44,7 @@ function moveImage(from, to, focusClass) {
 function removeImage(index) {
   const [image] = chosen.splice(index, 1);
   removed = { image, index };
-  page.undoText.textContent = `Removed ${image.name}.`;
+  setWrapping(page.undoText, `Removed ${image.name}.`);
   convert().then(() => {
     if (chosen.length) focusInRow(Math.min(index, chosen.length - 1), ".remove"); else page.undoButton.focus();
   });
@@ -60,23 +65,24 @@ function showGroup() {
     const item = document.createElement("li");
     const name = document.createElement("span");
     name.className = "name";
-    name.textContent = image.name;
+    setWrapping(name, image.name);
     name.title = "Drag to reorder";
     const size = document.createElement("span");
     size.className = "size";
     size.textContent = `${image.bytes.length.toLocaleString("en")} bytes`;
-    item.append(name, size, schemeMenu(image, i),
+    item.append(name, size,
       rowButton("↑", `Move ${image.name} up`, "up", i, i - 1),
       rowButton("↓", `Move ${image.name} down`, "down", i, i + 1),
       rowButton("✕", `Remove ${image.name}`, "remove", i, null));
     name.addEventListener("pointerdown", (event) => startDrag(event, item, i));
     return item;
   }));
+  showSchemeMenu();
   page.groupSection.hidden = !chosen.length && !removed;
   page.clear.hidden = chosen.length < 2;
   page.undo.hidden = !removed;
-  page.addLabel.hidden = !chosen.length;
-  page.picked.textContent = pickedText();
+  page.addLabel.hidden = page.add.hidden = !chosen.length;
+  setWrapping(page.picked, pickedText());
 }
 
 // Dragging a name: the row follows the pointer, and where it is let go it takes the place

@@ -1,52 +1,75 @@
 // "Listen": the check of what arrives at the microphone or line input, as the device would
 // hear it, while the player plays. A level meter says when the input is too quiet or
 // clips; the verifier reads each block of samples as it arrives, as romsong --listen does,
-// so that each load and its pages show as they come; Stop gives the verdict, the one
-// romsong --verify gives of a recording of the same samples. Nothing heard is kept, so
-// listening may go on as long as a group of loads plays.
+// so that each load, its pages and its verdict show as they come. Listening stops by
+// itself once the signal has ended, or by Stop, with the verdict romsong --verify gives of
+// a recording of the same samples. Nothing heard is kept, so listening may go on as long
+// as a group of loads plays.
 
 const listenPage = {
   button: element("listen"),
   meter: element("meter"),
   level: element("meterLevel"),
   status: element("listenStatus"),
+  heard: element("loadHeard"),
 };
 
-let listening = null;  // {stream, context, check, frames}
+let listening = null;  // {stream, context, check, frames, tap, ended: the loads ended so far}
 
-// "load 1: 16 of 16 pages right; load 2: 5 of 16 pages so far", from the verifier's
-// account of what has arrived.
+// "load 1 verified: 8 of 8 pages right; load 2: 5 of 8 pages so far", from the verifier's
+// account of what has arrived: each load's verdict as it ends.
 function loadsSoFar(progress) {
   return progress.loads.map((load, i) => {
-    const state = !load.ended ? "so far" : load.pagesRight === load.pageCount ? "right" : "arrived, not all right";
-    return `load ${i + 1}: ${load.pagesRight} of ${load.pageCount} pages ${state}`;
+    const pages = `${load.pagesRight} of ${load.pageCount} pages`;
+    if (!load.ended) return `load ${i + 1}: ${pages} so far`;
+    if (!load.failure) return `load ${i + 1} verified: ${pages} right`;
+    return `load ${i + 1} not verified: ${pages} right, ${(failureWords[load.failure] ?? [load.failure])[0]}`;
   }).join("; ");
 }
 
-// By the verifier's own levels (from the program's tables) for a peak too quiet to trust
-// and a sample that clips.
-function showLevel(peak) {
-  const level = peak < tableValues.quietPeak ? "quiet" : peak >= tableValues.fullScale ? "clipping" : "good";
+// Peaks cut off: a run of equal samples at the verifier's full scale (from the program's
+// tables), where a player's or an input's limit flattened the wave. A resampled signal
+// that rings past full scale at its edges, as a phone's at 48 kHz does, is not clipped, nor
+// is the program's own signal at its full scale.
+const clippedRun = 4;
+
+function clips(samples) {
+  let run = 1;
+  for (let i = 1; i < samples.length && run < clippedRun; ++i) {
+    run = samples[i] === samples[i - 1] && Math.abs(samples[i]) >= tableValues.fullScale ? run + 1 : 1;
+  }
+  return run >= clippedRun;
+}
+
+// By the verifier's levels: a peak too quiet to trust, from the program's tables. Once a
+// load has been heard, a quiet input is the signal's end or a pause between loads, not a
+// level to raise.
+function showLevel(progress, clipped, heard) {
+  const level = clipped ? "clipping" : progress.peak < tableValues.quietPeak ? "quiet" : "good";
   listenPage.meter.dataset.level = level;
-  listenPage.level.style.width = `${Math.min(100, peak * 100)}%`;
-  listenPage.meter.setAttribute("aria-valuenow", String(Math.round(peak * 100)));
-  listenPage.meter.setAttribute("aria-valuetext", level === "quiet" ? "too quiet: turn the player up"
-    : level === "clipping" ? "clipping: turn the player down a little" : "level good");
+  listenPage.level.style.width = `${Math.min(100, progress.peak * 100)}%`;
+  listenPage.meter.setAttribute("aria-valuenow", String(Math.round(progress.peak * 100)));
+  listenPage.meter.setAttribute("aria-valuetext", level === "clipping" ? "clipping: turn the player down a little"
+    : level === "good" ? "level good" : heard ? "quiet" : "too quiet: turn the player up");
   return level;
 }
 
-// A block of samples as it arrives: the meter, the verifier's reading, what has arrived.
+// A block of samples as it arrives: the verifier's reading, the meter, what has arrived.
+// The verifier ends the reading as romsong --listen ends it: the signal has ended after a
+// load, or a long stretch brought none. Listening then stops by itself.
 function hear(samples) {
-  let peak = 0;
-  for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
-  const level = showLevel(peak);
   const progress = listening.check.feed(samples);
+  const heard = progress.loads.length > 0;
+  const level = showLevel(progress, clips(samples), heard);
   listening.frames += samples.length;
   const seconds = minutes(listening.frames / listening.context.sampleRate);
-  const advice = level === "quiet" ? " The input is too quiet: turn the player up."
+  const advice = level === "quiet" && !heard ? " The input is too quiet: turn the player up."
     : level === "clipping" ? " The input clips: turn the player down a little." : "";
-  listenPage.status.textContent = `Listening, ${seconds}: ${loadsSoFar(progress) || "no load yet"}.${advice}`;
-  // After a long stretch with no load the verifier reads no more, as romsong --verify.
+  const arrived = loadsSoFar(progress);
+  listenPage.status.textContent = `Listening, ${seconds}: ${arrived || "no load yet"}.${advice}`;
+  const ended = progress.loads.filter((load) => load.ended).length;
+  if (ended > listening.ended) listenPage.heard.textContent = arrived.split("; ")[ended - 1] + ".";
+  listening.ended = ended;
   if (progress.stopped) stopListening();
 }
 
@@ -59,6 +82,30 @@ async function startListening() {
   } finally {
     listenPage.button.disabled = false;
   }
+}
+
+// Hands each block of the source's samples to `take`: from an audio worklet, off the page's
+// thread, where the page is served (an installed page); from a file, where no worklet can
+// be loaded, from a script processor, whose largest buffer (0.34 s at 48 kHz) rides out a
+// page busy converting. Reading a block takes about a millisecond. Resolves to the kind.
+async function openTap(context, source, take) {
+  if (location.protocol.startsWith("http") && context.audioWorklet) {
+    try {
+      await context.audioWorklet.addModule("listenTap.js");
+      const node = new AudioWorkletNode(context, "listen-tap");
+      node.port.onmessage = (event) => take(event.data);
+      source.connect(node);
+      node.connect(context.destination);  // it writes silence
+      return "worklet";
+    } catch {
+      // A browser that refuses the module listens as a file page does.
+    }
+  }
+  const tap = context.createScriptProcessor(16384, 1, 1);
+  tap.onaudioprocess = (event) => take(event.inputBuffer.getChannelData(0));
+  source.connect(tap);
+  tap.connect(context.destination);  // a processor runs only when it leads somewhere; it writes silence
+  return "script processor";
 }
 
 async function beginListening() {
@@ -76,17 +123,13 @@ async function beginListening() {
   const context = new AudioContext();
   const check = await startLiveCheck("the input", context.sampleRate);
   const source = context.createMediaStreamSource(stream);
-  // A script processor runs from a file page too, where an audio worklet cannot be loaded;
-  // its largest buffer (0.34 s at 48 kHz) rides out a page busy converting, so no samples
-  // drop. Reading a block takes about a millisecond.
-  const tap = context.createScriptProcessor(16384, 1, 1);
-  listening = { stream, context, check, frames: 0 };
-  tap.onaudioprocess = (event) => {
-    if (listening && listening.context === context) hear(event.inputBuffer.getChannelData(0));
-  };
-  source.connect(tap);
-  tap.connect(context.destination);  // a processor runs only when it leads somewhere; it writes silence
+  listening = { stream, context, check, frames: 0, ended: 0 };
+  listenPage.heard.textContent = "";
+  listening.tap = await openTap(context, source, (samples) => {
+    if (listening && listening.context === context) hear(samples);
+  });
   listenPage.button.textContent = "Stop";
+  showLevel({ peak: 0 }, false, false);  // nothing heard yet
   listenPage.meter.hidden = false;
   listenPage.status.textContent = "Listening: start the player now.";
   showCheck("busy", "");
@@ -109,6 +152,9 @@ async function stopListening() {
   await context.close();
   return json;
 }
+
+// The last of the page's scripts: what they fill in is ready.
+document.body.classList.remove("loading");
 
 if (navigator.mediaDevices && navigator.mediaDevices.getUserMedia) {
   listenPage.button.hidden = false;

@@ -134,27 +134,29 @@ function setOptionValues(form, values) {
 }
 
 // The settings that suit each kind of player, from the robustness matrices (doc/players.md,
-// its table "Which settings for my player"). Rows left out keep their defaults.
+// its table "Which settings for my player"), each unlike the others. Rows left out keep their
+// defaults.
 const presets = [
-  { name: "Phone", values: { speed: "1", rate: "48000" },
-    note: "Phones play at 48 kHz: a 48000 Hz file needs no resampling and keeps the most room." },
-  { name: "PC", values: { speed: "2", rate: "44100" },
-    note: "A lossless file arrives whole at any speed; turn off every sound effect." },
-  { name: "MP3 player", values: { speed: "1", rate: "44100", channels: "mono" },
-    note: "Make the MP3 from this WAV at 320 kbps, mono; at 128 kbps choose speed 0." },
-  { name: "Tape deck", values: { speed: "1", rate: "44100" },
-    note: "Record at full level; on a noisy tape choose speed 0. Not 22050 Hz." },
-  { name: "Interface at 48 kHz", values: { speed: "1", rate: "48000" },
-    note: "No resampler between the file and the board: speed 1 at 48000 Hz keeps the most room." },
+  { name: "Phone, 48 kHz board", values: { speed: "1", rate: "48000" },
+    note: "Phones and boards with a 48 kHz input: a 48000 Hz file needs no resampling and keeps the most room." },
+  { name: "PC", values: { speed: "2" },
+    note: "A lossless file arrives whole at any speed: speed 2 loads faster. Turn off every sound effect." },
+  { name: "MP3 player, tape", values: { speed: "0" },
+    note: "Speed 0 keeps the most room through an MP3 of 128 kbps and the noise of a tape; record a tape at full level." },
 ];
 
 function presetDefaults() {
   return Object.fromEntries(optionRows.map((row) => [row.name, row.initial]));
 }
 
+function presetMatches(preset, values) {
+  return Object.entries({ ...presetDefaults(), ...preset.values }).every(([name, value]) => values[name] === value);
+}
+
 // Buttons that set the form to a preset; `chosen` gets the preset after the form changed.
+// The preset in effect is marked, for a screen reader too, whichever way it was set.
 function buildPresets(box, form, chosen) {
-  for (const preset of presets) {
+  const buttons = presets.map((preset) => {
     const button = document.createElement("button");
     button.type = "button";
     button.className = "button";
@@ -163,8 +165,16 @@ function buildPresets(box, form, chosen) {
       setOptionValues(form, { ...presetDefaults(), ...preset.values });
       chosen(preset);
     });
-    box.append(button);
-  }
+    return button;
+  });
+  const mark = () => {
+    const values = optionValues(form);
+    presets.forEach((preset, i) => buttons[i].setAttribute("aria-pressed", String(presetMatches(preset, values))));
+  };
+  form.addEventListener("change", mark);
+  form.addEventListener("input", mark);
+  mark();
+  box.append(...buttons);
 }
 
 // Options are remembered between visits where the browser keeps local storage.

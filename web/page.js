@@ -14,6 +14,9 @@ const page = {
   undoText: element("undoText"),
   undoButton: element("undoButton"),
   clear: element("clear"),
+  scheme: element("scheme"),
+  schemeRow: element("schemeRow"),
+  mixedSizes: element("mixedSizes"),
   options: element("options"),
   presets: element("presets"),
   presetNote: element("presetNote"),
@@ -36,9 +39,11 @@ const page = {
   consoleText: element("consoleText"),
 };
 
-// The group in load order: {name, bytes, scheme}, the names as the files were called and
-// the scheme "" while the converter chooses it.
+// The group in load order: {name, bytes}, the names as the files were called.
 const chosen = [];
+// The bankswitch scheme -b gives every image of the group; "" while the converter chooses
+// each image's own.
+let groupScheme = "";
 let removed = null;  // {image, index} of the last image removed, until it is brought back
 let shownLoads = [];
 let wavUrl = null;
@@ -47,30 +52,24 @@ const tables = programTables();
 let tableValues = null;  // once the instance has read them
 tables.then((values) => { tableValues = values; }, () => {});
 
-// The names the page hands the program: one or two letters each, so that a group of any
-// names fits the command line's group argument.
+// The names the page hands the program: "@" and one or two letters each, so that a group
+// of any names fits the command line's group argument, and a name the program prints can be
+// told from any other word and given back its own.
 const nameLetters = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 function handedName(index) {
   const count = nameLetters.length;
-  return index < count ? nameLetters[index] : nameLetters[Math.floor(index / count) - 1] + nameLetters[index % count];
+  return "@" + (index < count ? nameLetters[index] : nameLetters[Math.floor(index / count) - 1] + nameLetters[index % count]);
+}
+
+// The program's lines with each handed name replaced by the image's own.
+function ownNames(text, images) {
+  const names = new Map(images.map((image, i) => [handedName(i), image.name]));
+  return text.replace(/@[0-9a-zA-Z]{1,2}/g, (handed) => names.get(handed)
+    ?? (names.has(handed.slice(0, 2)) ? names.get(handed.slice(0, 2)) + handed.slice(2) : handed));
 }
 
 function handedImages() {
   return chosen.map((image, i) => ({ name: handedName(i), bytes: image.bytes }));
-}
-
-// The scheme option of the group: each image's choice, which -b gives every image at once.
-function schemeArgs() {
-  const choices = new Set(chosen.map((image) => image.scheme));
-  if (choices.size === 1 && !choices.has("")) return { args: ["-b" + chosen[0].scheme] };
-  if (choices.size === 1) return { args: [] };
-  return {
-    problem: {
-      message: "",
-      explanation: "One scheme choice serves a whole group. Choose the same scheme for every image, " +
-        "or let the converter choose for each.",
-    },
-  };
 }
 
 function shellWord(word) {
@@ -94,17 +93,24 @@ function pickedText() {
   return `Chosen: ${chosen.length} images, ${bytesText(total)}, one multiload group.`;
 }
 
+// Sets an element's text with a line break allowed before each "_", "." and "-" inside a
+// word, so that a long file name wraps at its own joints; the style sheet breaks a part
+// anywhere only when it alone is wider than the line.
+function setWrapping(element, text) {
+  const parts = text.split(/(?=[_.-][\w(])/);
+  element.replaceChildren(...parts.flatMap((part, i) => (i ? [document.createElement("wbr"), part] : [part])));
+}
+
 function minutes(seconds) {
   const whole = Math.max(0, Math.round(seconds));
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
 }
 
-function showProblem(problem) {
-  page.problem.hidden = !problem;
-  if (!problem) return;
-  page.problem.querySelector(".explanation").textContent = problem.explanation;
-  page.problem.querySelector(".message").textContent = problem.message;
-  page.problem.querySelector(".message").parentElement.hidden = !problem.message;
+// What went wrong and what to do, in plain words; the program's own lines stay under
+// "What the converter printed".
+function showProblem(explanation) {
+  page.problem.hidden = !explanation;
+  if (explanation) setWrapping(page.problem.querySelector(".explanation"), explanation);
 }
 
 // The load playing at `seconds`: the last whose header tone has begun.
@@ -121,7 +127,7 @@ function showLoads(loads) {
     Object.assign(item.dataset, { scheme: load.scheme, title: load.title, pages: load.pages });
     const text = document.createElement("span");
     const name = document.createElement("strong");
-    name.textContent = load.name;
+    setWrapping(name, load.name);
     const pages = `${load.pages} page${load.pages === 1 ? "" : "s"}`;
     const start = "$" + load.startAddress.toString(16).toUpperCase().padStart(4, "0");
     const facts = [load.title, `scheme ${load.scheme}`, pages, `start ${start}`].filter(Boolean);
@@ -131,8 +137,8 @@ function showLoads(loads) {
       const jump = document.createElement("button");
       jump.type = "button";
       jump.className = "button small jump";
-      jump.textContent = minutes(load.startSeconds);
-      jump.setAttribute("aria-label", `Play from load ${i + 1}, ${load.name}, at ${minutes(load.startSeconds)}`);
+      jump.textContent = `Play from load ${i + 1}, ${minutes(load.startSeconds)}`;
+      jump.setAttribute("aria-label", `${jump.textContent}: ${load.name}`);
       jump.addEventListener("click", () => {
         page.audio.currentTime = load.startSeconds;
         playAudio();
@@ -193,45 +199,25 @@ function showResult(command, result, group, device) {
   showGroup();
   page.console.hidden = false;
   page.command.textContent = command;
-  page.consoleText.textContent = result.lines.map((line) => line.text).join("\n");
   const images = chosen.slice();
+  page.consoleText.textContent = ownNames(result.lines.map((line) => line.text).join("\n"), images);
   showProblem(explainGroup(group, images, tableValues, device));
   const wav = group && group.status === "converted" && result.audio;
   page.result.hidden = !wav;
   if (wav) showLoads(loadsOf(group, images));
   page.signal.dataset.state = wav ? "done" : "failed";
-  page.status.textContent = wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.";
+  setWrapping(page.status, wav ? `Ready: ${outputNameFor(images[0].name)}` : "Nothing was converted.");
 }
 
-// A player that reads nothing before Play is pressed (as some phones' data savers keep it)
-// must not hold the page up: the rest is drawn after this long at most.
-const playerWaitMs = 1000;
-
-// Resolves once the player has read the WAV's header, or found it cannot, or the wait is over.
-function playerRead() {
-  return new Promise((resolve) => {
-    const read = () => {
-      clearTimeout(timer);
-      page.audio.removeEventListener("loadedmetadata", read);
-      page.audio.removeEventListener("error", read);
-      resolve();
-    };
-    const timer = setTimeout(read, playerWaitMs);
-    page.audio.addEventListener("loadedmetadata", read);
-    page.audio.addEventListener("error", read);
-  });
-}
-
-function showFailure(explanation, message = "") {
+function showFailure(explanation) {
   showGroup();
   page.signal.dataset.state = "failed";
   page.status.textContent = "Nothing was converted.";
-  showProblem({ message, explanation });
+  showProblem(explanation);
 }
 
-// Converts the group and shows the result. The player is handed its WAV first and the page
-// changes nothing else until it has read it: the page's drawing would hold up the player's
-// loading, which runs on the same thread. The list and the rest follow.
+// Converts the group and shows the result, playable at once: Play pressed before the player
+// has read its WAV starts it as soon as it has.
 async function convert() {
   const mine = ++runNumber;
   showBusy();
@@ -244,13 +230,9 @@ async function convert() {
     page.status.textContent = "Choose an image to convert.";
     return;
   }
-  const scheme = schemeArgs();
-  if (scheme.problem) {
-    page.console.hidden = true;
-    showFailure(scheme.problem.explanation);
-    return;
-  }
-  const options = [...optionArgs(page.options), ...scheme.args];
+  // An image added or brought back may be of a size the scheme chosen does not take.
+  if (!schemesOfGroup().includes(groupScheme)) groupScheme = "";
+  const options = [...optionArgs(page.options), ...(groupScheme ? ["-b" + groupScheme] : [])];
   const group = handedImages().map((image) => image.name).join("+");
   const args = ["-d0", "--keep-going", "--report", "report.json", ...options, group];
   let result, made;
@@ -258,15 +240,13 @@ async function convert() {
     result = await runRomsong(args, handedImages());
     made = result.report && JSON.parse(result.report).groups[0];
   } catch (error) {
-    if (mine === runNumber) showFailure("The converter could not run in this browser.", String(error));
+    if (mine === runNumber) showFailure(`The converter could not run in this browser (${error}). Open the page in a current Chrome, Firefox, Safari or Edge.`);
     return;
   }
   if (mine !== runNumber) return;
   if (made && made.status === "converted" && result.audio) {
     shownLoads = loadsOf(made, chosen);
     showWav(outputNameFor(chosen[0].name), result.audio, made.seconds);
-    await playerRead();
-    if (mine !== runNumber) return;
   }
   showResult(commandText(options), result, made, page.options.elements.device.value);
 }
@@ -277,7 +257,7 @@ async function imagesOf(files) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     return isZip(bytes) ? await zipEntries(bytes) : [{ name: file.name, bytes }];
   }));
-  return lists.flat().map((image) => ({ ...image, scheme: "" }));
+  return lists.flat();
 }
 
 async function takeFiles(input, replace) {
@@ -291,18 +271,27 @@ async function takeFiles(input, replace) {
   } catch (error) {
     page.signal.dataset.state = "failed";
     page.status.textContent = "Nothing was converted.";
-    showProblem({ message: "", explanation: `The page could not read the files: ${error.message || error}.` });
+    showProblem(`The page could not read the files: ${error.message || error}. Choose them again.`);
     return;
   }
   if (replace) chosen.length = 0;
   chosen.push(...images);
+  if (replace) groupScheme = "";
   removed = null;
   await convert();
   if (!page.result.hidden) page.result.scrollIntoView({ block: "nearest" });
 }
 
 page.pick.addEventListener("change", () => takeFiles(page.pick, true));
+// A choice made before the scripts arrived is still in its input.
+removeEventListener("change", keepEarlyChoice);
+if (page.pick.files.length) takeFiles(page.pick, true);
 page.add.addEventListener("change", () => takeFiles(page.add, false));
+
+page.scheme.addEventListener("change", () => {
+  groupScheme = page.scheme.value;
+  convert().then(() => page.scheme.focus());
+});
 
 page.clear.addEventListener("click", () => {
   chosen.length = 0;
@@ -366,6 +355,12 @@ page.audio.addEventListener("pause", () => {
   keepAwake(false);
   showTime(page.audio.currentTime, Number(page.position.max));
 });
+// The page keeps room for the player bar, as high as it is at this width, and scrolls
+// nothing behind it.
+new ResizeObserver(([entry]) => {
+  document.documentElement.style.setProperty("--bar", `${entry.borderBoxSize[0].blockSize}px`);
+}).observe(element("bar"));
+
 page.audio.addEventListener("timeupdate", () => showTime(page.audio.currentTime, Number(page.position.max)));
 page.position.addEventListener("input", () => { page.audio.currentTime = Number(page.position.value); });
 if ("mediaSession" in navigator) {

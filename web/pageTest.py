@@ -25,6 +25,7 @@ root = Path(__file__).resolve().parent.parent
 program = root / "build" / "romsong"
 pageFile = root / "build-web" / "index.html"
 screenshots = root / "build-web" / "screenshots"
+axeScript = root / "build-web" / "tools" / "node_modules" / "axe-core" / "axe.min.js"
 
 
 def forgeCrc(data, wanted):
@@ -99,26 +100,31 @@ images = {
 # 24 images named as a collection names them, and five of realistic long names: together
 # longer than the command line's group argument takes.
 collection = [f"game_{n:02}.bin" for n in range(1, 25)]
+descriptive = [f"a_long_descriptive_game_name_number_{n:02}.bin" for n in range(1, 4)]
 longNames = [f"Adventures of the Long Named Cartridge, part {n} (1983).bin" for n in range(1, 6)]
-for n, name in enumerate(collection + longNames):
+for n, name in enumerate(collection + longNames + descriptive):
     images[name] = seeded(100 + n, 2048 if n % 2 else 4096)
+images["a_long_descriptive_game_name_that_is_too_short.bin"] = seeded(12, 100)
+images["other8k.bin"] = seeded(14, 8192)
+images["notes.txt"] = b"a list of games\n" * 10
+images["photo.jpg"] = b"\xff\xd8\xff\xe0" + seeded(13, 3000)
 images["games.zip"] = zipOf([("games/r2k.bin", images["r2k.bin"], True), ("r4k.bin", images["r4k.bin"], False)])
 
 defaults = {"device": "c", "speed": "1", "rate": "44100", "channels": "mono", "invert": "normal", "volume": "10"}
-# The settings of doc/players.md's table "Which settings for my player".
+# The settings of doc/players.md's table "Which settings for my player", each unlike the
+# others and the defaults.
 presets = {
-    "Phone": {"speed": "1", "rate": "48000"},
-    "PC": {"speed": "2", "rate": "44100"},
-    "MP3 player": {"speed": "1", "rate": "44100", "channels": "mono"},
-    "Tape deck": {"speed": "1", "rate": "44100"},
-    "Interface at 48 kHz": {"speed": "1", "rate": "48000"},
+    "Phone, 48 kHz board": {"speed": "1", "rate": "48000"},
+    "PC": {"speed": "2"},
+    "MP3 player, tape": {"speed": "0"},
 }
+assert len({json.dumps({**defaults, **values}, sort_keys=True) for values in [{}, *presets.values()]}) == len(presets) + 1
 
 two = [["2K", 8, ""], ["2K", 8, ""]]
 # name, options set first, steps as a user takes them, the loads shown [scheme, pages,
 # title] (none: no WAV), the problem shown (part of the program's message, part of the
 # explanation) or None. Steps: ("choose" | "add", names), ("move", row, "up" | "down"),
-# ("remove", row), ("undo",), ("drag", from, to, "mouse" | "touch"), ("scheme", row, name),
+# ("remove", row), ("undo",), ("drag", from, to, "mouse" | "touch"), ("scheme", name),
 # ("preset", name), ("option", name, value).
 cases = [
     ("2K, defaults", {}, [("choose", ["r2k.bin"])], [["2K", 8, ""]], None),
@@ -135,17 +141,23 @@ cases = [
     # 256 pages, which the program's header block counts modulo 256.
     ("64K, every page sent", {}, [("choose", ["r64k.bin"])], [["MB", 256, ""]], None),
     ("blank pages left out", {"speed": "2", "rate": "22050"}, [("choose", ["demo.bin"])], [["2K", 2, ""]], None),
-    ("scheme chosen for its image", {"volume": "8"}, [("choose", ["r8k.bin"]), ("scheme", 0, "E0")],
+    ("scheme chosen for the image", {"volume": "8"}, [("choose", ["r8k.bin"]), ("scheme", "E0")],
      [["E0", 32, ""]], None),
-    ("a new choice drops the last image's scheme", {}, [("choose", ["r2k.bin"]), ("scheme", 0, "CV"),
+    ("a new choice drops the last scheme", {}, [("choose", ["r2k.bin"]), ("scheme", "CV"),
      ("choose", ["other2k.bin"])], [["2K", 8, ""]], None),
-    ("one scheme for a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV"), ("scheme", 1, "CV")],
+    ("one scheme for a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", "CV")],
      [["CV", 8, ""], ["CV", 8, ""]], None),
-    ("two schemes in a group", {}, [("choose", ["r2k.bin", "other2k.bin"]), ("scheme", 0, "CV")], None,
-     ("", "One scheme choice serves a whole group")),
+    ("F8 for a group of two 8K images", {}, [("choose", ["r8k.bin", "other8k.bin"]), ("scheme", "F8")],
+     [["F8", 32, ""], ["F8", 32, ""]], None),
+    ("an image of another size drops the scheme", {}, [("choose", ["r8k.bin", "other8k.bin"]), ("scheme", "E0"),
+     ("add", ["r2k.bin"])], [["F8", 32, ""], ["F8", 32, ""], ["2K", 8, ""]], None),
     ("a name the command line would misread", {}, [("choose", ["-a+b.bin"])], [["2K", 8, ""]], None),
     ("too short", {}, [("choose", ["short.bin"])], None,
-     ("Source .bin file must be", "short.bin (100 bytes) is not a size")),
+     ("romsong: short.bin is 100 bytes", "short.bin (100 bytes) is not a size")),
+    ("a text file as an image", {}, [("choose", ["notes.txt"])], None,
+     ("Source .bin file must be", "It is a text file, not a cartridge image.")),
+    ("a photo as an image", {"device": "s"}, [("choose", ["photo.jpg"])], None,
+     ("photo.jpg is 3004 bytes; the Supercharger takes", "It is a JPEG photo, not a cartridge image.")),
     ("Supercharger skips 8K", {"device": "s"}, [("choose", ["r8k.bin"])], None,
      ("Invalid file size for Supercharger, skipping", "r8k.bin (8,192 bytes) is not a size")),
     ("Supercharger skips a group with an 8K image", {"device": "s"}, [("choose", ["r4k.bin", "r8k.bin"])], None,
@@ -168,6 +180,9 @@ cases = [
                                                   for n in range(24)], None),
     ("five long names", {"speed": "3"}, [("choose", longNames)],
      [["4K" if n % 2 == 0 else "2K", 16 if n % 2 == 0 else 8, ""] for n in range(24, 29)], None),
+    ("three long names", {}, [("choose", descriptive)], [["2K", 8, ""], ["4K", 16, ""], ["2K", 8, ""]], None),
+    ("a long name too short", {}, [("choose", ["a_long_descriptive_game_name_that_is_too_short.bin"])], None,
+     ("Source .bin file must be", "a_long_descriptive_game_name_that_is_too_short.bin (100 bytes) is not a size")),
     ("images from a zip", {}, [("choose", ["games.zip"])], [["2K", 8, ""], ["4K", 16, ""]], None),
 ] + [(f"preset {name}", {"speed": "4", "rate": "96000"}, [("choose", ["r2k.bin"]), ("preset", name)], [["2K", 8, ""]], None)
      for name in presets] + [
@@ -190,10 +205,11 @@ def everyThird(wav):
     return wavOf(wav[44::3], rate // 3)
 
 
-def soxed(wav, *effects, suffix):
+def soxed(wav, *effects, suffix, after=()):
+    """The WAV through sox: `effects` are the output's options, `after` its effects."""
     with tempfile.TemporaryDirectory() as folder:
         Path(folder, "in.wav").write_bytes(wav)
-        subprocess.run(["sox", "in.wav", *effects, "out" + suffix], cwd=folder, check=True)
+        subprocess.run(["sox", "-V1", "in.wav", *effects, "out" + suffix, *after], cwd=folder, check=True)
         return Path(folder, "out" + suffix).read_bytes()
 
 
@@ -223,9 +239,9 @@ checks = [
     # What a phone records: the program reads neither, so only the page's verdict counts.
     ("phone.m4a", lambda: ffmpeged(made("r4k.bin", {}), "-c:a", "aac", "-b:a", "192k", suffix=".m4a"), "Verified"),
     ("phone.webm", lambda: ffmpeged(made("r4k.bin", {}), "-c:a", "libopus", "-b:a", "160k", suffix=".webm"), "Verified"),
-    ("picture.wav", lambda: b"\x89PNG\r\n\x1a\n" + bytes(100), "The page could not check picture.wav: it is a PNG picture"),
-    ("notes.txt", lambda: b"a list of games\n" * 10, "The page could not check notes.txt: it is a text file"),
-    ("game.bin", lambda: images["r2k.bin"], "The page could not check game.bin: it is the size of a cartridge image"),
+    ("picture.wav", lambda: b"\x89PNG\r\n\x1a\n" + bytes(100), "The page could not check picture.wav: it is a PNG picture, not a recording."),
+    ("notes.txt", lambda: b"a list of games\n" * 10, "The page could not check notes.txt: it is a text file, not a recording."),
+    ("game.bin", lambda: images["r2k.bin"], "The page could not check game.bin: it is the size of a cartridge image, not a recording."),
 ]
 
 
@@ -240,14 +256,15 @@ def optionArgs(values):
 
 
 def expected(options, steps):
-    """The group (names in load order), the option values and the schemes the steps leave."""
-    order, values, schemes, removed = [], {**defaults, **options}, {}, None
+    """The group (names in load order), the option values and the scheme the steps leave."""
+    order, values, scheme, removed = [], {**defaults, **options}, "", None
     for step in steps:
         kind = step[0]
         if kind in ("choose", "add"):
             found = [name for each in step[1] for name in (["r2k.bin", "r4k.bin"] if each.endswith(".zip") else [each])]
             order = found if kind == "choose" else order + found
-            schemes = {} if kind == "choose" else schemes
+            # A new group, or an image of another size, leaves the scheme to the converter.
+            scheme = "" if kind == "choose" or len({len(images[n]) for n in order}) > 1 else scheme
         elif kind == "move":
             to = step[1] - 1 if step[2] == "up" else step[1] + 1
             order.insert(to, order.pop(step[1]))
@@ -258,10 +275,10 @@ def expected(options, steps):
         elif kind == "undo":
             order.insert(*removed)
         elif kind == "scheme":
-            schemes[step[1]] = step[2]
+            scheme = step[1]
         elif kind == "preset":
             values = {**values, **defaults, **presets[step[1]]}
-    return order, values, schemes
+    return order, values, scheme
 
 
 def runProgram(names, contents, args):
@@ -319,7 +336,7 @@ def takeSteps(browser, steps, faults):
         elif kind == "undo":
             browser.evaluate("clickButton('#undoButton')")
         elif kind == "scheme":
-            offered = browser.evaluate(f"chooseScheme({step[1]}, {json.dumps(step[2])})")
+            offered = browser.evaluate(f"chooseScheme({json.dumps(step[1])})")
             faults += schemeMenuFaults(offered, step)
         elif kind == "preset":
             browser.evaluate(f"clickButton({json.dumps('#presets button:nth-child(' + str(list(presets).index(step[1]) + 1) + ')')})")
@@ -329,10 +346,79 @@ def schemeMenuFaults(offered, step):
     """The menu offers the converter's choice and every scheme -b takes for the image's
     size: each one the program accepts, and it accepts no other."""
     schemes = ["2K", "CV", "4K", "F8SC", "F8", "FE", "3F", "E0", "FANR", "FA", "F6SC", "F6", "E7", "E7NR", "F4SC", "F4", "MB"]
-    size = {"E0": 8192, "CV": 2048}[step[2]]
+    size = {"E0": 8192, "F8": 8192, "CV": 2048}[step[1]]
     image = seeded(11, size)
     taken = [s for s in schemes if runProgram(["i.bin"], [image], ["-d0", "-b" + s, "i.bin"])[0] == 0]
     return [] if offered == [""] + taken else [f"scheme menu of a {size}-byte image: {offered}, program takes {taken}"]
+
+
+def sensibleBreak(text, at):
+    """Whether a line may start at `at`: after a space or a hyphen, or before "_", "." or
+    "-"."""
+    return text[at - 1] in " -/" or text[at] in " _.-"
+
+
+def layoutFaults(layout, width):
+    """The page fits the screen's width, the player bar too, its text is 16 px or larger,
+    its controls suit a finger and hold their text, a jump to a load says what it does, and
+    every name or message wraps at a sensible point, mid-word only where its line offers
+    none."""
+    faults = []
+    if layout["width"] > width:
+        faults.append(f"the page is {layout['width']} px wide on a screen of {width}")
+    bar = layout["bar"]
+    if bar and (bar["left"] < 0 or bar["right"] > width):
+        faults.append(f"the player bar lies at {bar['left']}-{bar['right']} on a screen of {width}")
+    for what in ("smallText", "smallControls", "overflowing"):
+        if layout[what]:
+            faults.append(f"{what}: {layout[what]}")
+    for n, jump in enumerate(layout["jumps"]):
+        if not re.fullmatch(rf"Play from load {n + 1}, \d+:\d\d", jump):
+            faults.append(f"the jump to load {n + 1} says {jump!r}")
+    for shown in layout["wrapped"]:
+        text, start = shown["text"], 0
+        for at in shown["breaks"]:
+            line = text[start:at]
+            if not sensibleBreak(text, at) and any(sensibleBreak(text, j) for j in range(start + 1, at)):
+                faults.append(f"{text!r} breaks mid-word after {line!r}")
+            start = at
+    return faults
+
+
+def controlFaults(page, order, values):
+    """The preset in effect is marked (the one clicked, or one whose settings were set by
+    hand), and the group has one scheme menu, offered when its images are all of one size."""
+    faults = []
+    marked = [name for name, settings in presets.items() if {**defaults, **settings} == values]
+    if page["presetsPressed"] != marked:
+        faults.append(f"presets marked: {page['presetsPressed']}, not {marked}")
+    sizes = {len(images[n]) for n in order}
+    if (page["schemeMenu"] is not None) != (len(sizes) == 1 and sizes <= {2048, 4096, 8192, 12288, 16384, 32768, 65536}):
+        faults.append(f"scheme menu {page['schemeMenu']} for images of {[len(images[n]) for n in order]} bytes")
+    return faults
+
+
+def wordFaults(page, order, args, problem):
+    """The converter's lines name each image by its own name, as the program prints them
+    run on the files under those names (where the command line takes them); a problem is
+    explained in plain words, the program's own lines staying under their heading."""
+    faults = []
+    realGroup = "+".join(order)
+    readable = all("+" not in n and not n.startswith("-") for n in order) and len(realGroup) <= 255
+    if page["console"] is not None and readable:
+        own = runProgram(order, [images[n] for n in order], ["-d0", "--keep-going", "--report", "r.json", *args, realGroup])[1]
+        if sorted(page["console"].splitlines()) != sorted(own.splitlines()):
+            faults.append(f"the converter's lines: page {page['console']!r}, program {own!r}")
+    if problem:
+        message, explanation = problem
+        shown = page["problem"] or ""
+        if message not in (page["console"] or ""):
+            faults.append(f"message {message!r}: the converter's lines {page['console']!r}")
+        if explanation not in shown:
+            faults.append(f"explanation lacks {explanation!r}: {shown!r}")
+        if any(word in shown for word in ("ERROR", "romsong:", "@")):
+            faults.append(f"the explanation shows the program's words: {shown!r}")
+    return faults
 
 
 def checkCase(browser, case, viewport):
@@ -343,17 +429,17 @@ def checkCase(browser, case, viewport):
     for option, value in {**defaults, **options}.items():
         browser.evaluate(f"setOption({json.dumps(option)}, {json.dumps(value)})")
     takeSteps(browser, steps, faults)
-    order, values, schemes = expected(options, steps)
+    order, values, scheme = expected(options, steps)
     page = browser.evaluate("readPage()")
-    scheme = ["-b" + schemes[0]] if schemes and len(set(schemes.values())) == 1 and len(schemes) == len(order) else []
-    args = optionArgs(values) + scheme
+    args = optionArgs(values) + (["-b" + scheme] if scheme else [])
     handed = [str(i) for i in range(len(order))]
-    status, said, written = runProgram(handed, [images[n] for n in order], args + ["+".join(handed)])
+    status, _, written = runProgram(handed, [images[n] for n in order], args + ["+".join(handed)])
 
     def expect(what, seen, wanted):
         if seen != wanted:
             faults.append(f"{what}: page {seen!r}, program {wanted!r}")
 
+    faults += layoutFaults(page["layout"], widths[viewport]) + controlFaults(page, order, values)
     expect("group", page["group"], order)
     realGroup = "+".join(order)
     if loads is not None:
@@ -383,14 +469,8 @@ def checkCase(browser, case, viewport):
         faults.append(f"the file button says {page['pickSays']!r}")
     expect("loads", page["loads"], loads or [])
     expect("state", page["state"], "done" if loads else "failed")
-    if problem:
-        message, explanation = problem
-        shown = page["problem"] or {"message": "", "explanation": ""}
-        if message not in said or message not in shown["message"]:
-            faults.append(f"message {message!r}: page {shown['message']!r}, program {said!r}")
-        if explanation not in shown["explanation"]:
-            faults.append(f"explanation lacks {explanation!r}: {shown['explanation']!r}")
-    else:
+    faults += wordFaults(page, order, args, problem)
+    if not problem:
         expect("problem", page["problem"], None)
         expect("program status", status, 0)
     return [f"{viewport}: {name}: {fault}" for fault in faults]
@@ -404,6 +484,10 @@ def checkRecording(browser, check, viewport):
     faults = []
     if not page["status"].startswith(verdict):
         faults.append(f"verdict {page['status']!r} does not start {verdict!r}")
+    if page["outOfView"]:
+        faults.append(f"the verdict is not in view above the player bar: {page['outOfView']}")
+    if page["state"] == "failed" and not page["advice"]:
+        faults.append(f"no next step after {page['status']!r}")
     if page["json"] is not None and Path(name).suffix not in (".m4a", ".webm"):
         with tempfile.TemporaryDirectory() as folder:
             Path(folder, name).write_bytes(recording)
@@ -419,9 +503,14 @@ def checkRecording(browser, check, viewport):
 
 
 def playerFaults(browser, viewport):
-    """A three-load group plays from a jump to its second load and says which load plays;
-    changing an option while it plays says that playing stopped."""
+    """A signal plays when Play is pressed as soon as it is shown; a three-load group plays
+    from a jump to its second load and says which load plays; changing an option while it
+    plays says that playing stopped."""
     faults = []
+    # The signal is playable as soon as it is shown, before the player has read it.
+    atOnce = browser.evaluate(f"playAtOnce({json.dumps(encoded(['r4k.bin']))})")
+    if not atOnce["played"]:
+        faults.append(f"Play pressed as the signal was shown did not play: {atOnce}")
     browser.evaluate("clickButton('#clear')")
     browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin', 'r4k.bin', 'other2k.bin']))})")
     playing = browser.evaluate("playFromLoad(1)")
@@ -463,10 +552,7 @@ def hostedFaults(browser):
     keeps itself through its service worker, and after the host is gone still opens and
     converts, with the options of the last visit."""
     faults = []
-    handler = functools.partial(QuietHandler, directory=str(pageFile.parent))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    server, url = served(pageFile.parent)
     try:
         openPage(browser, url)
         manifest = browser.call("Page.getAppManifest", browser.session)
@@ -498,29 +584,171 @@ def hostedFaults(browser):
     return [f"hosted: {fault}" for fault in faults]
 
 
+def served(directory):
+    """A local web server of `directory`, in a thread of its own: (server, its URL)."""
+    handler = functools.partial(QuietHandler, directory=str(directory))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
+def throttle(browser, on):
+    """A slow link (300 ms, 1.6 Mbit/s) and a CPU 4 times slower, or neither."""
+    session = browser.session
+    browser.call("Network.enable", session)
+    browser.call("Network.setCacheDisabled", session, cacheDisabled=on)
+    browser.call("Network.emulateNetworkConditions", session, offline=False, latency=300 if on else 0,
+                 downloadThroughput=200_000 if on else -1, uploadThroughput=50_000 if on else -1)
+    browser.call("Emulation.setCPUThrottlingRate", session, rate=4 if on else 1)
+
+
+def axeViolations(browser, state):
+    """What axe-core finds against the page as it is, in the light and the dark theme."""
+    if browser.evaluate("typeof axe === 'undefined'"):
+        browser.evaluate(axeScript.read_text())
+    found, backgrounds = [], []
+    for scheme in ("light", "dark"):
+        browser.call("Emulation.setEmulatedMedia", browser.session, features=[{"name": "prefers-color-scheme", "value": scheme}])
+        backgrounds.append(browser.evaluate("getComputedStyle(document.querySelector('section')).backgroundColor"))
+        violations = browser.evaluate("axe.run(document, { resultTypes: ['violations'] }).then((result) => result.violations"
+                                      ".map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`))")
+        found += [f"axe, {state}, {scheme}: {violation}" for violation in violations]
+    browser.call("Emulation.setEmulatedMedia", browser.session, features=[])
+    # The dark theme is dark: its cards' channels sum to less than a quarter of white's.
+    if sum(map(int, re.findall(r"\d+", backgrounds[1])[:3])) > 3 * 255 / 4:
+        found.append(f"{state}: the dark theme's cards are {backgrounds[1]}")
+    return found
+
+
+def auditFaults(browser, viewport):
+    """The page first drawn moves nothing as its scripts arrive on a slow link (layout
+    shift under 0.1), has a description, and axe-core finds nothing against it on a first
+    visit, converted, with a check's verdict and with a problem, in either theme."""
+    server, url = served(pageFile.parent)
+    faults = []
+    browser.call("Page.enable", browser.session)
+    shifts = browser.call("Page.addScriptToEvaluateOnNewDocument", browser.session, source="""
+      window.layoutShift = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+      }).observe({ type: "layout-shift", buffered: true });""")["identifier"]
+    try:
+        throttle(browser, True)
+        openPage(browser, url)
+        time.sleep(1)
+        shift = browser.evaluate("layoutShift")
+        if shift >= 0.1:
+            faults.append(f"layout shift {shift:.3f} as the page loads")
+    finally:
+        throttle(browser, False)
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", browser.session, identifier=shifts)
+        server.shutdown()
+        server.server_close()
+    if not browser.evaluate("document.querySelector('meta[name=description]')?.content"):
+        faults.append("no meta description")
+    faults += axeViolations(browser, "first visit")
+    browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['r2k.bin']))})")
+    faults += axeViolations(browser, "converted")
+    check = json.dumps({"name": "r4k.wav", "base64": base64.b64encode(made("r4k.bin", {})).decode()})
+    browser.evaluate(f"runCheck({check})")
+    faults += axeViolations(browser, "checked")
+    browser.evaluate(f"chooseFiles('pick', {json.dumps(encoded(['short.bin']))})")
+    faults += axeViolations(browser, "error")
+    openPage(browser, pageFile.as_uri())
+    return [f"{viewport}: audits: {fault}" for fault in faults]
+
+
+def slowLinkFaults(browser, viewport):
+    """On a slow link and a slower CPU, an image chosen before the page's scripts have
+    arrived is kept, the page says so, and it is converted once they are in: the WAV is
+    the program's."""
+    server, url = served(pageFile.parent)
+    session = browser.session
+    faults = []
+    try:
+        throttle(browser, True)
+        browser.call("Page.navigate", session, url=url)
+        while not browser.evaluate(f"location.href === {json.dumps(url)} && document.readyState !== 'loading'"):
+            time.sleep(0.02)
+        file = encoded(["r2k.bin"])[0]
+        early = browser.evaluate(f"""(() => {{
+          const early = typeof takeFiles === "undefined";
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([Uint8Array.from(atob({json.dumps(file["base64"])}), (c) => c.charCodeAt(0))], "r2k.bin"));
+          const pick = document.getElementById("pick");
+          pick.files = transfer.files;
+          pick.dispatchEvent(new Event("change", {{ bubbles: true }}));
+          return {{ early, status: document.getElementById("status").textContent }};
+        }})()""")
+        if not early["early"]:
+            faults.append("the scripts had arrived before the file was chosen: the link is not slow enough")
+        if not early["status"].startswith("Loading"):
+            faults.append(f"while the scripts load the page says {early['status']!r}")
+        browser.evaluate("new Promise((done) => document.readyState === 'complete' ? done() : addEventListener('load', done))")
+        browser.evaluate((root / "web" / "testDriver.js").read_text())
+        browser.evaluate("waitUntilSettled()")
+        page = browser.evaluate("readPage()")
+        if not page["wav"] or base64.b64decode(page["wav"]["base64"]) != made("r2k.bin", {}):
+            faults.append(f"the image chosen early was not converted to the program's WAV: {page['state']}, {page['problem']}")
+    finally:
+        throttle(browser, False)
+        server.shutdown()
+        server.server_close()
+    openPage(browser, pageFile.as_uri())
+    return [f"{viewport}: slow link: {fault}" for fault in faults]
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
 
-def listenFaults(browser, viewport):
+def listenFaults(browser, viewport, tap="script processor"):
     """Listening through the microphone (Chromium's fake one, which plays the WAV of a
-    group of two 2K images once) shows each load and its pages as they arrive, and ends
-    with the report and verdict romsong --verify gives of a file of the samples heard."""
-    page = browser.evaluate("listenFor(30, 'load 2: 8 of 8 pages right')")
+    group of two 2K images once, then falls silent) shows each load, its pages and its
+    verdict as they arrive, stops by itself once the signal has ended, and gives the report
+    and verdict romsong --verify gives of a file of the samples heard; from a file page the
+    samples come from a script processor, from a served one from an audio worklet."""
+    page = browser.evaluate("listenFor(40)")
+    if page.get("json") is None:
+        return [f"{viewport}: listen ({tap}): no verdict: {page['status']!r}, {page['listenStatus']!r}"]
     faults = []
+    if page["tap"] != tap:
+        faults.append(f"the samples came from a {page['tap']}, not a {tap}")
     said = page["said"]
-    # Each load is seen arriving, page by page, before it is whole, the second after the first.
+    # Each load is seen arriving, page by page, before its verdict, the second after the first.
     arriving = [next((i for i, line in enumerate(said) if re.search(pattern, line)), None) for pattern in (
-        r"load 1: [1-7] of 8 pages so far", r"load 1: 8 of 8 pages right",
-        r"load 1: 8 of 8 pages right; load 2: [1-7] of 8 pages so far", r"load 2: 8 of 8 pages right")]
+        r"load 1: [1-7] of 8 pages so far", r"load 1 verified: 8 of 8 pages right",
+        r"load 1 verified: 8 of 8 pages right; load 2: [1-7] of 8 pages so far", r"load 2 verified: 8 of 8 pages right")]
     if None in arriving or arriving != sorted(arriving):
         faults.append(f"the loads were not shown arriving page by page: {said}")
-    # A signal at the level the program writes it is no longer too quiet once it plays.
-    if page["levels"][-1] not in ("level good", "clipping: turn the player down a little"):
+    # A screen reader hears each load's verdict once, as it ends.
+    if page["announced"] != ["load 1 verified: 8 of 8 pages right.", "load 2 verified: 8 of 8 pages right."]:
+        faults.append(f"announced {page['announced']}")
+    if not page["byItself"]:
+        faults.append(f"listening went on after the signal ended: {said[-3:]}")
+    # The program's own signal at its full scale is good, and the silence after its loads is
+    # no level to raise.
+    if "clipping: turn the player down a little" in page["levels"] or "level good" not in page["levels"]:
         faults.append(f"the meter said {page['levels']}")
+    if any("verified" in line and "too quiet" in line for line in said):
+        faults.append(f"the silence after a verified load was called too quiet: {said}")
     if not page["status"].startswith("Verified: all 2 loads would arrive"):
         faults.append(f"verdict {page['status']!r}")
+    if page["outOfView"]:
+        faults.append(f"the verdict is not in view above the player bar: {page['outOfView']}")
+    # The program's signal at its own full scale is good, as a phone plays it at 48 kHz too;
+    # turned up past full scale it clips.
+    own = made("r4k.bin", {})
+    at48 = soxed(own, "-e", "floating-point", "-b", "32", "-r", "48000", suffix=".wav")
+    loud = soxed(own, "-b", "16", suffix=".wav", after=["vol", "1.5"])
+    for what, wav, rate, wanted in (("the program's WAV", own, 44100, ["good"]),
+                                    ("the program's WAV at 48 kHz", at48, 48000, ["good"]),
+                                    ("the program's WAV turned up", loud, 44100, ["clipping"])):
+        recording = json.dumps({"name": "x.wav", "base64": base64.b64encode(wav).decode()})
+        levels = browser.evaluate(f"meterLevels({recording}, {rate})")
+        if levels != wanted:
+            faults.append(f"the meter calls {what} {levels}, not {wanted}")
     with tempfile.TemporaryDirectory() as folder:
         Path(folder, "the input").write_bytes(wavOf(base64.b64decode(page["samples"]), int(page["sampleRate"]), 4, 3))
         run = subprocess.run([str(program), "--verify", "the input"], cwd=folder, capture_output=True, text=True)
@@ -529,7 +757,49 @@ def listenFaults(browser, viewport):
         faults.append(f"report:\n{page['report']}\nromsong --verify of the samples heard:\n{run.stdout}")
     if page["json"] != json.loads(asJson.stdout):
         faults.append(f"JSON:\n{page['json']}\nromsong --verify --json of the samples heard:\n{asJson.stdout}")
-    return [f"{viewport}: listen: {fault}" for fault in faults]
+    return [f"{viewport}: listen ({tap}): {fault}" for fault in faults]
+
+
+def repeatFaults(browser, viewport):
+    """A player set to repeat plays the group once more: Listen stops as the first load
+    comes again, with the verdict and report romsong --verify gives of the group played
+    once."""
+    once = runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
+                      optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"]
+    twice = wavOf(once[44:] * 2 + bytes([128]) * 44100, 44100)
+    page = browser.evaluate(f"listenToFile({json.dumps({'name': 'twice.wav', 'base64': base64.b64encode(twice).decode()})})")
+    faults = []
+    if not page["byItself"] or page["announced"] != ["load 1 verified: 8 of 8 pages right.", "load 2 verified: 8 of 8 pages right."]:
+        faults.append(f"stopped by itself: {page['byItself']}, announced {page['announced']}")
+    if not page["status"].startswith("Verified: all 2 loads would arrive"):
+        faults.append(f"verdict {page['status']!r}")
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, "the input").write_bytes(once)
+        asJson = subprocess.run([str(program), "--verify", "--json", "the input"], cwd=folder, capture_output=True, text=True)
+        run = subprocess.run([str(program), "--verify", "the input"], cwd=folder, capture_output=True, text=True)
+    if page["report"] != run.stdout.rstrip("\n"):
+        faults.append(f"report:\n{page['report']}\nromsong --verify of the group played once:\n{run.stdout}")
+    # ... but for the length heard, which runs into the repeat.
+    wanted = json.loads(asJson.stdout)
+    wanted["files"][0]["seconds"] = page["json"]["files"][0]["seconds"]
+    if page["json"] != wanted:
+        differ = {key: (page["json"]["files"][0].get(key), value) for key, value in wanted["files"][0].items()
+                  if page["json"]["files"][0].get(key) != value}
+        faults.append(f"JSON unlike romsong --verify --json of the group played once: {differ or page['json']}")
+    return [f"{viewport}: repeat: {fault}" for fault in faults]
+
+
+def hostedListenFaults(browser, viewport):
+    """Listen on the page served from a host, as an installed page is: the same as from a
+    file, through an audio worklet."""
+    server, url = served(pageFile.parent)
+    try:
+        openPage(browser, url)
+        return listenFaults(browser, viewport, "worklet")
+    finally:
+        server.shutdown()
+        server.server_close()
+        openPage(browser, pageFile.as_uri())
 
 
 def fakeMicrophone(wav):
@@ -599,6 +869,7 @@ def heardChainFaults(page):
 
 # A phone's screen, a larger phone's and a desktop window.
 viewports = [("phone 360x740", 360, 740, True), ("phone 412x915", 412, 915, True), ("desktop 1280x800", 1280, 800, False)]
+widths = {viewport: width for viewport, width, _, _ in viewports}
 
 
 def main():
@@ -608,10 +879,14 @@ def main():
     shared = viewports[-1] in chosen
     screenshots.mkdir(parents=True, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="romsong-chromium-")
-    # The fake microphone plays this recording once each time the page starts listening.
+    # The fake microphone plays this recording once each time the page starts listening: the
+    # WAV of a group of two images ...
     heard = Path(profile, "heard.wav")
-    heard.write_bytes(runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
-                                 optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"])
+    played = runProgram(["a.bin", "b.bin"], [images["r2k.bin"], images["other2k.bin"]],
+                        optionArgs(defaults) + ["-oheard.wav", "a.bin+b.bin"])[2]["heard.wav"]
+    # ... and then 6 s of silence, as a player that has stopped (after its file Chromium's
+    # device repeats the last samples it gave).
+    heard.write_bytes(wavOf(played[44:] + bytes([128]) * 6 * 44100, 44100))
     browser = Browser(pageFile.as_uri(), profile, ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
                                                     f"--use-file-for-fake-audio-capture={heard}%noloop"])
     faults, ran, failed = [], 0, 0
@@ -629,15 +904,19 @@ def main():
             browser.call("Emulation.setDeviceMetricsOverride", browser.session, width=width, height=height,
                          deviceScaleFactor=1, mobile=mobile)
             browser.call("Emulation.setTouchEmulationEnabled", browser.session, enabled=True, maxTouchPoints=2)
-            tests = [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
+            # Those that serve the page first: they open it anew, the rest leave the screenshot its state.
+            tests = [("slow link", lambda: slowLinkFaults(browser, viewport)), ("audits", lambda: auditFaults(browser, viewport)),
+                     ("listen, served", lambda: hostedListenFaults(browser, viewport))]
+            tests += [(case[0], lambda case=case: checkCase(browser, case, viewport)) for case in cases]
             tests += [("check " + check[0], lambda check=check: checkRecording(browser, check, viewport)) for check in checks]
-            tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport))]
+            tests += [("player", lambda: playerFaults(browser, viewport)), ("listen", lambda: listenFaults(browser, viewport)),
+                      ("listen, a player set to repeat", lambda: repeatFaults(browser, viewport))]
             for title, test in tests:
                 found = test()
                 # Listening runs in real time: a machine loaded by other work can starve the fake
                 # microphone or the page's audio callback, and samples are lost. A fault of the
                 # page fails a second try too.
-                if found and title == "listen":
+                if found and title.startswith("listen"):
                     print(f"again {viewport}: {title}: {found}", flush=True)
                     found = test()
                 print(("FAIL " if found else "ok   ") + f"{viewport}: {title}", flush=True)

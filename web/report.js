@@ -5,7 +5,8 @@
 const deviceNames = { c: "Cuttle Cart", s: "Supercharger" };
 
 function sizeList(sizes) {
-  return sizes.map((size) => size.toLocaleString("en")).join(", ") + " bytes";
+  return sizes.slice(0, -1).map((size) => size.toLocaleString("en")).join(", ") + " or " +
+    sizes.at(-1).toLocaleString("en") + " bytes";
 }
 
 function bytesText(count) {
@@ -22,30 +23,41 @@ function misfitOf(images, tables, device) {
   return images.find((image) => !deviceSizes(tables, device).includes(image.bytes.length));
 }
 
-// The explanation of a group the run did not convert: {message, explanation}, or null when
-// it converted. `images` are the group's images with their real names, in load order.
+// What a file that is no cartridge image seems to be, by its first bytes: "It is a text
+// file, not a cartridge image." or "".
+function notAnImage(image) {
+  const found = sniffFile(image.bytes);
+  if (found.audio) return ` It is a ${found.format} recording, not a cartridge image: check it under "Check a recording".`;
+  return found.kind ? ` It is ${found.kind}, not a cartridge image.` : "";
+}
+
+// "2K, 4K, 8K, 12K, 16K, 32K or 64K, or a load image of 6,144, 8,448 or 32,767 bytes": the
+// sizes of the program's schemes, and the other sizes the Cuttle Cart takes.
+function cuttleCartSizeText(tables) {
+  const schemeSizes = [...new Set(tables.schemes.map((scheme) => scheme.size))].sort((a, b) => a - b);
+  const loadImages = tables.cuttleCartSizes.filter((size) => !schemeSizes.includes(size));
+  const either = (list) => list.slice(0, -1).join(", ") + " or " + list.at(-1);
+  return `${either(schemeSizes.map((size) => size / 1024 + "K"))}, or a load image of ${either(loadImages.map((size) => size.toLocaleString("en")))} bytes`;
+}
+
+// The explanation of a group the run did not convert, with what to do, or null when it
+// converted. `images` are the group's images with their real names, in load order.
 function explainGroup(group, images, tables, device) {
-  if (!group) return { message: "", explanation: "The converter made no WAV from these images." };
+  if (!group) return "The converter made no WAV from these images. Its lines below say why.";
   if (group.status === "converted") return null;
   const misfit = misfitOf(images, tables, device);
-  const message = group.message || "";
   if (misfit && device === "s") {
-    return {
-      message,
-      explanation: `${misfit.name} (${bytesText(misfit.bytes.length)}) is not a size the Supercharger takes ` +
-        `(${sizeList(tables.superchargerSizes)}), so the converter made no WAV. Images of bankswitched ` +
-        "cartridges (8K, 16K, 32K, 64K) load with the Cuttle Cart.",
-    };
+    return `${misfit.name} (${bytesText(misfit.bytes.length)}) is not a size the Supercharger takes ` +
+      `(${sizeList(tables.superchargerSizes)}), so the converter made no WAV.${notAnImage(misfit)} Images of ` +
+      "bankswitched cartridges (8K, 16K, 32K, 64K) load with the Cuttle Cart: choose it under Device.";
   }
   if (misfit) {
-    return {
-      message,
-      explanation: `${misfit.name} (${bytesText(misfit.bytes.length)}) is not a size of cartridge image the ` +
-        `Cuttle Cart takes (${sizeList(tables.cuttleCartSizes)}). The file may not be a cartridge image, ` +
-        "or it may carry extra bytes that some tools add in front.",
-    };
+    const what = notAnImage(misfit) || " The file may not be a cartridge image, or it may carry extra bytes that " +
+      "some tools add in front.";
+    return `${misfit.name} (${bytesText(misfit.bytes.length)}) is not a size of cartridge image the Cuttle Cart ` +
+      `takes: ${cuttleCartSizeText(tables)}.${what}`;
   }
-  return { message, explanation: "The converter could not convert this group; its message says why." };
+  return "The converter could not convert this group; its lines below say why.";
 }
 
 // The loads of a converted group, with the images' real names in load order.

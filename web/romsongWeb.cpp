@@ -3,6 +3,7 @@
 // reads the program's own tables for its menus. One instance serves every call.
 // This is the only file of the web build that includes project headers.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "verify/fileRun.h"
 #include "verify/jsonReport.h"
 #include "verify/recordingDecoder.h"
+#include "verify/signalEnd.h"
+#include "verify/verdict.h"
 
 namespace {
 
@@ -102,7 +105,15 @@ struct Check {
     FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}, {}};
     RecordingDecoding decoding;
     LoadSink sink = file.sink();
-    std::vector<std::pair<int, int>> ended;  // pages expected and right, of each load ended
+    struct Ended {
+        int pageCount;
+        int pagesRight;
+        Failure failure;  // none when it verified
+    };
+    std::vector<Ended> ended;  // each load ended, while listening
+    uint64_t quietFrames = 0;  // in a row, once a load has begun
+    std::array<uint8_t, headerRecordSize> firstHeader{};  // of the first load ended
+    bool repeated = false;     // the first load came again
 
     Check(const char* name, double sampleRate, int channels) {
         jsonDocumentStart(json);
@@ -154,33 +165,51 @@ extern "C" void listenStart(const char* name, double sampleRate) {
     listening = std::make_unique<Check>(name, sampleRate, 1);
     Check& check = *listening;
     check.sink = [&check](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
-        check.ended.emplace_back(load.pagesExpected, pagesRight(load));
+        // The first load again, header record and all: a player set to repeat plays the group
+        // once more. What was heard before it is the group; the repeat is no load of it.
+        check.repeated = check.repeated || (!check.ended.empty() && load.header == check.firstHeader);
+        if (check.repeated) return;
+        if (check.ended.empty()) check.firstHeader = load.header;
+        Failure failure = diagnoseLoad(known, load, static_cast<int>(check.ended.size()), fileEnded).failure;
+        check.ended.push_back({load.pagesExpected, pagesRight(load), failure});
         check.file.take(known, load, fileEnded);
     };
 }
 
 // Reads `count` more samples and prints the report of each load that ended in them.
 // Returns what has arrived so far, as JSON: {"loads": [{"pageCount", "pagesRight",
-// "ended"}], "stopped"}, the last load being the one read now when it has not ended;
-// "stopped": the reading ended after a long stretch with no load, as --verify's does.
+// "ended", "failure"}], "peak", "stopped"}, the last load being the one read now when it
+// has not ended, "failure" the failure kind of an ended load or null when it verified;
+// "peak": the block's loudest sample;
+// "stopped": the reading has ended, as --listen's does: the signal ended after a load, or
+// a long stretch with no load; or the first load came again, the group played once more.
 extern "C" const char* listenFeed(const float* samples, size_t count) {
     Check& check = *listening;
     bool reading = feedDecoding(check.decoding, samples, count, check.file.report, check.sink);
     flushConsole();
+    SignalLevel level;
+    measureLevel(level, samples, count);
+    const LoadRecord* now = loadBeingRead(check.decoding);
+    const RecordingReport& report = check.file.report;
+    bool ended = signalEnded(check.quietFrames, !check.ended.empty() || now, level.peak, report.level.peak, count,
+                             report.sampleRate);
     JsonWriter json;
     json.beginObject();
     json.key("loads").beginArray();
-    auto load = [&](int pageCount, int right, bool ended) {
+    auto load = [&](int pageCount, int right, bool hasEnded, Failure failure) {
         json.beginObject();
         json.key("pageCount").integer(pageCount);
         json.key("pagesRight").integer(right);
-        json.key("ended").boolean(ended);
+        json.key("ended").boolean(hasEnded);
+        json.key("failure");
+        if (failure == Failure::none) json.null(); else json.string(failureKind(failure));
         json.endObject();
     };
-    for (auto [pageCount, right] : check.ended) load(pageCount, right, true);
-    if (const LoadRecord* now = loadBeingRead(check.decoding)) load(now->pagesExpected, pagesRight(*now), false);
+    for (const Check::Ended& each : check.ended) load(each.pageCount, each.pagesRight, true, each.failure);
+    if (now && !check.repeated) load(now->pagesExpected, pagesRight(*now), false, Failure::none);
     json.endArray();
-    json.key("stopped").boolean(!reading);
+    json.key("peak").number(level.peak, 4);
+    json.key("stopped").boolean(!reading || ended || check.repeated);
     json.endObject();
     answer = std::move(json.text);
     return answer.c_str();

@@ -38,7 +38,8 @@ function matroskaRate(bytes) {
   return null;
 }
 
-// {audio: true, format, rate (null when the header names none)} or {audio: false, kind}.
+// {audio: true, format, rate (null when the header names none)} or {audio: false, kind
+// (null when the page cannot tell)}.
 function sniffFile(bytes) {
   const fields = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (text4(bytes, 0) === "RIFF" && text4(bytes, 8) === "WAVE") return { audio: true, format: "WAV", rate: null };
@@ -75,13 +76,11 @@ const fileKinds = [
   [[0x7F, 0x45, 0x4C, 0x46], "a program"],
 ];
 
+// What the file is, in words, or null when the page cannot tell.
 function kindOf(bytes) {
   const known = fileKinds.find(([magic]) => startsWith(bytes, magic));
   if (known) return known[1];
-  if (tableValues && tableValues.cuttleCartSizes.includes(bytes.length)) {
-    return "the size of a cartridge image: choose it under Images to convert it, then check the WAV";
-  }
   const head = bytes.subarray(0, 512);
   if (head.length && head.every((byte) => byte === 9 || byte === 10 || byte === 13 || (byte >= 32 && byte !== 127))) return "a text file";
-  return "not a sound file the page knows";
+  return null;
 }

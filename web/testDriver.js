@@ -44,8 +44,8 @@ function focusedRow() {
   return row ? [...row.parentElement.children].indexOf(row) : null;
 }
 
-async function chooseScheme(index, scheme) {
-  const select = document.querySelectorAll("#group .scheme")[index];
+async function chooseScheme(scheme) {
+  const select = document.getElementById("scheme");
   select.value = scheme;
   select.dispatchEvent(new Event("change"));
   await waitUntilSettled();
@@ -89,6 +89,22 @@ function inView(id) {
   return rect.height > 0 && rect.top >= 0 && rect.bottom <= innerHeight && rect.left >= 0 && rect.right <= innerWidth;
 }
 
+// Chooses the images and presses Play as soon as the signal is shown: whether it plays, and
+// whether the player had read its WAV when Play was pressed.
+async function playAtOnce(files) {
+  await chooseFiles("pick", files);
+  const audio = document.getElementById("audio");
+  const hadRead = audio.readyState >= HTMLMediaElement.HAVE_METADATA;
+  const playing = new Promise((resolve) => {
+    audio.addEventListener("playing", () => resolve(true), { once: true });
+    setTimeout(() => resolve(false), 5000);
+  });
+  document.getElementById("play").click();
+  const played = await playing;
+  audio.pause();
+  return { played, hadRead };
+}
+
 // Starts playing from a load's start and reports what the player says while it plays.
 async function playFromLoad(index) {
   document.querySelectorAll("#loads .jump")[index].click();
@@ -97,6 +113,65 @@ async function playFromLoad(index) {
   await new Promise((resolve) => audio.addEventListener("timeupdate", resolve, { once: true }));
   return { playing: !audio.paused, at: audio.currentTime, nowPlaying: document.getElementById("nowPlaying").textContent,
     lockScreen: navigator.mediaSession?.metadata?.title };
+}
+
+// The offsets in the text of each shown element of `selector` at which a new line starts:
+// [{text, breaks}].
+function lineBreaks(selector) {
+  return [...document.querySelectorAll(selector)].filter((element) => element.getClientRects().length).map((element) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    let text = "", lastTop = null;
+    const breaks = [];
+    for (let node; (node = walker.nextNode());) {
+      for (let i = 0; i < node.length; ++i) {
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        const rect = range.getClientRects()[0];
+        if (rect && node.data[i].trim()) {
+          if (lastTop !== null && rect.top > lastTop + 2) breaks.push(text.length);
+          lastTop = rect.top;
+        }
+        text += node.data[i];
+      }
+    }
+    return { text, breaks };
+  });
+}
+
+function visible(element) {
+  return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== "hidden";
+}
+
+// Text shown smaller than 16px, controls smaller than a finger (48px high; 44px wide for a
+// small button), and controls whose text overflows them.
+function readability() {
+  const texts = [...document.querySelectorAll("body *")].filter((element) => visible(element)
+    && [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim())
+    && parseFloat(getComputedStyle(element).fontSize) < 16);
+  const controls = [...document.querySelectorAll("button, .button, select, .choices span, input[type=range]")].filter(visible);
+  const small = controls.filter((control) => {
+    const rect = control.getBoundingClientRect();
+    return rect.height < 47.5 || rect.width < 43.5;
+  });
+  const overflowing = controls.filter((control) => control.scrollWidth > control.clientWidth + 1
+    && getComputedStyle(control).textOverflow !== "ellipsis");
+  const name = (element) => `${element.tagName.toLowerCase()}${element.id ? "#" + element.id : ""} ${JSON.stringify(element.textContent.trim().slice(0, 30))}`;
+  return { smallText: texts.map(name), smallControls: small.map(name), overflowing: overflowing.map(name) };
+}
+
+// How the page lies on the screen: its width, the player bar's edges and where the names
+// and messages wrap.
+function layout() {
+  const bar = document.getElementById("bar").getBoundingClientRect();
+  return {
+    width: document.documentElement.scrollWidth,
+    bar: bar.height ? { left: bar.left, right: bar.right, top: bar.top, bottom: bar.bottom } : null,
+    wrapped: ["#status", "#loads strong", "#group .name", "#problem .explanation", "#picked", "#undoText",
+      "#checkStatus"].flatMap(lineBreaks),
+    ...readability(),
+    jumps: [...document.querySelectorAll("#loads .jump")].map((jump) => jump.textContent),
+  };
 }
 
 // What the page shows after the steps: the group, the loads, the problem, the WAV.
@@ -116,16 +191,27 @@ async function readPage(withWav = true) {
     wav: converted && withWav
       ? { name: link.download, base64: await base64Of(await (await fetch(link.href)).blob()) }
       : null,
-    problem: shown("problem")
-      ? { message: text("#problem .message"), explanation: text("#problem .explanation") }
-      : null,
+    problem: shown("problem") ? text("#problem") : null,
+    console: shown("console") ? text("#consoleText") : null,
     inView: converted ? ["play", "download", "loadTime"].filter((id) => !inView(id)) : [],
     playNote: text("#playNote"),
+    layout: layout(),
+    schemeMenu: shown("schemeRow") ? [...document.getElementById("scheme").options].map((option) => option.value) : null,
+    presetsPressed: [...document.querySelectorAll("#presets [aria-pressed=true]")].map((button) => button.textContent),
     playButton: text("#play"),
     // What a screen reader says of the file button and the position slider.
     pickSays: document.getElementById(document.getElementById("pick").getAttribute("aria-describedby")).textContent,
     positionSays: document.getElementById("position").getAttribute("aria-valuetext"),
   };
+}
+
+// Where the check's verdict lies when it is not wholly in view above the player bar; null
+// when it is.
+function verdictOutOfView() {
+  const verdict = document.getElementById("checkVerdict").getBoundingClientRect();
+  const bar = document.getElementById("bar").getBoundingClientRect();
+  const bottom = bar.height ? bar.top : innerHeight;
+  return verdict.top >= 0 && verdict.bottom <= bottom ? null : { top: verdict.top, bottom: verdict.bottom, barTop: bottom };
 }
 
 // Chooses {name, base64} as the recording to check; returns what the section shows.
@@ -137,24 +223,37 @@ async function runCheck(recording) {
     status: document.getElementById("checkStatus").textContent,
     advice: [...document.querySelectorAll("#checkAdvice li")].map((item) => item.textContent),
     report: document.getElementById("checkReport").textContent,
+    outOfView: verdictOutOfView(),
     json,
   };
 }
 
-// Milliseconds from choosing the images to a signal the player has read; for bench/webSpeed.
+// Milliseconds from choosing the images to the signal shown with Play ready, and to the
+// player's having read its WAV; for bench/webSpeed.
 async function timeChoosing(files) {
   const audio = document.getElementById("audio");
+  const signal = document.getElementById("signal");
   const transfer = new DataTransfer();
   for (const file of files) transfer.items.add(fileOf(file));
   const pick = document.getElementById("pick");
   pick.files = transfer.files;
-  const playable = new Promise((resolve) => audio.addEventListener("loadedmetadata", resolve, { once: true }));
+  const read = new Promise((resolve) => audio.addEventListener("loadedmetadata", resolve, { once: true }));
+  const shown = new Promise((resolve) => {
+    const watch = new MutationObserver(() => {
+      if (signal.dataset.state === "done") {
+        watch.disconnect();
+        resolve(performance.now());
+      }
+    });
+    watch.observe(signal, { attributes: true, attributeFilter: ["data-state"] });
+  });
   const start = performance.now();
   pick.dispatchEvent(new Event("change"));
-  await playable;
-  const time = performance.now() - start;
+  const playable = (await shown) - start;
+  await read;
+  const playerRead = performance.now() - start;
   await waitUntilSettled();
-  return time;
+  return { playable, playerRead };
 }
 
 // Milliseconds from choosing a recording to its verdict shown; for bench/webSpeed.
@@ -177,30 +276,84 @@ startLiveCheck = async (name, sampleRate) => {
       heard.blocks.push(samples.slice());
       return check.feed(samples);
     },
-    end: () => check.end(),
+    end: () => {
+      const ended = check.end();
+      heard.json = ended.json;
+      return ended;
+    },
   };
 };
 
-// Listens through the fake microphone until the status says `until` and then a second
-// more, or for `seconds` at most, then stops: what the page said while listening, in
-// order, the verdict and its report, and the samples heard (float32, base64).
-async function listenFor(seconds, until) {
-  document.getElementById("listen").click();
+// Listens through the fake microphone until listening stops by itself, or for `seconds` at
+// most, then stops: what the page said while listening, in order, whether it stopped by
+// itself, how it was tapped, the verdict and its report, and the samples heard (float32,
+// base64).
+async function listenFor(seconds) {
+  const button = document.getElementById("listen");
+  button.click();
   const said = new Set();
+  const announced = new Set();
   const levels = new Set();
   const status = document.getElementById("listenStatus");
-  let end = performance.now() + seconds * 1000;
-  while (performance.now() < end) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  const end = performance.now() + seconds * 1000;
+  // The capture starts first, the button reading Stop once it has.
+  while (performance.now() < end && button.textContent !== "Stop") await new Promise((resolve) => setTimeout(resolve, 20));
+  let tap = null;
+  while (performance.now() < end && button.textContent !== "Listen") {
+    tap = listening?.tap ?? tap;
     said.add(status.textContent);
+    announced.add(document.getElementById("loadHeard").textContent);
     levels.add(document.getElementById("meter").getAttribute("aria-valuetext"));
-    if (status.textContent.includes(until)) end = Math.min(end, performance.now() + 1000);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  const json = await stopListening();
+  const byItself = button.textContent === "Listen";
+  if (!byItself) await stopListening();
   const samples = new Blob(heard.blocks.map((block) => block.buffer));
-  return { said: [...said], levels: [...levels], status: document.getElementById("checkStatus").textContent,
-    report: document.getElementById("checkReport").textContent, json, sampleRate: heard.sampleRate,
-    samples: await base64Of(samples) };
+  return { said: [...said], announced: [...announced].filter(Boolean), levels: [...levels], byItself, tap,
+    status: document.getElementById("checkStatus").textContent, listenStatus: status.textContent,
+    report: document.getElementById("checkReport").textContent, outOfView: verdictOutOfView(), json: heard.json,
+    sampleRate: heard.sampleRate, samples: await base64Of(samples) };
+}
+
+// The meter's levels of a recording ({name, base64}) decoded by the browser at `rate` and
+// fed to the live check block by block, as Listen hears it.
+async function meterLevels(recording, rate) {
+  const bytes = new Uint8Array(await fileOf(recording).arrayBuffer());
+  const decoded = await decodeWithBrowser(bytes, rate);
+  const samples = new Float32Array(decoded.samples.buffer);
+  const check = await startLiveCheck(recording.name, rate);
+  const levels = new Set();
+  for (let at = 0; at < samples.length; at += 16384) {
+    const block = samples.subarray(at, at + 16384);
+    const progress = check.feed(block);
+    levels.add(showLevel(progress, clips(block), progress.loads.length > 0));
+  }
+  check.end();
+  return [...levels];
+}
+
+// Listens to a recording ({name, base64}) through a microphone of the test's own, faster
+// than real time: its samples go to the page block by block, as the audio callback hands
+// them over, until listening stops by itself. What the page said, whether it stopped, the
+// verdict, its report and the JSON.
+async function listenToFile(recording) {
+  const bytes = new Uint8Array(await fileOf(recording).arrayBuffer());
+  const wav = readWav(bytes);
+  const samples = Float32Array.from(wav.samples, (sample) => (sample - 128) / 128);
+  const check = await startLiveCheck("the input", wav.sampleRate);
+  const context = { sampleRate: wav.sampleRate, close: async () => {} };
+  listening = { stream: { getTracks: () => [] }, context, check, frames: 0, ended: 0 };
+  document.getElementById("loadHeard").textContent = "";
+  const announced = [];
+  for (let at = 0; listening && at < samples.length; at += 16384) {
+    hear(samples.subarray(at, at + 16384));
+    const said = document.getElementById("loadHeard").textContent;
+    if (said && said !== announced.at(-1)) announced.push(said);
+  }
+  const byItself = !listening;
+  if (!byItself) await stopListening();
+  return { announced, byItself, status: document.getElementById("checkStatus").textContent,
+    report: document.getElementById("checkReport").textContent, json: heard.json };
 }
 
 // The option controls whose help text is not tied to them.

@@ -11,16 +11,13 @@
 #include "sound/soundCard.h"
 #include "verify/fileRun.h"
 #include "verify/recordingDecoder.h"
+#include "verify/signalEnd.h"
 
 namespace {
 
 // Frames taken from the card at a time: short enough that the meter and an interrupt
 // answer at once.
 constexpr size_t cardFrames = 2048;
-// Once a load has begun, this long below a tenth of the loudest sample ends the signal:
-// the gap tone between the loads of a group is no pause.
-constexpr double quietSeconds = 3;
-constexpr float quietShare = 0.1f;
 constexpr int meterWidth = 20;
 constexpr double meterSeconds = 0.25;  // how often the level is shown again
 
@@ -94,9 +91,7 @@ void showProgress(Listening& listening, float peak) {
 bool signalEnded(Listening& listening, float peak, size_t count) {
     const FileRun& file = listening.file;
     bool begun = file.verdict.loads > 0 || loadBeingRead(listening.decoding);
-    bool quiet = begun && peak < quietShare * file.report.level.peak;
-    listening.quietFrames = quiet ? listening.quietFrames + count : 0;
-    return static_cast<double>(listening.quietFrames) >= quietSeconds * file.report.sampleRate;
+    return ::signalEnded(listening.quietFrames, begun, peak, file.report.level.peak, count, file.report.sampleRate);
 }
 
 void openRecording(Listening& listening, int32_t rate) {
