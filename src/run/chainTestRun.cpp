@@ -52,8 +52,9 @@ void sendSilence(const Encoder& encoder, OutputFile& output, int32_t rate) {
 }
 
 // One setting's load, drawn with its own waveforms at the file's rate: its header tone,
-// header record and pages, then the gap tone (the trailer tone after the last) and a
-// silence.
+// header record and pages, then its trailer tone and a silence. Each load stands alone, as
+// the file of one image does: a gap tone would tell the verifier that a load of the same
+// speed follows, and the next load's own header tone would not be it.
 void sendSettingLoad(const Options& options, int setting, const std::string& form, OutputFile& output) {
     SignalChoices choices = signalChoicesOf(options);
     choices.speed = chainSettings[setting].speed;
@@ -69,7 +70,7 @@ void sendSettingLoad(const Options& options, int setting, const std::string& for
         std::array<uint8_t, pageSize> bytes = chainPage({setting, page, options.outputRate, options.invert, form});
         putPageRecord(*encoder, pageAndBankFor(0, page), bytes.data());
     }
-    putTone(*encoder, setting + 1 < chainSettingCount ? tones.gapTone : tones.trailerTone);
+    putTone(*encoder, tones.trailerTone);
     sendSilence(*encoder, output, options.outputRate);
 }
 

@@ -47,7 +47,7 @@ TEST_F(ChainTestFile, WritesALoadOfEverySettingSlowestFirst) {
     RunResult result = run({"--chain-test"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
-              "chain.wav: the chain test, a load of each of 7 settings from -f0 to -f4, 0:34.6 long\n"
+              "chain.wav: the chain test, a load of each of 7 settings from -f0 to -f4, 0:25.6 long\n"
               "play chain.wav through the player and cable you use, record it at the device's end of the cable with "
               "romsong --listen -ochain-rec.wav or any recorder, then romsong --verify chain-rec.wav\n");
     Bytes wav = readFile("chain.wav");

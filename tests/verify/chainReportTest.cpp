@@ -81,7 +81,7 @@ TEST_F(ChainReport, ALossyChainRecommendsASlowerSettingThatVerifies) {
     // noise at 6 dB: some settings verify within the marginal band, none above it
     ASSERT_TRUE(shell("python3 '" + std::string(SOURCE_DIR) + "/bench/degrade.py' chain.wav noisy.wav noise 6 1"));
     EXPECT_EQ(verifyChain("noisy.wav"), "None | inverted=False channel=mono tooQuiet=False clipping=False resampled=False | "
-                                        "-f0=noise -f2=noise -f3=notFound -f4=noise\n");
+                                        "-f0=noise -f2=slip -f3=noise\n");
     EXPECT_NE(run({"--verify", "noisy.wav"}).out.find("\nnone verified above the marginal band: turn the player's effects off"),
               std::string::npos);
 }
@@ -90,8 +90,8 @@ TEST_F(ChainReport, ALossyChainRecommendsASlowerSettingThatVerifies) {
 // then -f0 to -f2, the -f3 one lost.
 TEST_F(ChainReport, TellsEachLoadWhateverTheOrderOrLoss) {
     ASSERT_EQ(run({"-d0", "--chain-test"}).status, 0);
-    // the -f3 load's header tone begins at 27.0 s, the -f4 one's at 31.6 s, each after a silence
-    ASSERT_TRUE(shell("sox chain.wav last.wav trim 31.4 && sox chain.wav first.wav trim 0 26.8 && "
+    // the -f3 load's header tone begins at 19.5 s, the -f4 one's at 22.6 s, each after a silence
+    ASSERT_TRUE(shell("sox chain.wav last.wav trim 22.4 && sox chain.wav first.wav trim 0 19.3 && "
                       "sox last.wav first.wav shuffled.wav"));
     EXPECT_EQ(verifyChain("shuffled.wav"), std::string("-f4 | ") + allClean + "-f3=notFound\n");
 }
