@@ -25,12 +25,63 @@ Margin marginOf(const AudioDecoder& decoder, const Closest& cycle) {
     return {percentOf(cycle), positionOf(decoder, cycle.time), true};
 }
 
-// The load with a wrong header record goes into the report after all.
+void pushHeldStray(AudioDecoder& decoder) {
+    if (decoder.heldStray) decoder.loads.push_back(std::move(*decoder.heldStray));
+    decoder.heldStray.reset();
+}
+
+void holdStray(AudioDecoder& decoder, LoadRecord&& load) {
+    pushHeldStray(decoder);
+    decoder.heldStray = std::move(load);
+}
+
+// The load with a wrong header record goes into the report after all, unless the tone
+// it came from shows it was none.
 void keepWrongHeader(AudioDecoder& decoder) {
     if (!decoder.wrongHeader) return;
     decoder.outside.reported = true;  // its pages that follow are no second stretch
-    decoder.loads.push_back(std::move(*decoder.wrongHeader));
+    holdStray(decoder, std::move(*decoder.wrongHeader));
     decoder.wrongHeader.reset();
+}
+
+// The converter writes a second of header tone unless told otherwise, and a trailer tone
+// of half a second: a tone of half a second that is no trailer leads to a load. One that
+// goes on from a load's end is the trailer tone, or a gap tone once longer than a trailer.
+constexpr double leastHeaderSeconds = 0.5;
+constexpr double leastGapSeconds = 1.0;
+// A tone that comes back this many cycles after it broke is the same tone: a load, a
+// header record and a page record at the least, would not fit in between. A wrong header
+// record read from it that is followed by tone again within its own bits and as many more
+// was a glitch inside the tone.
+constexpr double sameToneCycles = 8.0 * (1 + headerRecordSize + pageRecordSize);
+constexpr double glitchCycles = 8.0 * (1 + 2 * headerRecordSize);
+
+// The tone run led to no load: one long enough is a load that could not be read, and a
+// wrong header record read from it is that load's, not a second stretch. A tone that goes
+// on from a load to the recording's end is its trailer tone, however long a player held it.
+void settleTone(AudioDecoder& decoder, double recordingEnd = -1) {
+    ToneRun& run = decoder.toneRun;
+    bool trailer = run.afterLoad && recordingEnd >= 0 && recordingEnd - run.end <= glitchCycles * decoder.means.one;
+    if (run.start >= 0 && !trailer &&
+        (run.end - run.start) / decoder.sampleRate >= (run.afterLoad ? leastGapSeconds : leastHeaderSeconds)) {
+        if (decoder.lostLoads.count++ == 0) decoder.lostLoads.first = positionOf(decoder, run.end);
+        if (decoder.heldStray && decoder.heldStray->at.seconds * decoder.sampleRate >= run.start) decoder.heldStray.reset();
+    }
+    run = ToneRun{};
+    pushHeldStray(decoder);
+}
+
+// A tone found at `start`, with its cycles' means: the one before goes on, or is settled.
+void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means) {
+    ToneRun& run = decoder.toneRun;
+    if (run.start >= 0 && start - run.end <= sameToneCycles * means.zero) {
+        if (start - run.end <= glitchCycles * means.one) decoder.heldStray.reset();
+        return;
+    }
+    settleTone(decoder);
+    run.start = start;
+    run.end = start;
+    run.afterLoad = decoder.loadEndedAt >= 0 && start - decoder.loadEndedAt <= glitchCycles * means.one;
 }
 
 // The detectors, from the least smoothing to the most. A cycle's halves should each keep
@@ -136,8 +187,14 @@ void startSearch(AudioDecoder& decoder) {
 
 void endLoad(AudioDecoder& decoder, bool cutShort) {
     keepWrongHeader(decoder);
-    decoder.records.load.cutShort = cutShort;
-    decoder.loads.push_back(std::move(decoder.records.load));
+    LoadRecord& load = decoder.records.load;
+    load.cutShort = cutShort;
+    if (load.headerRight) {
+        decoder.loadEndedAt = decoder.detections[decoder.active].edges[decoder.rising].last;
+        decoder.loads.push_back(std::move(load));
+    } else {
+        holdStray(decoder, std::move(load));
+    }
     decoder.records.load = LoadRecord{};
     startSearch(decoder);
 }
@@ -266,6 +323,9 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
             lastOne = otherLastOne;
         }
         if (coming && chosen != wanted) return;
+        double toneStart = time;
+        for (double cycle : windowOf(decoder.detections[chosen].edges[rising])) toneStart -= cycle;
+        beginToneRun(decoder, toneStart, *means);
         decoder.state = State::tone;
         decoder.rising = rising;
         decoder.active = chosen;
@@ -394,6 +454,7 @@ constexpr double longestBreak = 3;  // in pairs of tone cycles
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
 // in a row, or a lost signal, break the tone, which goes on once as above and otherwise ends.
 void followTone(AudioDecoder& decoder, double start, double length) {
+    if (!isLost(decoder.means, length)) decoder.toneRun.end = start + length;
     bool one = isOne(decoder.means, length);
     decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
     decoder.toneBits = static_cast<uint8_t>(decoder.toneBits << 1 | one);
@@ -468,6 +529,7 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
         return;
     }
     retry.readings = 1;
+    retry.byShape = false;
     retry.detectors = decoder.records.load.headerRight ? retryReadings : headerDetectors;
     retry.ready = retry.blockKnown;
     if (!retry.ready) return;
@@ -521,6 +583,8 @@ void readHeaderAsTone(AudioDecoder& decoder) {
     decoder.retry.blockKnown = blockKnown;
 }
 
+RecordReading readingOf(const RecordRetry& retry) { return {static_cast<int>(retry.readings), retry.byShape}; }
+
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
     if (isLost(decoder.means, length)) {
         if (!askRetry(decoder)) endLoad(decoder, true);
@@ -543,6 +607,9 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::headerDone:
         closeRecord(decoder, -1);
+        decoder.records.load.headerReading = readingOf(decoder.retry);
+        decoder.toneRun = ToneRun{};  // the tone led to this load
+        pushHeldStray(decoder);
         decoder.turnedSync.reset();  // the tone went on to a sync byte the right way round
         decoder.wrongHeader.reset();  // it came from the same tone: a misread bit
         return;
@@ -553,6 +620,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::pageDone:
         closeRecord(decoder, static_cast<int>(decoder.records.load.pages.size()) - 1);
+        decoder.records.load.pages.back().reading = readingOf(decoder.retry);
         if (!decoder.records.load.pages.back().checksumRight && askRetry(decoder)) return;
         decoder.retry.ready = false;
         if (decoder.records.load.complete()) {
@@ -655,6 +723,7 @@ void readRecordAgain(AudioDecoder& decoder) {
     Reading reading = *nextReading(retry, detectors[decoder.active]);
     const Detector& detector = reading.byShape ? retry.reader.detector : reading.detector;
     ++retry.readings;
+    retry.byShape = reading.byShape;
     const RecordStart start = retry.start;
     LoadRecord& load = decoder.records.load;
     load.pages.resize(start.pages);
@@ -793,4 +862,5 @@ void finishDecoding(AudioDecoder& decoder) {
         endLoad(decoder, false);
     }
     keepWrongHeader(decoder);
+    settleTone(decoder, static_cast<double>(decoder.detections[decoder.active].reader.count));
 }

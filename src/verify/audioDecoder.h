@@ -77,8 +77,17 @@ struct RecordRetry {
     bool wanted = false;         // ... and is to be, once the crossing being taken is done
     bool restarting = false;     // the record is being read again, its first cycle still to come
     size_t readings = 1;         // of the record so far
+    bool byShape = false;        // the latest was by the shape of its cycles
     size_t detectors = 0;        // it may be read under, of those in the order of trying
     size_t lostRecords = 0;      // of the load, wrong under every detector
+};
+
+// Header tone as the search found it, from its first cycle to where it last ran, while no
+// load has begun from it. A break shorter than a load leaves it one tone.
+struct ToneRun {
+    double start = -1;       // in samples; -1: none
+    double end = 0;
+    bool afterLoad = false;  // it went on from a load's end: a trailer tone, or a gap tone
 };
 
 struct AudioDecoder {
@@ -125,6 +134,12 @@ struct AudioDecoder {
     double recordStart = 0;      // its first cycle, in samples
 
     OutsideRun outside;
+    ToneRun toneRun;
+    // A load whose header record was wrong, held until the tone it came from shows whether
+    // it was a glitch inside that tone, or the header of a load that could not be read.
+    std::optional<LoadRecord> heldStray;
+    double loadEndedAt = -1;     // the last cycle of the last load read, in samples
+    Strays lostLoads;            // header and gap tones from which no load was read
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
     RecordRetry retry;

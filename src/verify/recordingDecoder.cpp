@@ -102,6 +102,7 @@ bool anyVerified(const Candidate& candidate) {
 void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile) {
     report.level = candidate.level;
     report.strays = candidate.strays;
+    report.lostLoads = candidate.decoder.lostLoads;
     for (size_t i = 0; i < candidate.pending.size(); ++i) {
         bool fileEnded = lastEndedWithFile && i + 1 == candidate.pending.size();
         if (sink) {
