@@ -84,18 +84,32 @@ void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means) 
     run.afterLoad = decoder.loadEndedAt >= 0 && start - decoder.loadEndedAt <= glitchCycles * means.one;
 }
 
-// The detectors, from the least smoothing to the most. A cycle's halves should each keep
-// a few samples after smoothing: a moving average wider than about a third of the short
-// cycle blurs them into each other, a narrower one lets more noise through.
+// The detectors a search runs, from the least smoothing to the most. A cycle's halves
+// should each keep a few samples after smoothing: a moving average wider than about a
+// third of the short cycle blurs them into each other, a narrower one lets more noise
+// through.
 constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
 
-// The bands a failing record is read again under in turn, less the one it was read
-// under, until it reads right: the nearest to the detectors' own first. Under noise 13 dB
-// below a -k file, 29 or 30 of 30 seeds verify with these seven and 27 to 29 with the
-// first two (bench/reach).
-constexpr std::array<float, 7> retryBands{0.15f, 0.08f, 0.11f, 0.2f, 0.05f, 0.25f, 0.03f};
-static_assert(detectors[0].band == retryBands[0] && detectors[1].band == retryBands[0] && detectors[2].band == retryBands[0],
-              "a record is read first under the detectors' own band");
+// The load is read, as the device reads it, once, with the detector its header tone asks
+// for: the moving average as wide as a third of the short cycle or a little more, and a
+// narrow band. Where noise moves crossings, a narrow band keeps every half cycle that
+// smoothing leaves and a wide one loses some: under Gaussian noise a -f1 file's first
+// reading verifies every seed down to 1.5 dB lower than the search's detector, -f2 1 dB
+// and -f4 0.5 dB (bench/reach).
+constexpr float loadBand = 0.03f;
+Detector loadDetector(double zero) {
+    constexpr std::array<std::pair<double, int>, 3> widths{{{3.5, 1}, {5.5, 2}, {10, 3}}};
+    for (const auto& [shorterThan, width] : widths) {
+        if (zero < shorterThan) return {width, loadBand};
+    }
+    return {5, loadBand};
+}
+
+// The bands a failing record is read again under in turn when decoding, less the one it
+// was read under, until it reads right: the load's own first. Under noise 13 dB below a
+// -k file, 29 or 30 of 30 seeds decode with these seven and 27 to 29 with the first two
+// (bench/reach).
+constexpr std::array<float, 7> retryBands{loadBand, 0.08f, 0.05f, 0.11f, 0.15f, 0.2f, 0.25f};
 // Then under a moving average a sample wider and one narrower: noise that moves a crossing
 // by a sample or two does so under every band, and one cycle reads as the other bit, but
 // less so, or elsewhere, through other smoothing.
@@ -329,6 +343,9 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         decoder.state = State::tone;
         decoder.rising = rising;
         decoder.active = chosen;
+        decoder.own = loadDetector(means->zero);
+        decoder.detections[chosen].reader.detector.band = decoder.own.band;
+        setSmoothing(decoder.detections[chosen].reader, decoder.own.width);
         decoder.detections[chosen].after = chosen == found ? -1 : time + means->zero / 4;
         // Until the search starts again only crossings in this direction matter.
         decoder.detections[chosen].reader.wanted = {!rising, rising};
@@ -547,7 +564,7 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
 bool askRetry(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     if (!retry.ready || retry.lostRecords >= mostLostRecords) return false;
-    if (!nextReading(retry, detectors[decoder.active])) {
+    if (!nextReading(retry, decoder.own)) {
         ++retry.lostRecords;
         CycleReader& reader = decoder.detections[decoder.active].reader;
         reader.detector.band = retry.reader.detector.band;
@@ -720,7 +737,7 @@ void readRecordAgain(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     retry.wanted = false;
     retry.ready = false;
-    Reading reading = *nextReading(retry, detectors[decoder.active]);
+    Reading reading = *nextReading(retry, decoder.own);
     const Detector& detector = reading.byShape ? retry.reader.detector : reading.detector;
     ++retry.readings;
     retry.byShape = reading.byShape;

@@ -95,6 +95,7 @@ struct AudioDecoder {
     double sampleRate = 0;
     std::array<Detection, detectorCount> detections;
     size_t active = 0;  // the detection that reads the tone and the load, once one is found
+    Detector own;       // ... and the detector it reads them with
     State state = State::search;
     bool rising = false;        // the direction that bounds cycles, once learned
     CycleMeans means;

@@ -129,7 +129,7 @@ struct WorstCycle {
 };
 // Below this margin a recording is called marginal.
 constexpr double marginalPercent = 25;
-// Below this one a record does not verify: among degraded recordings whose pages summed
-// right over wrong bytes, every such page came this close to the decision or closer
-// (bench/verdictSweep).
-constexpr double floorPercent = 6;
+// Below this one a record does not verify: there the sum says little. Of the pages that a
+// first reading of degraded recordings gave with their sum right (bench/marginFloor), 1 in
+// 18 of those within 2 % of the decision carried wrong bytes, 1 in 4400 of those from 3 % on.
+constexpr double floorPercent = 3;

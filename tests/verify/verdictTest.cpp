@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Verify, ToneFaults, ::testing::Values(
     // the first load's records drowned after its header tone: the second load reads right
     ToneFault{"first load drowned",
               [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(m.syncs[0]), m.sampleOf(m.loadEnd(m.syncs[0]))); }, 1,
-              "tape.wav: NOT verified (1 load, 8 pages, a load began at 1.099 s and could not be read, margin 99 %)"},
+              "tape.wav: NOT verified (1 load, 8 pages, a load began at 1.100 s and could not be read, margin 99 %)"},
     // ... or lost to silence: nothing that begins like a load is left of it
     ToneFault{"first load lost",
               [](const Multiloads& m, Bytes& wav) {

@@ -187,36 +187,21 @@ TEST_F(Verify, ACrossingThatBarelyPassesIsMarginal) {
     EXPECT_NE(result.out.find(" in load 1 page 5/16)"), std::string::npos) << result.out;
 }
 
-// Gaussian noise 13 dB below a -k file: with seed 5, page 10 slips under the detector's
-// own hysteresis band and reads right under another. The device reads once: the file is
-// NOT verified, and names the page, while --decode --keep-failed recovers the very image.
-// With seed 1, page 11 slips under every band, and no reading recovers it.
-TEST_F(Verify, APageOnlyAnotherBandReadsIsNotVerifiedButDecodes) {
+// Gaussian noise 13 dB below a -k file, seed 1: page 11 slips under every band, no reading
+// recovers it, and --decode writes its image only when asked, naming the pages.
+TEST_F(Verify, APageNoReadingRecoversIsNotVerifiedAndNamed) {
     convert({"-k"});
-    struct Noisy {
-        int seed;
-        const char* verdict;
-        const char* decoded;  // what --decode --keep-failed says of the load
-    };
-    for (Noisy noisy : {Noisy{5, "n.wav: NOT verified, marginal (load 1: page 10 read only by a second reading: the device would "
-                                 "most likely fail here, margin below the 6 % a load needs, margin 3 % at 4.641 s in load 1 page 8/16)",
-                              "  read only by a harder reading than the device's: page 10 (reading 2)\n"},
-                        Noisy{1, "n.wav: NOT verified, marginal (load 1: checksum wrong in 6 pages (11, 12, 13, 14, 15, 16)",
-                              "  pages with a wrong checksum: 11, 12, 13, 14, 15, 16\n"}}) {
-        SCOPED_TRACE(noisy.seed);
-        std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav n.wav noise 13 " +
-                              std::to_string(noisy.seed);
-        ASSERT_EQ(std::system(degrade.c_str()), 0);
-        std::filesystem::remove(dir / "back.bin");
-        RunResult refused = run({"--decode", "-oback.bin", "n.wav"});
-        EXPECT_EQ(refused.status, 1);
-        EXPECT_NE(refused.out.find(noisy.verdict), std::string::npos) << refused.out;
-        EXPECT_FALSE(exists("back.bin"));
-        RunResult kept = run({"--decode", "--keep-failed", "-oback.bin", "n.wav"});
-        EXPECT_EQ(kept.status, 1);
-        EXPECT_NE(kept.out.find(noisy.decoded), std::string::npos) << kept.out;
-        EXPECT_EQ(readFile("back.bin") == readFile("a.bin"), noisy.seed == 5);
-    }
+    std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav n.wav noise 13 1";
+    ASSERT_EQ(std::system(degrade.c_str()), 0);
+    RunResult refused = run({"--decode", "-oback.bin", "n.wav"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("n.wav: NOT verified, marginal (load 1: checksum wrong in 6 pages (11, 12, 13, 14, 15, 16)"),
+              std::string::npos) << refused.out;
+    EXPECT_FALSE(exists("back.bin"));
+    RunResult kept = run({"--decode", "--keep-failed", "-oback.bin", "n.wav"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.out.find("  pages with a wrong checksum: 11, 12, 13, 14, 15, 16\n"), std::string::npos) << kept.out;
+    EXPECT_NE(readFile("back.bin"), readFile("a.bin"));
 }
 
 // The benches' image (4096 random bytes, seeded 3) converted with the options and degraded
@@ -259,24 +244,23 @@ TEST_P(Rereadings, ARecordOnlyAHarderReadingGivesIsNotVerifiedButDecodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
-    // a bit of the header record misreads under the detector's own band, and reads right
-    // under the next
-    Rereading{"MP3 64 kbps of -k -f1", {"-k", "-f1"}, "mp3 64",
-              "m.wav: NOT verified, marginal (load 1: header read only by a second reading: the device would most likely "
-              "fail here, margin below the 6 % a load needs, margin 3 % at 1.108 s in load 1 header)",
-              "header (reading 2)"},
-    // noise moves a crossing in page 7 by a sample and a half, the same under every band, and
-    // a zero bit's cycle reads as a one; under a moving average a sample wider it reads right
-    Rereading{"noise 11 dB, seed 30, of -f2", {"-f2"}, "noise 11 30",
-              "m.wav: NOT verified, marginal (load 1: pages 7, 8 read only by a second reading",
-              "page 7 (reading 8), page 8 (reading 2)"},
+    // noise moves a crossing of page 6 across the decision under the load's own band, and
+    // not under the next
+    Rereading{"noise 12 dB, seed 8, of -k", {"-k"}, "noise 12 8",
+              "m.wav: NOT verified, marginal (load 1: page 6 read only by a second reading: the device would most likely fail "
+              "here, margin below the 3 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
+              "page 6 (reading 2)"},
+    // ... of page 4 under every band, and a moving average a sample wider reads it right
+    Rereading{"noise 10 dB, seed 5, of -f4", {"-f4"}, "noise 10 5",
+              "m.wav: NOT verified, marginal (load 1: page 4 read only by a second reading: the device would most likely fail here",
+              "page 4 (reading 5)"},
     // the codec smears the fastest cycles right after the header record, in both opposite
     // channels alike: in page 1 a zero's half never reaches the mid level and a crossing
     // moves by two samples under every detector, and the page reads right by its cycles'
     // shapes, with no margin
     Rereading{"MP3 128 kbps of --stereo=opposite -f4", {"--stereo=opposite", "-f4"}, "mp3 128",
               "m.wav: NOT verified, marginal (load 1: page 1 read only by a second reading: the device would most likely "
-              "fail here, margin below the 6 % a load needs, margin 0 % at 1.107 s in load 1 page 1/16)",
+              "fail here, margin below the 3 % a load needs, margin 0 % at 1.107 s in load 1 page 1/16)",
               "page 1 (reading 10, by shape)"}
 ));
 
