@@ -8,7 +8,10 @@ def good(result):
 
 
 def cells(document):
-    """{(axis, column): (reach step or -1, first failing step or None, marginal flag)}."""
+    """{(axis, column): (reach step or -1, first failing step or None, marginal flag)},
+    worked out from every file's result, or as a summary() holds them."""
+    if "files" not in document:
+        return {(c["axis"], c["column"]): (c["reach"], c["first"], c["flag"]) for c in document["cells"]}
     steps = {}
     for result in document["files"]:
         steps.setdefault((result["axis"], result["column"]), {}).setdefault(result["step"], []).append(result)
@@ -24,6 +27,24 @@ def cells(document):
         flag = "m" if marked and all(marked) else "s" if any(marked) else ""
         found[key] = (reach, first, flag)
     return found
+
+
+def totals(document):
+    if "files" not in document:
+        return document["totals"]
+    files = document["files"]
+    return {"files": len(files), "status0": sum(r["status"] == 0 for r in files),
+            "wrong": sum(bool(r["wrong"]) for r in files), "falseMatches": sum(r["falseMatches"] for r in files),
+            "falseAlarms": sum(r["falseAlarm"] for r in files)}
+
+
+def summary(document):
+    """The reach of every cell and the totals without the files: what --compare needs."""
+    found = cells(document)
+    return {"romsong": document["romsong"], "scale": document["scale"], "axes": document["axes"],
+            "columns": document["columns"], "totals": totals(document),
+            "cells": [{"axis": axis, "column": column, "reach": reach, "first": first, "flag": flag}
+                      for (axis, column), (reach, first, flag) in sorted(found.items())]}
 
 
 def value_text(value):
@@ -96,15 +117,15 @@ def print_tables(document):
 
 def print_comparison(before, after):
     """The reach of each cell in AFTER against BEFORE, in grid steps."""
+    if before["axes"] != after["axes"]:
+        raise SystemExit("the two runs have other grids: their reach cannot be set side by side")
     found_before, found_after = cells(before), cells(after)
     axes = {a["name"]: a for a in after["axes"]}
     tally = Counter()
     print("reach per cell, %s -> %s (steps of the grid; + gained, - lost)" % (before["romsong"], after["romsong"]))
     for key in sorted(set(found_before) & set(found_after)):
         a, b = found_before[key], found_after[key]
-        steps_a = a[0] if a[1] is not None else len(axes[key[0]]["values"])
-        steps_b = b[0] if b[1] is not None else len(axes[key[0]]["values"])
-        change = steps_b - steps_a
+        change = b[0] - a[0]
         tally["lost 2 or more" if change <= -2 else "lost 1" if change == -1 else "same" if change == 0 else
               "gained"] += 1
         if change:
@@ -112,7 +133,5 @@ def print_comparison(before, after):
                                                   cell_text(axes[key[0]], b)))
     print("cells: " + ", ".join("%s %d" % item for item in sorted(tally.items())))
     for name, document in (("before", before), ("after", after)):
-        files = document["files"]
         print("%s: %d files, status 0 %d, WRONG %d, --image false matches %d, false alarms %d" % (
-            name, len(files), sum(r["status"] == 0 for r in files), sum(bool(r["wrong"]) for r in files),
-            sum(r["falseMatches"] for r in files), sum(r["falseAlarm"] for r in files)))
+            name, *(totals(document)[k] for k in ("files", "status0", "wrong", "falseMatches", "falseAlarms"))))
