@@ -58,10 +58,12 @@ constexpr double glitchCycles = 8.0 * (1 + 2 * headerRecordSize);
 
 // The tone run led to no load: one long enough is a load that could not be read, and a
 // wrong header record read from it is that load's, not a second stretch. A tone that goes
-// on from a load to the recording's end is its trailer tone, however long a player held it.
+// on from a load to the recording's end is its trailer tone, however long a player held it,
+// and a glitch at its end is none.
 void settleTone(AudioDecoder& decoder, double recordingEnd = -1) {
     ToneRun& run = decoder.toneRun;
     bool trailer = run.afterLoad && recordingEnd >= 0 && recordingEnd - run.end <= glitchCycles * decoder.means.one;
+    if (trailer) decoder.heldStray.reset();
     if (run.start >= 0 && !trailer &&
         (run.end - run.start) / decoder.sampleRate >= (run.afterLoad ? leastGapSeconds : leastHeaderSeconds)) {
         if (decoder.lostLoads.count++ == 0) decoder.lostLoads.first = positionOf(decoder, run.end);
@@ -93,9 +95,9 @@ constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f},
 // The load is read, as the device reads it, once, with the detector its header tone asks
 // for: the moving average as wide as a third of the short cycle or a little more, and a
 // narrow band. Where noise moves crossings, a narrow band keeps every half cycle that
-// smoothing leaves and a wide one loses some: under Gaussian noise a -f1 file's first
-// reading verifies every seed down to 1.5 dB lower than the search's detector, -f2 1 dB
-// and -f4 0.5 dB (bench/reach).
+// smoothing leaves and a wide one loses some: under Gaussian noise the first reading of a
+// -f1 file reads every seed right down to 2 dB lower than the search's detector would,
+// -f2 1 dB and -f4 0.5 dB lower (bench/reach, 8 seeds in steps of 0.5 dB).
 constexpr float loadBand = 0.03f;
 Detector loadDetector(double zero) {
     constexpr std::array<std::pair<double, int>, 3> widths{{{3.5, 1}, {5.5, 2}, {10, 3}}};

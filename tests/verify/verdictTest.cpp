@@ -188,14 +188,15 @@ TEST_P(ToneFaults, GetTheirVerdict) {
 // The middle of the gap tone between the two loads.
 long gapMiddle(const Multiloads& m) { return (m.sampleOf(m.loadEnd(m.syncs[0])) + m.sampleOf(m.syncs[1])) / 2; }
 
-// A zero cycle of the gap tone drawn twice, from its middle on: two zeros in a row read as a
-// sync byte's end. Returns where the copy begins.
-long slipInGap(const Multiloads& m, Bytes& wav) {
-    long at = gapMiddle(m);
+// A zero cycle of tone drawn twice, from `at` on: two zeros in a row read as a sync byte's
+// end. Returns where the copy begins.
+long slipAt(Bytes& wav, long at) {
     while (wav[static_cast<size_t>(at)] != 6 || wav[static_cast<size_t>(at - 1)] == 6) ++at;
     wav.insert(wav.begin() + at, wav.begin() + at, wav.begin() + at + 6);
     return at;
 }
+
+long slipInGap(const Multiloads& m, Bytes& wav) { return slipAt(wav, gapMiddle(m)); }
 
 INSTANTIATE_TEST_SUITE_P(Verify, ToneFaults, ::testing::Values(
     // the first load's records drowned after its header tone: the second load reads right
@@ -219,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(Verify, ToneFaults, ::testing::Values(
               [](const Multiloads& m, Bytes& wav) { std::fill_n(wav.begin() + gapMiddle(m), 300, 128); }, 0,
               "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
     ToneFault{"a slip then a dropout in the gap tone",
-              [](const Multiloads& m, Bytes& wav) { std::fill_n(wav.begin() + slipInGap(m, wav) + 200, 250, 128); }, 0, "tape.wav: verified (2 loads, 16 pages, margin 99 %)"}
+              [](const Multiloads& m, Bytes& wav) { std::fill_n(wav.begin() + slipInGap(m, wav) + 200, 250, 128); }, 0,
+              "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
+    // ... two bytes before the trailer tone ends: no tone comes back to show it
+    ToneFault{"a slip at the end of the trailer tone",
+              [](const Multiloads& m, Bytes& wav) { slipAt(wav, m.sampleOf(m.stream.size() - 2)); }, 0,
+              "tape.wav: verified (2 loads, 16 pages, margin 99 %)"}
 ));
 
 }  // namespace
