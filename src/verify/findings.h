@@ -129,7 +129,8 @@ struct WorstCycle {
 };
 // Below this margin a recording is called marginal.
 constexpr double marginalPercent = 25;
-// Below this one a record does not verify: there the sum says little. Of the pages that a
+// Below this one a record does not verify: there its sum says little. Of the pages that a
 // first reading of degraded recordings gave with their sum right (bench/marginFloor), 1 in
-// 18 of those within 2 % of the decision carried wrong bytes, 1 in 4400 of those from 3 % on.
-constexpr double floorPercent = 3;
+// 23 of those within 3 % of the decision carried wrong bytes, 1 in 170 of those from 3 to
+// 8 %, 1 in 10,800 of those from 8 % on.
+constexpr double floorPercent = 8;

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
     // not under the next
     Rereading{"noise 12 dB, seed 8, of -k", {"-k"}, "noise 12 8",
               "m.wav: NOT verified, marginal (load 1: page 6 read only by a second reading: the device would most likely fail "
-              "here, margin below the 3 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
+              "here, margin below the 8 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
               "page 6 (reading 2)"},
     // ... of page 4 under every band, and a moving average a sample wider reads it right
     Rereading{"noise 10 dB, seed 5, of -f4", {"-f4"}, "noise 10 5",
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
     // shapes, with no margin
     Rereading{"MP3 128 kbps of --stereo=opposite -f4", {"--stereo=opposite", "-f4"}, "mp3 128",
               "m.wav: NOT verified, marginal (load 1: page 1 read only by a second reading: the device would most likely "
-              "fail here, margin below the 3 % a load needs, margin 0 % at 1.107 s in load 1 page 1/16)",
+              "fail here, margin below the 8 % a load needs, margin 0 % at 1.107 s in load 1 page 1/16)",
               "page 1 (reading 10, by shape)"}
 ));
 
