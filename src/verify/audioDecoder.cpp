@@ -97,21 +97,24 @@ constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f},
 // narrow band. Where noise moves crossings, a narrow band keeps every half cycle that
 // smoothing leaves and a wide one loses some: under Gaussian noise the first reading of a
 // -f1 file reads every seed right down to 2 dB lower than the search's detector would,
-// -f2 1 dB and -f4 0.5 dB lower (bench/reach, 8 seeds in steps of 0.5 dB).
+// -f2 1 dB and -f4 0.5 dB lower (bench/reach, 8 seeds in steps of 0.5 dB). With no
+// smoothing the band stays wider, or a codec's ripple would pass it: Ogg Vorbis at
+// quality 7 of a -k -f2 file verifies at 19 % where 0.03 reads it wrong.
 constexpr float loadBand = 0.03f;
+constexpr float unsmoothedBand = 0.08f;
 Detector loadDetector(double zero) {
     constexpr std::array<std::pair<double, int>, 3> widths{{{3.5, 1}, {5.5, 2}, {10, 3}}};
     for (const auto& [shorterThan, width] : widths) {
-        if (zero < shorterThan) return {width, loadBand};
+        if (zero < shorterThan) return {width, width == 1 ? unsmoothedBand : loadBand};
     }
     return {5, loadBand};
 }
 
 // The bands a failing record is read again under in turn when decoding, less the one it
-// was read under, until it reads right: the load's own first. Under noise 13 dB below a
-// -k file, 29 or 30 of 30 seeds decode with these seven and 27 to 29 with the first two
-// (bench/reach).
-constexpr std::array<float, 7> retryBands{loadBand, 0.08f, 0.05f, 0.11f, 0.15f, 0.2f, 0.25f};
+// was read under, until it reads right: the two loads are read with first. Under noise
+// 13 dB below a -k file, 29 or 30 of 30 seeds decode with seven bands and 27 to 29 with
+// two (bench/reach).
+constexpr std::array<float, 7> retryBands{loadBand, unsmoothedBand, 0.05f, 0.11f, 0.15f, 0.2f, 0.25f};
 // Then under a moving average a sample wider and one narrower: noise that moves a crossing
 // by a sample or two does so under every band, and one cycle reads as the other bit, but
 // less so, or elsewhere, through other smoothing.

@@ -244,12 +244,12 @@ TEST_P(Rereadings, ARecordOnlyAHarderReadingGivesIsNotVerifiedButDecodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
-    // noise moves a crossing of page 6 across the decision under the load's own band, and
-    // not under the next
+    // noise moves a crossing of pages 2 and 6 across the decision under the load's own
+    // band, and not under the next
     Rereading{"noise 12 dB, seed 8, of -k", {"-k"}, "noise 12 8",
-              "m.wav: NOT verified, marginal (load 1: page 6 read only by a second reading: the device would most likely fail "
-              "here, margin below the 8 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
-              "page 6 (reading 2)"},
+              "m.wav: NOT verified, marginal (load 1: pages 2, 6 read only by a second reading: the device would most likely "
+              "fail there, margin below the 8 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
+              "page 2 (reading 2), page 6 (reading 2)"},
     // ... of page 4 under every band, and a moving average a sample wider reads it right
     Rereading{"noise 10 dB, seed 5, of -f4", {"-f4"}, "noise 10 5",
               "m.wav: NOT verified, marginal (load 1: page 4 read only by a second reading: the device would most likely fail here",
