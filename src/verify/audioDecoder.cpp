@@ -46,9 +46,9 @@ void keepWrongHeader(AudioDecoder& decoder) {
 
 // The converter writes a second of header tone unless told otherwise, and a trailer tone
 // of half a second: a tone of half a second that is no trailer leads to a load. One that
-// goes on from a load's end is the trailer tone, or a gap tone once longer than a trailer.
-constexpr double leastHeaderSeconds = 0.5;
-constexpr double leastGapSeconds = 1.0;
+// goes on from a load's end is the trailer tone, or a gap tone once twice as long.
+constexpr double leastHeaderTones = 1;  // in half seconds
+constexpr double leastGapTones = 2;
 // A tone that comes back this many cycles after it broke is the same tone: a load, a
 // header record and a page record at the least, would not fit in between. A wrong header
 // record read from it that is followed by tone again within its own bits and as many more
@@ -65,7 +65,7 @@ void settleTone(AudioDecoder& decoder, double recordingEnd = -1) {
     bool trailer = run.afterLoad && recordingEnd >= 0 && recordingEnd - run.end <= glitchCycles * decoder.means.one;
     if (trailer) decoder.heldStray.reset();
     if (run.start >= 0 && !trailer &&
-        (run.end - run.start) / decoder.sampleRate >= (run.afterLoad ? leastGapSeconds : leastHeaderSeconds)) {
+        static_cast<double>(run.cycles) >= (run.afterLoad ? leastGapTones : leastHeaderTones) * run.halfSecond) {
         if (decoder.lostLoads.count++ == 0) decoder.lostLoads.first = positionOf(decoder, run.end);
         if (decoder.heldStray && decoder.heldStray->at.seconds * decoder.sampleRate >= run.start) decoder.heldStray.reset();
     }
@@ -78,12 +78,17 @@ void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means) 
     ToneRun& run = decoder.toneRun;
     if (run.start >= 0 && start - run.end <= sameToneCycles * means.zero) {
         if (start - run.end <= glitchCycles * means.one) decoder.heldStray.reset();
+        run.cycles += toneWindow;
         return;
     }
     settleTone(decoder);
     run.start = start;
     run.end = start;
+    run.cycles = toneWindow;
     run.afterLoad = decoder.loadEndedAt >= 0 && start - decoder.loadEndedAt <= glitchCycles * means.one;
+    // A byte of tone is four cycles of each length.
+    const CycleMeans& pace = run.afterLoad ? decoder.loadEndedCycles : means;
+    run.halfSecond = decoder.sampleRate / (pace.zero + pace.one);
 }
 
 // The detectors a search runs, from the least smoothing to the most. A cycle's halves
@@ -210,6 +215,7 @@ void endLoad(AudioDecoder& decoder, bool cutShort) {
     load.cutShort = cutShort;
     if (load.headerRight) {
         decoder.loadEndedAt = decoder.detections[decoder.active].edges[decoder.rising].last;
+        decoder.loadEndedCycles = load.cycles;
         decoder.loads.push_back(std::move(load));
     } else {
         holdStray(decoder, std::move(load));
@@ -476,7 +482,10 @@ constexpr double longestBreak = 3;  // in pairs of tone cycles
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
 // in a row, or a lost signal, break the tone, which goes on once as above and otherwise ends.
 void followTone(AudioDecoder& decoder, double start, double length) {
-    if (!isLost(decoder.means, length)) decoder.toneRun.end = start + length;
+    if (!isLost(decoder.means, length)) {
+        decoder.toneRun.end = start + length;
+        ++decoder.toneRun.cycles;
+    }
     bool one = isOne(decoder.means, length);
     decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
     decoder.toneBits = static_cast<uint8_t>(decoder.toneBits << 1 | one);

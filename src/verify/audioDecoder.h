@@ -87,6 +87,10 @@ struct RecordRetry {
 struct ToneRun {
     double start = -1;       // in samples; -1: none
     double end = 0;
+    size_t cycles = 0;       // of tone read in it
+    // Its cycles in half a second at the speed of the load before it, or at its own: the
+    // count of a tone's cycles stays what the converter wrote however the speed drifts.
+    double halfSecond = 0;
     bool afterLoad = false;  // it went on from a load's end: a trailer tone, or a gap tone
 };
 
@@ -140,6 +144,7 @@ struct AudioDecoder {
     // it was a glitch inside that tone, or the header of a load that could not be read.
     std::optional<LoadRecord> heldStray;
     double loadEndedAt = -1;     // the last cycle of the last load read, in samples
+    CycleMeans loadEndedCycles;  // ... and the cycles of its header tone
     Strays lostLoads;            // header and gap tones from which no load was read
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
