@@ -228,4 +228,20 @@ INSTANTIATE_TEST_SUITE_P(Verify, ToneFaults, ::testing::Values(
               "tape.wav: verified (2 loads, 16 pages, margin 99 %)"}
 ));
 
+// Two 2048-byte images at -f2, 48000 Hz, played ever faster until the speed has drifted by
+// 300 % at the end (bench/degrade.py): the gap tone lasts 0.95 s, and the second load,
+// too fast to read, leaves nothing that begins like one. The gap tone's cycles tell it.
+class Drifts : public ScratchTest {};
+
+TEST_F(Drifts, AGapToneSqueezedByDriftStillAsksForItsLoad) {
+    ASSERT_TRUE(shell("python3 -c \"import random\n"
+                      "for n in (1, 2):\n"
+                      "    r = random.Random(n); open('d%d.bin' % n, 'wb').write(bytes(r.getrandbits(8) for _ in range(2048)))\""));
+    ASSERT_EQ(run({"-d0", "-f2", "--rate", "48000", "-od.wav", "d1.bin+d2.bin"}).status, 0);
+    ASSERT_TRUE(shell("python3 '" + std::string(SOURCE_DIR) + "/bench/degrade.py' d.wav f.wav drift 300"));
+    RunResult result = run({"--verify", "-d0", "f.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "f.wav: NOT verified (1 load, 8 pages, a load began at 3.321 s and could not be read, margin 43 %)\n");
+}
+
 }  // namespace
