@@ -25,26 +25,101 @@ Margin marginOf(const AudioDecoder& decoder, const Closest& cycle) {
     return {percentOf(cycle), positionOf(decoder, cycle.time), true};
 }
 
-// The load with a wrong header record goes into the report after all.
+void pushHeldStray(AudioDecoder& decoder) {
+    if (decoder.heldStray) decoder.loads.push_back(std::move(*decoder.heldStray));
+    decoder.heldStray.reset();
+}
+
+void holdStray(AudioDecoder& decoder, LoadRecord&& load) {
+    pushHeldStray(decoder);
+    decoder.heldStray = std::move(load);
+}
+
+// The load with a wrong header record goes into the report after all, unless the tone
+// it came from shows it was none.
 void keepWrongHeader(AudioDecoder& decoder) {
     if (!decoder.wrongHeader) return;
     decoder.outside.reported = true;  // its pages that follow are no second stretch
-    decoder.loads.push_back(std::move(*decoder.wrongHeader));
+    holdStray(decoder, std::move(*decoder.wrongHeader));
     decoder.wrongHeader.reset();
 }
 
-// The detectors, from the least smoothing to the most. A cycle's halves should each keep
-// a few samples after smoothing: a moving average wider than about a third of the short
-// cycle blurs them into each other, a narrower one lets more noise through.
+// The converter writes a second of header tone unless told otherwise, and a trailer tone
+// of half a second: a tone of half a second that is no trailer leads to a load. One that
+// goes on from a load's end is the trailer tone, or a gap tone once twice as long.
+constexpr double leastHeaderTones = 1;  // in half seconds
+constexpr double leastGapTones = 2;
+// A tone that comes back this many cycles after it broke is the same tone: a load, a
+// header record and a page record at the least, would not fit in between. A wrong header
+// record read from it that is followed by tone again within its own bits and as many more
+// was a glitch inside the tone.
+constexpr double sameToneCycles = 8.0 * (1 + headerRecordSize + pageRecordSize);
+constexpr double glitchCycles = 8.0 * (1 + 2 * headerRecordSize);
+
+// The tone run led to no load: one long enough is a load that could not be read, and a
+// wrong header record read from it is that load's, not a second stretch. A tone that goes
+// on from a load to the recording's end is its trailer tone, however long a player held it,
+// and a glitch at its end is none.
+void settleTone(AudioDecoder& decoder, double recordingEnd = -1) {
+    ToneRun& run = decoder.toneRun;
+    bool trailer = run.afterLoad && recordingEnd >= 0 && recordingEnd - run.end <= glitchCycles * decoder.means.one;
+    if (trailer) decoder.heldStray.reset();
+    if (run.start >= 0 && !trailer &&
+        static_cast<double>(run.cycles) >= (run.afterLoad ? leastGapTones : leastHeaderTones) * run.halfSecond) {
+        if (decoder.lostLoads.count++ == 0) decoder.lostLoads.first = positionOf(decoder, run.end);
+        if (decoder.heldStray && decoder.heldStray->at.seconds * decoder.sampleRate >= run.start) decoder.heldStray.reset();
+    }
+    run = ToneRun{};
+    pushHeldStray(decoder);
+}
+
+// A tone found at `start`, with its cycles' means: the one before goes on, or is settled.
+void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means) {
+    ToneRun& run = decoder.toneRun;
+    if (run.start >= 0 && start - run.end <= sameToneCycles * means.zero) {
+        if (start - run.end <= glitchCycles * means.one) decoder.heldStray.reset();
+        run.cycles += toneWindow;
+        return;
+    }
+    settleTone(decoder);
+    run.start = start;
+    run.end = start;
+    run.cycles = toneWindow;
+    run.afterLoad = decoder.loadEndedAt >= 0 && start - decoder.loadEndedAt <= glitchCycles * means.one;
+    // A byte of tone is four cycles of each length.
+    const CycleMeans& pace = run.afterLoad ? decoder.loadEndedCycles : means;
+    run.halfSecond = decoder.sampleRate / (pace.zero + pace.one);
+}
+
+// The detectors a search runs, from the least smoothing to the most. A cycle's halves
+// should each keep a few samples after smoothing: a moving average wider than about a
+// third of the short cycle blurs them into each other, a narrower one lets more noise
+// through.
 constexpr std::array<Detector, detectorCount> detectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
 
-// The bands a failing record is read again under in turn, less the one it was read
-// under, until it reads right: the nearest to the detectors' own first. Under noise 13 dB
-// below a -k file, 29 or 30 of 30 seeds verify with these seven and 27 to 29 with the
-// first two (bench/reach).
-constexpr std::array<float, 7> retryBands{0.15f, 0.08f, 0.11f, 0.2f, 0.05f, 0.25f, 0.03f};
-static_assert(detectors[0].band == retryBands[0] && detectors[1].band == retryBands[0] && detectors[2].band == retryBands[0],
-              "a record is read first under the detectors' own band");
+// The load is read, as the device reads it, once, with the detector its header tone asks
+// for: the moving average as wide as a third of the short cycle or a little more, and a
+// narrow band. Where noise moves crossings, a narrow band keeps every half cycle that
+// smoothing leaves and a wide one loses some: under Gaussian noise the first reading of a
+// -f1 file reads every seed right down to 2 dB lower than the search's detector would,
+// -f2 1 dB and -f4 0.5 dB lower (bench/reach, 8 seeds in steps of 0.5 dB). With no
+// smoothing the band stays wider, or a codec's ripple would pass it: Ogg Vorbis at
+// quality 7 of a -k -f2 file verifies at 19 % where 0.03 reads it wrong.
+constexpr float loadBand = 0.03f;
+constexpr float unsmoothedBand = 0.08f;
+Detector loadDetector(double zero) {
+    constexpr std::array<std::pair<double, int>, 3> widths{{{3.5, 1}, {5.5, 2}, {10, 3}}};
+    for (const auto& [shorterThan, width] : widths) {
+        if (zero < shorterThan) return {width, width == 1 ? unsmoothedBand : loadBand};
+    }
+    return {5, loadBand};
+}
+
+// The bands a failing record is read again under in turn when decoding, less the one it
+// was read under, until it reads right: the two loads are read with first. Under noise
+// 13 dB below a -k file, 29 or 30 of 30 seeds decode with seven bands and 27 to 29 with
+// two (bench/reach).
+constexpr std::array<float, 7> retryBands{loadBand, unsmoothedBand, 0.05f, 0.11f, 0.15f, 0.2f, 0.25f};
 // Then under a moving average a sample wider and one narrower: noise that moves a crossing
 // by a sample or two does so under every band, and one cycle reads as the other bit, but
 // less so, or elsewhere, through other smoothing.
@@ -136,8 +211,15 @@ void startSearch(AudioDecoder& decoder) {
 
 void endLoad(AudioDecoder& decoder, bool cutShort) {
     keepWrongHeader(decoder);
-    decoder.records.load.cutShort = cutShort;
-    decoder.loads.push_back(std::move(decoder.records.load));
+    LoadRecord& load = decoder.records.load;
+    load.cutShort = cutShort;
+    if (load.headerRight) {
+        decoder.loadEndedAt = decoder.detections[decoder.active].edges[decoder.rising].last;
+        decoder.loadEndedCycles = load.cycles;
+        decoder.loads.push_back(std::move(load));
+    } else {
+        holdStray(decoder, std::move(load));
+    }
     decoder.records.load = LoadRecord{};
     startSearch(decoder);
 }
@@ -266,9 +348,15 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
             lastOne = otherLastOne;
         }
         if (coming && chosen != wanted) return;
+        double toneStart = time;
+        for (double cycle : windowOf(decoder.detections[chosen].edges[rising])) toneStart -= cycle;
+        beginToneRun(decoder, toneStart, *means);
         decoder.state = State::tone;
         decoder.rising = rising;
         decoder.active = chosen;
+        decoder.own = loadDetector(means->zero);
+        decoder.detections[chosen].reader.detector.band = decoder.own.band;
+        setSmoothing(decoder.detections[chosen].reader, decoder.own.width);
         decoder.detections[chosen].after = chosen == found ? -1 : time + means->zero / 4;
         // Until the search starts again only crossings in this direction matter.
         decoder.detections[chosen].reader.wanted = {!rising, rising};
@@ -394,6 +482,10 @@ constexpr double longestBreak = 3;  // in pairs of tone cycles
 // In the header tone: bits by turns until two zeros in a row end the sync byte; two ones
 // in a row, or a lost signal, break the tone, which goes on once as above and otherwise ends.
 void followTone(AudioDecoder& decoder, double start, double length) {
+    if (!isLost(decoder.means, length)) {
+        decoder.toneRun.end = start + length;
+        ++decoder.toneRun.cycles;
+    }
     bool one = isOne(decoder.means, length);
     decoder.toneCycles[decoder.toneCount++ % decoder.toneCycles.size()] = closenessOf(decoder.means, length, start);
     decoder.toneBits = static_cast<uint8_t>(decoder.toneBits << 1 | one);
@@ -469,6 +561,7 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
         return;
     }
     retry.readings = 1;
+    retry.byShape = false;
     retry.detectors = decoder.records.load.headerRight ? retryReadings : headerDetectors;
     retry.ready = retry.blockKnown;
     if (!retry.ready) return;
@@ -486,7 +579,7 @@ void keepRecordStart(AudioDecoder& decoder, double firstCrossing) {
 bool askRetry(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     if (!retry.ready || retry.lostRecords >= mostLostRecords) return false;
-    if (!nextReading(retry, detectors[decoder.active])) {
+    if (!nextReading(retry, decoder.own)) {
         ++retry.lostRecords;
         CycleReader& reader = decoder.detections[decoder.active].reader;
         reader.detector.band = retry.reader.detector.band;
@@ -522,6 +615,8 @@ void readHeaderAsTone(AudioDecoder& decoder) {
     decoder.retry.blockKnown = blockKnown;
 }
 
+RecordReading readingOf(const RecordRetry& retry) { return {static_cast<int>(retry.readings), retry.byShape}; }
+
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
     if (isLost(decoder.means, length)) {
         if (!askRetry(decoder)) endLoad(decoder, true);
@@ -544,6 +639,9 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::headerDone:
         closeRecord(decoder, -1);
+        decoder.records.load.headerReading = readingOf(decoder.retry);
+        decoder.toneRun = ToneRun{};  // the tone led to this load
+        pushHeldStray(decoder);
         decoder.turnedSync.reset();  // the tone went on to a sync byte the right way round
         decoder.wrongHeader.reset();  // it came from the same tone: a misread bit
         return;
@@ -554,6 +652,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         return;
     case RecordStep::pageDone:
         closeRecord(decoder, static_cast<int>(decoder.records.load.pages.size()) - 1);
+        decoder.records.load.pages.back().reading = readingOf(decoder.retry);
         if (!decoder.records.load.pages.back().checksumRight && askRetry(decoder)) return;
         decoder.retry.ready = false;
         if (decoder.records.load.complete()) {
@@ -653,9 +752,10 @@ void readRecordAgain(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     retry.wanted = false;
     retry.ready = false;
-    Reading reading = *nextReading(retry, detectors[decoder.active]);
+    Reading reading = *nextReading(retry, decoder.own);
     const Detector& detector = reading.byShape ? retry.reader.detector : reading.detector;
     ++retry.readings;
+    retry.byShape = reading.byShape;
     const RecordStart start = retry.start;
     LoadRecord& load = decoder.records.load;
     load.pages.resize(start.pages);
@@ -787,11 +887,13 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
     }
 }
 
-void finishDecoding(AudioDecoder& decoder) {
+void finishDecoding(AudioDecoder& decoder, bool stoppedEarly) {
     if (decoder.state == State::records) endLoad(decoder, true);
     if (decoder.state == State::trailer) {
         decoder.records.load.outOfPhase = decoder.toneBytesAfter > 0;
         endLoad(decoder, false);
     }
     keepWrongHeader(decoder);
+    if (stoppedEarly) decoder.toneRun = ToneRun{};
+    settleTone(decoder, static_cast<double>(decoder.detections[decoder.active].reader.count));
 }

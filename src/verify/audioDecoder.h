@@ -77,8 +77,21 @@ struct RecordRetry {
     bool wanted = false;         // ... and is to be, once the crossing being taken is done
     bool restarting = false;     // the record is being read again, its first cycle still to come
     size_t readings = 1;         // of the record so far
+    bool byShape = false;        // the latest was by the shape of its cycles
     size_t detectors = 0;        // it may be read under, of those in the order of trying
     size_t lostRecords = 0;      // of the load, wrong under every detector
+};
+
+// Header tone as the search found it, from its first cycle to where it last ran, while no
+// load has begun from it. A break shorter than a load leaves it one tone.
+struct ToneRun {
+    double start = -1;       // in samples; -1: none
+    double end = 0;
+    size_t cycles = 0;       // of tone read in it
+    // Its cycles in half a second at the speed of the load before it, or at its own: the
+    // count of a tone's cycles stays what the converter wrote however the speed drifts.
+    double halfSecond = 0;
+    bool afterLoad = false;  // it went on from a load's end: a trailer tone, or a gap tone
 };
 
 struct AudioDecoder {
@@ -86,6 +99,7 @@ struct AudioDecoder {
     double sampleRate = 0;
     std::array<Detection, detectorCount> detections;
     size_t active = 0;  // the detection that reads the tone and the load, once one is found
+    Detector own;       // ... and the detector it reads them with
     State state = State::search;
     bool rising = false;        // the direction that bounds cycles, once learned
     CycleMeans means;
@@ -125,6 +139,13 @@ struct AudioDecoder {
     double recordStart = 0;      // its first cycle, in samples
 
     OutsideRun outside;
+    ToneRun toneRun;
+    // A load whose header record was wrong, held until the tone it came from shows whether
+    // it was a glitch inside that tone, or the header of a load that could not be read.
+    std::optional<LoadRecord> heldStray;
+    double loadEndedAt = -1;     // the last cycle of the last load read, in samples
+    CycleMeans loadEndedCycles;  // ... and the cycles of its header tone
+    Strays lostLoads;            // header and gap tones from which no load was read
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
     RecordRetry retry;
@@ -132,5 +153,7 @@ struct AudioDecoder {
 
 AudioDecoder makeAudioDecoder(double sampleRate, bool keepData);
 void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count);
-// Ends the input: a load still being read is kept as cut short.
-void finishDecoding(AudioDecoder& decoder);
+// Ends the input: a load still being read is kept as cut short. `stoppedEarly`: the reading
+// was given up while the signal went on, so a tone still sounding has not ended and is no
+// load that could not be read.
+void finishDecoding(AudioDecoder& decoder, bool stoppedEarly = false);

@@ -149,9 +149,20 @@ void takeSamples(CycleReader& reader, const float* samples, size_t count, float*
 
 // The moving average of `width` samples, whose sum stands for it: the scale does not matter
 // to a crossing, and its delay is the same for every crossing. Each sum is taken newest
-// sample first.
+// sample first. The widths the loads are read with most are summed in one pass.
+template <int width>
+void smoothAtOnce(const float* newest, size_t count, float* smoothed) {
+    for (size_t i = 0; i < count; ++i) {
+        float sum = newest[i] + newest[i - 1];
+        for (int k = 2; k < width; ++k) sum += newest[i - static_cast<size_t>(k)];
+        smoothed[i] = sum;
+    }
+}
+
 void smooth(const float* window, size_t count, int width, float* smoothed) {
     const float* newest = window + keptSamples;
+    if (width == 2) return smoothAtOnce<2>(newest, count, smoothed);
+    if (width == 3) return smoothAtOnce<3>(newest, count, smoothed);
     const float* before = newest - 1;
     for (size_t i = 0; i < count; ++i) smoothed[i] = newest[i] + before[i];
     for (int k = 2; k < width; ++k) {

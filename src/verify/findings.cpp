@@ -14,8 +14,13 @@ bool countedAsStray(Strays& strays, const LoadRecord& load) {
     return true;
 }
 
+// As the margin is printed, to the whole percent: a record shown at the floor is above it.
+bool belowFloor(const Margin& margin) { return margin.measured && margin.percent < floorPercent - 0.5; }
+
 bool loadVerified(const LoadRecord& load) {
-    return load.complete() && !load.outOfPhase && whyDeviceCannotTakeLoad(load).empty() &&
-           std::all_of(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; });
+    return load.complete() && !load.outOfPhase && whyDeviceCannotTakeLoad(load).empty() && load.headerReading.first() &&
+           !belowFloor(load.margin) && std::all_of(load.pages.begin(), load.pages.end(), [](const PageRecord& page) {
+               return page.checksumRight && page.reading.first();
+           });
 }
 

@@ -24,11 +24,21 @@ struct Margin {
     bool measured = false;
 };
 
+// How a record was read: 1 is the one reading the device makes, with the detector the
+// header tone set; more is a harder reading that only decoding may trust (under another
+// band or smoothing, or by the shape of its cycles).
+struct RecordReading {
+    int readings = 1;     // the reading that gave the record, counted from 1
+    bool byShape = false; // ... was by the shape of its cycles
+    bool first() const { return readings == 1; }
+};
+
 struct PageRecord {
     uint8_t pageAndBank = 0;
     bool checksumRight = false;
     Margin margin;
     Position at;
+    RecordReading reading;
 };
 
 // The bit cycles of a load as learned from its header tone, in samples.
@@ -42,6 +52,7 @@ struct LoadRecord {
     Position at;                                  // the sync byte
     std::array<uint8_t, headerRecordSize> header{};
     bool headerRight = false;
+    RecordReading headerReading;
     int pagesExpected = 0;                        // from the header record; 0 when it is wrong
     std::vector<PageRecord> pages;                // in the order received
     std::vector<std::array<uint8_t, pageSize>> data;  // their bytes, kept only when decoding
@@ -95,14 +106,20 @@ struct RecordingReport {
     SignalLevel level;         // of audio only
     std::array<float, 2> channelPeaks{};  // the loudest sample of the left and right channel, of two or more
     Strays strays;
+    // Header tones as long as the converter writes, and gap tones, from which no load was
+    // read: each a load that most likely began there and could not be read.
+    Strays lostLoads;
     bool stoppedEarly = false; // reading stopped after a long stretch with no load
     // Why the device cannot take the loads of a file that has none that reads, in the
     // converter's own words, when its header tone shows it: empty otherwise.
     std::string deviceCannotTake;
 };
 
-// The load complete with all checksums right.
+// The load complete with all checksums right, every record from the first reading and
+// none of them below the margin floor.
 bool loadVerified(const LoadRecord& load);
+// The record's margin is below the floor: its checksum says little.
+bool belowFloor(const Margin& margin);
 // Why the device could not take the load though it reads right: its header tone is too
 // short to learn the bit lengths from. Empty when it could.
 std::string whyDeviceCannotTakeLoad(const LoadRecord& load);
@@ -114,3 +131,8 @@ struct WorstCycle {
 };
 // Below this margin a recording is called marginal.
 constexpr double marginalPercent = 25;
+// Below this one a record does not verify: there its sum says little. Of the pages that a
+// first reading of degraded recordings gave with their sum right (bench/marginFloor), 1 in
+// 23 of those within 3 % of the decision carried wrong bytes, 1 in 170 of those from 3 to
+// 8 %, 1 in 10,800 of those from 8 % on.
+constexpr double floorPercent = 8;

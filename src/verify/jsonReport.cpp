@@ -23,6 +23,15 @@ void margin(JsonWriter& json, const RecordingReport& report, const Margin& margi
     position(json.key("closest"), report, margin.at);
 }
 
+// Given only for a record that a harder reading than the device's gave.
+void reading(JsonWriter& json, const char* key, const RecordReading& reading) {
+    if (reading.first()) return;
+    json.key(key).beginObject();
+    json.key("number").integer(reading.readings);
+    json.key("byShape").boolean(reading.byShape);
+    json.endObject();
+}
+
 void page(JsonWriter& json, const RecordingReport& report, const PageRecord& page) {
     json.beginObject();
     json.key("pageAndBank").integer(page.pageAndBank);
@@ -31,6 +40,7 @@ void page(JsonWriter& json, const RecordingReport& report, const PageRecord& pag
     json.key("checksumRight").boolean(page.checksumRight);
     if (!report.raw) position(json.key("at"), report, page.at);
     margin(json, report, page.margin);
+    reading(json, "reading", page.reading);
     json.endObject();
 }
 
@@ -94,6 +104,7 @@ void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord&
         json.endObject();
     }
     margin(json, report, load.margin);
+    reading(json, "headerReading", load.headerReading);
     json.key("pages").beginArray();
     for (const PageRecord& record : load.pages) page(json, report, record);
     json.endArray();
@@ -134,6 +145,12 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
     json.key("count").integer(static_cast<long long>(report.strays.count));
     if (report.strays.count > 0) position(json.key("first"), report, report.strays.first);
     json.endObject();
+    if (report.lostLoads.count > 0) {
+        json.key("lostLoads").beginObject();
+        json.key("count").integer(static_cast<long long>(report.lostLoads.count));
+        position(json.key("first"), report, report.lostLoads.first);
+        json.endObject();
+    }
     if (!verdict.imagesNotFound.empty()) {
         json.key("imagesNotFound").beginArray();
         for (const std::string& image : verdict.imagesNotFound) json.string(image);

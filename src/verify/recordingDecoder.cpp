@@ -109,6 +109,7 @@ bool anyVerified(const Candidate& candidate) {
 void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile) {
     report.level = candidate.level;
     report.strays = candidate.strays;
+    report.lostLoads = candidate.decoder.lostLoads;
     for (size_t i = 0; i < candidate.pending.size(); ++i) {
         bool fileEnded = lastEndedWithFile && i + 1 == candidate.pending.size();
         if (sink) {
@@ -226,7 +227,7 @@ void endDecoding(RecordingDecoding& decoding, RecordingReport& report, const Loa
     report.seconds = static_cast<double>(decoding.total) / decoding.sampleRate;
     for (Candidate& candidate : candidates) {
         bool reading = candidate.decoder.state == AudioDecoder::State::records;
-        finishDecoding(candidate.decoder);
+        finishDecoding(candidate.decoder, report.stoppedEarly);
         size_t before = candidate.pending.size();
         takeLoads(candidate);
         candidate.lastEndedWithFile = reading && candidate.pending.size() > before;

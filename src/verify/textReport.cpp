@@ -12,7 +12,8 @@ std::string headerLine(const RecordingReport& report, const LoadRecord& load, in
     const auto& h = load.header;
     return formatted("load %d, sync byte at %s: start %04X, control %02X, %d pages, multiload %02X, pacing %02X %02X\n",
                      index + 1, placeText(report, load.at).c_str(), load.startAddress(), h[controlAt], load.pagesExpected,
-                     h[multiLoadAt], h[pacingLowAt], h[pacingHighAt]);
+                     h[multiLoadAt], h[pacingLowAt], h[pacingHighAt]) +
+           (load.headerReading.first() ? "" : "  header: " + readingText(load.headerReading) + "\n");
 }
 
 std::string pageLine(const RecordingReport& report, const LoadRecord& load, size_t index) {
@@ -21,6 +22,7 @@ std::string pageLine(const RecordingReport& report, const LoadRecord& load, size
                                  page.pageAndBank, bankOf(page.pageAndBank), pageOf(page.pageAndBank),
                                  rightOrWrong(page.checksumRight));
     if (!report.raw) line += formatted(", margin %.0f %%", page.margin.percent);
+    if (!page.reading.first()) line += ", " + readingText(page.reading);
     return line + "\n";
 }
 

@@ -44,23 +44,49 @@ constexpr FailureText failureTexts[] = {
 
 const FailureText& textOf(Failure failure) { return failureTexts[static_cast<int>(failure)]; }
 
+// The pages of the load (from 1) that `matches`, "3, 5, 12"; past the first `most` of
+// them, "..." stands for the rest.
+template <typename Matches>
+std::string pageList(const LoadRecord& load, size_t most, Matches matches) {
+    std::string list;
+    size_t count = 0;
+    for (size_t i = 0; i < load.pages.size(); ++i) {
+        if (!matches(load.pages[i])) continue;
+        if (++count <= most) list += formatted("%s%zu", list.empty() ? "" : ", ", i + 1);
+    }
+    if (count > most) list += ", ...";
+    return list;
+}
+
+bool readOnlyHarder(const PageRecord& page) { return page.checksumRight && !page.reading.first(); }
+
+// The records that only a harder reading than the device's gave: the device reads once.
+std::string harderReadings(const LoadRecord& load) {
+    std::string records = pageList(load, pagesListed, readOnlyHarder);
+    bool several = records.find(',') != std::string::npos;
+    records = records.empty() ? "" : (several ? "pages " : "page ") + records;
+    if (!load.headerReading.first()) records = "header" + std::string(records.empty() ? "" : " and ") + records;
+    if (records.empty()) return "";
+    return records + " read only by a second reading: the device would most likely fail " + (several ? "there" : "here");
+}
+
 // What kept a load from verifying, or nothing.
 std::string loadProblems(const LoadRecord& load) {
     if (!load.headerRight) return load.cutShort ? "cut short in its header record" : "header checksum wrong";
     auto count = static_cast<size_t>(std::count_if(load.pages.begin(), load.pages.end(),
                                                    [](const PageRecord& page) { return !page.checksumRight; }));
     std::string problems;
+    auto add = [&](const std::string& problem) {
+        if (!problem.empty()) problems += (problems.empty() ? "" : ", ") + problem;
+    };
     if (count > 0) {
-        problems = formatted("checksum wrong in %zu page%s (%s)", count, count == 1 ? "" : "s",
-                             wrongPageList(load, pagesListed).c_str());
+        add(formatted("checksum wrong in %zu page%s (%s)", count, count == 1 ? "" : "s", wrongPageList(load, pagesListed).c_str()));
     }
-    if (load.outOfPhase) problems += std::string(problems.empty() ? "" : ", ") + "the tone after its last page is out of byte phase";
-    if (load.cutShort) {
-        problems += formatted("%scut short after %zu of %d pages", problems.empty() ? "" : ", ", load.pages.size(),
-                              load.pagesExpected);
-    }
-    std::string cannot = whyDeviceCannotTakeLoad(load);
-    if (!cannot.empty()) problems += (problems.empty() ? "" : ", ") + cannot;
+    add(harderReadings(load));
+    if (belowFloor(load.margin)) add(formatted("margin below the %.0f %% a load needs", floorPercent));
+    if (load.outOfPhase) add("the tone after its last page is out of byte phase");
+    if (load.cutShort) add(formatted("cut short after %zu of %d pages", load.pages.size(), load.pagesExpected));
+    add(whyDeviceCannotTakeLoad(load));
     return problems;
 }
 
@@ -69,13 +95,20 @@ const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 }  // namespace
 
 std::string wrongPageList(const LoadRecord& load, size_t most) {
+    return pageList(load, most, [](const PageRecord& page) { return !page.checksumRight; });
+}
+
+std::string readingText(const RecordReading& reading) {
+    return formatted("reading %d%s", reading.readings, reading.byShape ? ", by shape" : "");
+}
+
+std::string harderReadingList(const LoadRecord& load) {
     std::string list;
-    size_t count = 0;
+    if (!load.headerReading.first()) list = "header (" + readingText(load.headerReading) + ")";
     for (size_t i = 0; i < load.pages.size(); ++i) {
-        if (load.pages[i].checksumRight) continue;
-        if (++count <= most) list += formatted("%s%zu", list.empty() ? "" : ", ", i + 1);
+        if (!readOnlyHarder(load.pages[i])) continue;
+        list += formatted("%spage %zu (%s)", list.empty() ? "" : ", ", i + 1, readingText(load.pages[i].reading).c_str());
     }
-    if (count > most) list += ", ...";
     return list;
 }
 
@@ -91,6 +124,14 @@ Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, in
         // A record whose cycles all read clearly and still sums wrong lost or gained a cycle.
         bool clear = page.margin.measured && page.margin.percent >= marginalPercent;
         return {clear ? Failure::slip : Failure::noise, index, static_cast<int>(i), report.raw ? load.at : page.at, true};
+    }
+    if (!load.headerReading.first()) return {Failure::noise, index, -1, load.at, true};
+    for (size_t i = 0; i < load.pages.size(); ++i) {
+        if (readOnlyHarder(load.pages[i])) return {Failure::noise, index, static_cast<int>(i), report.raw ? load.at : load.pages[i].at, true};
+    }
+    if (belowFloor(load.margin)) {
+        int record = load.worstRecord;
+        return {Failure::noise, index, record, load.margin.at, true};
     }
     if (load.outOfPhase) {
         int last = static_cast<int>(load.pages.size()) - 1;
@@ -133,6 +174,9 @@ Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, boo
     // Its header tone showed why the device takes no load from it: that explains the rest.
     if (diagnosis.failure == Failure::none && verdict.loads == 0 && !report.deviceCannotTake.empty()) {
         diagnosis = {Failure::deviceCannotTake, -1, -1, {}, false};
+    }
+    if (diagnosis.failure == Failure::none && report.lostLoads.count > 0) {
+        diagnosis = {Failure::noise, -1, -1, report.lostLoads.first, true};
     }
     if (diagnosis.failure == Failure::none && report.strays.count > 0) {
         diagnosis = {Failure::noise, -1, -1, report.strays.first, true};
@@ -184,6 +228,13 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
         details += formatted(", %llu stretch%s of signal that %s no load, the first at %s",
                              static_cast<unsigned long long>(report.strays.count), report.strays.count == 1 ? "" : "es",
                              report.strays.count == 1 ? "is" : "are", placeText(report, report.strays.first).c_str());
+    }
+    if (report.lostLoads.count == 1) {
+        details += ", a load began at " + placeText(report, report.lostLoads.first) + " and could not be read";
+    } else if (report.lostLoads.count > 1) {
+        details += formatted(", %llu loads began and could not be read, the first at %s",
+                             static_cast<unsigned long long>(report.lostLoads.count),
+                             placeText(report, report.lostLoads.first).c_str());
     }
     if (report.stoppedEarly) {
         details += report.raw ? formatted(", read no further after %llu bytes with no load",

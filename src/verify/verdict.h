@@ -58,6 +58,11 @@ bool isMarginal(const Verdict& verdict);
 // The pages of the load (from 1) whose checksum is wrong, "3, 5, 12"; past the first
 // `most` of them, "..." stands for the rest.
 std::string wrongPageList(const LoadRecord& load, size_t most = SIZE_MAX);
+// The records of the load that only a harder reading gave, with the reading that did:
+// "header (reading 2), page 7 (reading 4), page 8 (reading 10, by shape)"; empty when none.
+std::string harderReadingList(const LoadRecord& load);
+// "reading 4", "reading 10, by shape".
+std::string readingText(const RecordReading& reading);
 // A place in the file: "12.345 s" in audio, "offset 5074" in a raw stream.
 std::string placeText(const RecordingReport& report, Position at);
 // "load 1 header", "load 2 page 5/16".

@@ -76,6 +76,8 @@ bool writeImages(const RecordingReport& report, const std::vector<LoadRecord>& l
             if (failed) {
                 std::string wrong = wrongPageList(load);
                 if (!wrong.empty()) say("  pages with a wrong checksum: %s\n", wrong.c_str());
+                std::string harder = harderReadingList(load);
+                if (!harder.empty()) say("  read only by a harder reading than the device's: %s\n", harder.c_str());
                 if (load.cutShort) say("  cut short: %zu of %d pages\n", load.pages.size(), load.pagesExpected);
             }
         }

@@ -187,48 +187,39 @@ TEST_F(Verify, ACrossingThatBarelyPassesIsMarginal) {
     EXPECT_NE(result.out.find(" in load 1 page 5/16)"), std::string::npos) << result.out;
 }
 
-// Gaussian noise 13 dB below a -k file: with seed 5, page 10 slips under the detector's
-// own hysteresis band and reads right under another, so the load verifies and decodes to
-// the very image; with seed 1, page 11 slips under every band, and the load stays NOT
-// verified with no image written.
-TEST_F(Verify, AFailingPageIsReadAgainUnderOtherBands) {
+// Gaussian noise 13 dB below a -k file, seed 1: page 11 slips under every band, no reading
+// recovers it, and --decode writes its image only when asked, naming the pages.
+TEST_F(Verify, APageNoReadingRecoversIsNotVerifiedAndNamed) {
     convert({"-k"});
-    struct Noisy {
-        int seed;
-        int status;
-        const char* verdict;
-    };
-    for (Noisy noisy : {Noisy{5, 0, "n.wav: verified, marginal (1 load, 16 pages, margin 3 % at 4.641 s in load 1 page 8/16)"},
-                        Noisy{1, 1, "n.wav: NOT verified, marginal (load 1: checksum wrong in 6 pages (11, 12, 13, 14, 15, 16)"}}) {
-        SCOPED_TRACE(noisy.seed);
-        std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav n.wav noise 13 " +
-                              std::to_string(noisy.seed);
-        ASSERT_EQ(std::system(degrade.c_str()), 0);
-        std::filesystem::remove(dir / "back.bin");
-        RunResult result = run({"--decode", "-oback.bin", "n.wav"});
-        EXPECT_EQ(result.status, noisy.status);
-        EXPECT_NE(result.out.find(noisy.verdict), std::string::npos) << result.out;
-        EXPECT_EQ(exists("back.bin"), noisy.status == 0);
-        if (noisy.status == 0) {
-            EXPECT_EQ(readFile("back.bin"), readFile("a.bin"));
-        }
-    }
+    std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav n.wav noise 13 1";
+    ASSERT_EQ(std::system(degrade.c_str()), 0);
+    RunResult refused = run({"--decode", "-oback.bin", "n.wav"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("n.wav: NOT verified, marginal (load 1: checksum wrong in 6 pages (11, 12, 13, 14, 15, 16)"),
+              std::string::npos) << refused.out;
+    EXPECT_FALSE(exists("back.bin"));
+    RunResult kept = run({"--decode", "--keep-failed", "-oback.bin", "n.wav"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.out.find("  pages with a wrong checksum: 11, 12, 13, 14, 15, 16\n"), std::string::npos) << kept.out;
+    EXPECT_NE(readFile("back.bin"), readFile("a.bin"));
 }
 
 // The benches' image (4096 random bytes, seeded 3) converted with the options and degraded
-// by bench/degrade.py: a record that fails is read again under another detector, so the load
-// verifies and decodes to the very image.
+// by bench/degrade.py: a record that fails is read right by a harder reading than the
+// device's, another detector or the shape of its cycles. --verify says the device would most
+// likely fail there; --decode --keep-failed names the reading and recovers the very image.
 struct Rereading {
     const char* name;
     std::vector<std::string> options;
     const char* degradation;
     const char* verdict;
+    const char* decoded;
 };
 void PrintTo(const Rereading& rereading, std::ostream* out) { *out << rereading.name; }
 
 class Rereadings : public Verify, public ::testing::WithParamInterface<Rereading> {};
 
-TEST_P(Rereadings, AFailingRecordReadsRightUnderAnotherDetector) {
+TEST_P(Rereadings, ARecordOnlyAHarderReadingGivesIsNotVerifiedButDecodes) {
     const Rereading& c = GetParam();
     if (std::string(c.degradation).rfind("mp3", 0) == 0 && std::system("ffmpeg -version > /dev/null 2>&1") != 0) {
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -242,27 +233,35 @@ TEST_P(Rereadings, AFailingRecordReadsRightUnderAnotherDetector) {
     ASSERT_EQ(run(options).status, 0);
     std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav m.wav " + c.degradation;
     ASSERT_EQ(std::system(degrade.c_str()), 0);
-    RunResult result = run({"--decode", "-oback.bin", "m.wav"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find(c.verdict), std::string::npos) << result.out;
+    RunResult verified = run({"--verify", "m.wav"});
+    EXPECT_EQ(verified.status, 1);
+    EXPECT_NE(verified.out.find(c.verdict), std::string::npos) << verified.out;
+    RunResult result = run({"--decode", "--keep-failed", "-oback.bin", "m.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(std::string("  read only by a harder reading than the device's: ") + c.decoded + "\n"),
+              std::string::npos) << result.out;
     EXPECT_EQ(readFile("back.bin"), readFile("a.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
-    // a bit of the header record misreads under the detector's own band, and reads right
-    // under the next
-    Rereading{"MP3 64 kbps of -k -f1", {"-k", "-f1"}, "mp3 64",
-              "m.wav: verified, marginal (1 load, 16 pages, margin 3 % at 1.108 s in load 1 header)"},
-    // noise moves a crossing in page 7 by a sample and a half, the same under every band, and
-    // a zero bit's cycle reads as a one; under a moving average a sample wider it reads right
-    Rereading{"noise 11 dB, seed 30, of -f2", {"-f2"}, "noise 11 30",
-              "m.wav: verified, marginal (1 load, 16 pages, margin 1 % at 3.089 s in load 1 page 7/16)"},
+    // noise moves a crossing of pages 2 and 6 across the decision under the load's own
+    // band, and not under the next
+    Rereading{"noise 12 dB, seed 8, of -k", {"-k"}, "noise 12 8",
+              "m.wav: NOT verified, marginal (load 1: pages 2, 6 read only by a second reading: the device would most likely "
+              "fail there, margin below the 8 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
+              "page 2 (reading 2), page 6 (reading 2)"},
+    // ... of page 4 under every band, and a moving average a sample wider reads it right
+    Rereading{"noise 10 dB, seed 5, of -f4", {"-f4"}, "noise 10 5",
+              "m.wav: NOT verified, marginal (load 1: page 4 read only by a second reading: the device would most likely fail here",
+              "page 4 (reading 5)"},
     // the codec smears the fastest cycles right after the header record, in both opposite
     // channels alike: in page 1 a zero's half never reaches the mid level and a crossing
     // moves by two samples under every detector, and the page reads right by its cycles'
     // shapes, with no margin
     Rereading{"MP3 128 kbps of --stereo=opposite -f4", {"--stereo=opposite", "-f4"}, "mp3 128",
-              "m.wav: verified, marginal (1 load, 16 pages, margin 0 % at 1.107 s in load 1 page 1/16)"}
+              "m.wav: NOT verified, marginal (load 1: page 1 read only by a second reading: the device would most likely "
+              "fail here, margin below the 8 % a load needs, margin 0 % at 1.107 s in load 1 page 1/16)",
+              "page 1 (reading 10, by shape)"}
 ));
 
 struct Transform {

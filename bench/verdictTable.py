@@ -1,0 +1,137 @@
+"""bench/verdictSweep's tables: the reach per axis and column, the totals, and the
+difference between two runs."""
+from collections import Counter
+
+
+def good(result):
+    return result["status"] == 0 and not result["wrong"]
+
+
+def cells(document):
+    """{(axis, column): (reach step or -1, first failing step or None, marginal flag)},
+    worked out from every file's result, or as a summary() holds them."""
+    if "files" not in document:
+        return {(c["axis"], c["column"]): (c["reach"], c["first"], c["flag"]) for c in document["cells"]}
+    steps = {}
+    for result in document["files"]:
+        steps.setdefault((result["axis"], result["column"]), {}).setdefault(result["step"], []).append(result)
+    found = {}
+    for key, by_step in steps.items():
+        reach, first = -1, None
+        for step in sorted(by_step):
+            if not all(good(r) for r in by_step[step]):
+                first = step
+                break
+            reach = step
+        marked = [r["marginal"] for r in by_step.get(reach, [])]
+        flag = "m" if marked and all(marked) else "s" if any(marked) else ""
+        found[key] = (reach, first, flag)
+    return found
+
+
+def totals(document):
+    if "files" not in document:
+        return document["totals"]
+    files = document["files"]
+    return {"files": len(files), "status0": sum(r["status"] == 0 for r in files),
+            "wrong": sum(bool(r["wrong"]) for r in files), "falseMatches": sum(r["falseMatches"] for r in files),
+            "falseAlarms": sum(r["falseAlarm"] for r in files)}
+
+
+def summary(document):
+    """The reach of every cell and the totals without the files: what --compare needs."""
+    found = cells(document)
+    return {"romsong": document["romsong"], "scale": document["scale"], "axes": document["axes"],
+            "columns": document["columns"], "totals": totals(document),
+            "cells": [{"axis": axis, "column": column, "reach": reach, "first": first, "flag": flag}
+                      for (axis, column), (reach, first, flag) in sorted(found.items())]}
+
+
+def value_text(value):
+    return "%g" % value
+
+
+def cell_text(axis, cell):
+    reach, first, flag = cell
+    values = axis["values"]
+    if first is None:
+        return "all"
+    return "%s>%s%s" % (value_text(values[reach]) if reach >= 0 else "-", value_text(values[first]), flag)
+
+
+UNITS = {"noise": "SNR dB", "mp3": "kbps", "ogg": "quality", "rate": "Hz", "wow": "% at 0.5 Hz",
+         "flutter": "% at 10 Hz", "drift": "% by the end", "hum": "dB over the signal, 50 or 60 Hz",
+         "mix": "dB under the signal", "slip-load": "frames, in a load", "slip-tone": "frames, in a tone",
+         "dropout-load": "ms, in a load", "dropout-tone": "ms, in a tone"}
+
+
+def print_reach(document):
+    found = cells(document)
+    axes = document["axes"]
+    print("Grids, from mild to harsh (each seed a place, phase, direction or draw):")
+    for axis in axes:
+        print("  %-13s %s: %s" % (axis["name"], UNITS[axis["name"]], " ".join(value_text(v) for v in axis["values"])))
+    print()
+    print("Reach of status 0 with the right bytes: the last step at which every file of the column (every")
+    print("source and seed) verified right > the first step at which one did not; m: every file of the")
+    print("step before the failure was called marginal, s: some were; -: the first step fails; all: none fails.")
+    for part in (axes[:7], axes[7:]):
+        print("| column | " + " | ".join(a["name"] for a in part) + " |")
+        print("|---|" + "---|" * len(part))
+        for column in document["columns"]:
+            print("| %s | %s |" % (column, " | ".join(cell_text(a, found[a["name"], column]) if (a["name"], column)
+                                                     in found else "" for a in part)))
+        print()
+
+
+def print_totals(document):
+    files = document["files"]
+    wrong = [r for r in files if r["wrong"]]
+    alarms = [r for r in files if r["falseAlarm"]]
+    print("%d files (%d sources), %d s on this machine" % (len(files), len({r["source"] for r in files}),
+                                                          document["seconds"]))
+    print("status 0: %d, of them marginal: %d" % (sum(r["status"] == 0 for r in files),
+                                                 sum(r["status"] == 0 and r["marginal"] for r in files)))
+    print("WRONG (status 0 with wrong bytes, a load missing or a load no image made): %d" % len(wrong))
+    for reason, count in sorted(Counter(r["wrong"] for r in wrong).items()):
+        print("    %s: %d" % (reason, count))
+    for axis, count in sorted(Counter(r["axis"] for r in wrong).items()):
+        print("    on %s: %d" % (axis, count))
+    print("--image matches of wrong bytes: %d" % sum(r["falseMatches"] for r in files))
+    print("false alarms (every load verified and matched, status not 0): %d" % len(alarms))
+    for kind, count in sorted(Counter(str(r["kind"]) for r in alarms).items()):
+        print("    failure kind %s: %d" % (kind, count))
+    for axis, count in sorted(Counter(r["axis"] for r in alarms).items()):
+        print("    on %s: %d" % (axis, count))
+    for r in wrong[:40]:
+        print("  WRONG %s %s %s seed %d: %s (%s)" % (r["source"], r["axis"], value_text(r["value"]), r["seed"],
+                                                    r["summary"], r["wrong"]))
+
+
+def print_tables(document):
+    print("bench/verdictSweep --scale %s %s" % (document["scale"], document["romsong"]))
+    print()
+    print_reach(document)
+    print_totals(document)
+
+
+def print_comparison(before, after):
+    """The reach of each cell in AFTER against BEFORE, in grid steps."""
+    if before["axes"] != after["axes"]:
+        raise SystemExit("the two runs have other grids: their reach cannot be set side by side")
+    found_before, found_after = cells(before), cells(after)
+    axes = {a["name"]: a for a in after["axes"]}
+    tally = Counter()
+    print("reach per cell, %s -> %s (steps of the grid; + gained, - lost)" % (before["romsong"], after["romsong"]))
+    for key in sorted(set(found_before) & set(found_after)):
+        a, b = found_before[key], found_after[key]
+        change = b[0] - a[0]
+        tally["lost 2 or more" if change <= -2 else "lost 1" if change == -1 else "same" if change == 0 else
+              "gained"] += 1
+        if change:
+            print("  %-10s %-13s %+d: %s -> %s" % (key[1], key[0], change, cell_text(axes[key[0]], a),
+                                                  cell_text(axes[key[0]], b)))
+    print("cells: " + ", ".join("%s %d" % item for item in sorted(tally.items())))
+    for name, document in (("before", before), ("after", after)):
+        print("%s: %d files, status 0 %d, WRONG %d, --image false matches %d, false alarms %d" % (
+            name, *(totals(document)[k] for k in ("files", "status0", "wrong", "falseMatches", "falseAlarms"))))
