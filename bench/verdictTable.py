@@ -132,13 +132,13 @@ def print_tables(document):
 
 def print_comparison(before, after):
     """The reach of each cell in AFTER against BEFORE, in grid steps."""
-    if before["axes"] != after["axes"]:
+    axes = {a["name"]: a for a in after["axes"] if a in before["axes"]}
+    if len(axes) < len({a["name"] for a in after["axes"]} & {a["name"] for a in before["axes"]}):
         raise SystemExit("the two runs have other grids: their reach cannot be set side by side")
     found_before, found_after = cells(before), cells(after)
-    axes = {a["name"]: a for a in after["axes"]}
     tally = Counter()
     print("reach per cell, %s -> %s (steps of the grid; + gained, - lost)" % (before["romsong"], after["romsong"]))
-    for key in sorted(set(found_before) & set(found_after)):
+    for key in sorted(key for key in set(found_before) & set(found_after) if key[0] in axes):
         a, b = found_before[key], found_after[key]
         change = b[0] - a[0]
         tally["lost 2 or more" if change <= -2 else "lost 1" if change == -1 else "same" if change == 0 else
