@@ -5,24 +5,34 @@ import re
 import subprocess
 
 
+def run(*command):
+    """(status, standard output, standard error); status -1 for a run that takes more than
+    a minute, which no file of the sweep needs."""
+    try:
+        result = subprocess.run(command, capture_output=True, text=True, errors="replace", timeout=60)
+        return result.returncode, result.stdout, result.stderr
+    except subprocess.TimeoutExpired:
+        return -1, "", "timed out after 60 s"
+
+
 def verify_json(romsong, name, *options):
     """(status, the file's entry of --verify --json)."""
-    result = subprocess.run([romsong, "--verify", "--json", *options, name], capture_output=True, text=True)
+    status, out, err = run(romsong, "--verify", "--json", *options, name)
     try:
-        return result.returncode, json.loads(result.stdout)["files"][0]
+        return status, json.loads(out)["files"][0]
     except (ValueError, KeyError, IndexError):
-        return result.returncode, {"error": (result.stderr or result.stdout).strip()}
+        return status, {"error": (err or out).strip()}
 
 
 def decoded(romsong, name, prefix, *options):
     """{load number: the bytes --decode --keep-failed writes for it}."""
-    result = subprocess.run([romsong, "--decode", "--keep-failed", *options, "-d1", "-o" + prefix + ".bin", name],
-                            capture_output=True, text=True)
+    _, out, _ = run(romsong, "--decode", "--keep-failed", *options, "-d1", "-o" + prefix + ".bin", name)
     images = {}
-    for number, written in re.findall(r"^load (\d+) -> (.+?): ", result.stdout, re.M):
-        with open(written, "rb") as f:
-            images[int(number)] = f.read()
-        os.remove(written)
+    for number, written in re.findall(r"^load (\d+) -> (.+?): ", out, re.M):
+        if os.path.exists(written):
+            with open(written, "rb") as f:
+                images[int(number)] = f.read()
+            os.remove(written)
     return images
 
 

@@ -84,6 +84,16 @@ def print_reach(document):
         print()
 
 
+GRADUAL = ("noise", "mp3", "ogg", "rate", "flutter")
+
+
+def unwarned(document):
+    """The cells of the gradual axes that fail somewhere while some file of the step
+    before the failure was not called marginal; and how many such cells fail at all."""
+    failing = {key: cell for key, cell in cells(document).items() if key[0] in GRADUAL and cell[1] is not None}
+    return sorted(key for key, cell in failing.items() if cell[2] != "m"), len(failing)
+
+
 def print_totals(document):
     files = document["files"]
     wrong = [r for r in files if r["wrong"]]
@@ -98,6 +108,11 @@ def print_totals(document):
     for axis, count in sorted(Counter(r["axis"] for r in wrong).items()):
         print("    on %s: %d" % (axis, count))
     print("--image matches of wrong bytes: %d" % sum(r["falseMatches"] for r in files))
+    missed, failing = unwarned(document)
+    print("gradual axes (%s): %d of %d failing cells marginal in every file of the step before the failure"
+          % (", ".join(GRADUAL), failing - len(missed), failing))
+    if missed:
+        print("    not: " + ", ".join("%s %s" % (column, axis) for axis, column in missed))
     print("false alarms (every load verified and matched, status not 0): %d" % len(alarms))
     for kind, count in sorted(Counter(str(r["kind"]) for r in alarms).items()):
         print("    failure kind %s: %d" % (kind, count))
@@ -117,13 +132,13 @@ def print_tables(document):
 
 def print_comparison(before, after):
     """The reach of each cell in AFTER against BEFORE, in grid steps."""
-    if before["axes"] != after["axes"]:
+    axes = {a["name"]: a for a in after["axes"] if a in before["axes"]}
+    if len(axes) < len({a["name"] for a in after["axes"]} & {a["name"] for a in before["axes"]}):
         raise SystemExit("the two runs have other grids: their reach cannot be set side by side")
     found_before, found_after = cells(before), cells(after)
-    axes = {a["name"]: a for a in after["axes"]}
     tally = Counter()
     print("reach per cell, %s -> %s (steps of the grid; + gained, - lost)" % (before["romsong"], after["romsong"]))
-    for key in sorted(set(found_before) & set(found_after)):
+    for key in sorted(key for key in set(found_before) & set(found_after) if key[0] in axes):
         a, b = found_before[key], found_after[key]
         change = b[0] - a[0]
         tally["lost 2 or more" if change <= -2 else "lost 1" if change == -1 else "same" if change == 0 else
@@ -133,5 +148,8 @@ def print_comparison(before, after):
                                                   cell_text(axes[key[0]], b)))
     print("cells: " + ", ".join("%s %d" % item for item in sorted(tally.items())))
     for name, document in (("before", before), ("after", after)):
-        print("%s: %d files, status 0 %d, WRONG %d, --image false matches %d, false alarms %d" % (
-            name, *(totals(document)[k] for k in ("files", "status0", "wrong", "falseMatches", "falseAlarms"))))
+        missed, failing = unwarned(document)
+        print("%s: %d files, status 0 %d, WRONG %d, --image false matches %d, false alarms %d, gradual cells"
+              " marginal before their failure %d of %d" % (
+                  name, *(totals(document)[k] for k in ("files", "status0", "wrong", "falseMatches", "falseAlarms")),
+                  failing - len(missed), failing))
