@@ -153,8 +153,10 @@ void takeSamples(CycleReader& reader, const float* samples, size_t count, float*
 template <int width>
 void smoothAtOnce(const float* newest, size_t count, float* smoothed) {
     for (size_t i = 0; i < count; ++i) {
-        float sum = newest[i] + newest[i - 1];
-        for (int k = 2; k < width; ++k) sum += newest[i - static_cast<size_t>(k)];
+        // the older samples lie before `newest`: a signed step back, never an unsigned one
+        const float* at = newest + i;
+        float sum = at[0] + at[-1];
+        for (int k = 2; k < width; ++k) sum += at[-k];
         smoothed[i] = sum;
     }
 }
