@@ -53,9 +53,9 @@ std::string zshScript(const Completed& options) {
         if (option.value == Value::joined) script += " \\\n  '" + name + "=-:value: '";
     }
     for (const LetterForm& letter : options.letters) {
-        std::string spec = std::string("-") + letter.letter;
-        if (*letter.form) spec += "-[" + zshText(letter.form) + "]:value:" + (letter.letter == 'o' ? "_files" : " ");
-        script += " \\\n  '" + spec + "'";
+        std::string argument = std::string("-") + letter.letter;
+        if (*letter.form) argument += "-[" + zshText(letter.form) + "]:value:" + (letter.letter == 'o' ? "_files" : " ");
+        script += " \\\n  '" + argument + "'";
     }
     return script + " \\\n  '*:file:_files'\n";
 }
