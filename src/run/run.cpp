@@ -291,6 +291,14 @@ bool readyForNextGame(const Options& options, const GroupPlan& plan) {
     return awaitLine();
 }
 
+// Stopped by Ctrl-C, while a group played or at the question before the next, the run ends
+// at once with the status of an interrupted program; its report tells of the groups so far.
+int stopRun(const Options& options, const std::vector<GroupRecord>& records, RunMemory* memory) {
+    say("\nstopped\n");
+    writeRunFiles(options, records, memory ? &memory->report : nullptr);
+    return 130;
+}
+
 // A file the device cannot take is still written, as asked, and the warning says why; a raw
 // stream carries no waveforms, only its header tone.
 void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup) {
@@ -340,20 +348,11 @@ int convertGroups(const Options& options, RunMemory* memory) {
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
     for (const GroupPlan& plan : plans) {
-        if (!readyForNextGame(options, plan)) {
-            say("\nstopped\n");
-            return 130;
-        }
+        if (!readyForNextGame(options, plan)) return stopRun(options, records, memory);
         GroupRecord& record = records.emplace_back();
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
-        // Stopped by Ctrl-C while it played, the run ends at once with the status of an
-        // interrupted program; its report says so.
-        if (output.interrupted) {
-            say("\nstopped\n");
-            writeRunFiles(options, records, memory ? &memory->report : nullptr);
-            return 130;
-        }
+        if (output.interrupted) return stopRun(options, records, memory);
         if (showsMeter(options)) clearMeter(meterWidth);
         if (showsPlayLine(options) && record.status == GroupStatus::converted) drawPlayLine("");
         // after the meter is cleared, so that the line stands where the meter was
