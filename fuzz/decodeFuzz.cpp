@@ -7,8 +7,8 @@
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
 #include "verify/jsonReport.h"
-#include "verify/rawStream.h"
-#include "verify/recordingDecoder.h"
+#include "decode/rawStream.h"
+#include "decode/recordingDecoder.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"
 

@@ -1,8 +1,8 @@
 // Any bytes as a sound file, read through libsndfile's in-memory input, then decoded as
 // verify decodes a file: as audio when the library opens it, else as a raw stream.
-#include "verify/rawStream.h"
-#include "verify/recordingDecoder.h"
-#include "verify/soundFile.h"
+#include "decode/rawStream.h"
+#include "decode/recordingDecoder.h"
+#include "recording/soundFile.h"
 #include "verify/textReport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -17,8 +17,8 @@
 #include "run/run.h"
 #include "verify/fileRun.h"
 #include "verify/jsonReport.h"
-#include "verify/recordingDecoder.h"
-#include "verify/signalEnd.h"
+#include "decode/recordingDecoder.h"
+#include "decode/signalEnd.h"
 #include "verify/verdict.h"
 
 namespace {

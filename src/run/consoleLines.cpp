@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "image/schemeTable.h"
 #include "signal/codedFile.h"
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 
 void printSummary(const Options& options, const Waveforms& waves, Codec codec, size_t files) {
     say("Converting %zu file%s for use with the %s:\n", files, files >= 2 ? "s" : "",

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "options/options.h"
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 
 struct ChainSetting {
     int speed;      // -f

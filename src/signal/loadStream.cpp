@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 
 ToneLengths toneLengthsFor(const SignalChoices& choices, const Waveforms& waves) {
     ToneLengths tones;

@@ -6,7 +6,7 @@
 
 #include "image/imageInfo.h"
 #include "signal/encoder.h"
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 
 // The tone lengths in stream bytes, fixed for the run by the bit waveforms.
 struct ToneLengths {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "signal/waveTables.h"
+#include "stream/waveTables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "verify/findings.h"
+#include "decode/findings.h"
 
 struct DecodedImage {
     std::vector<uint8_t> bytes;

@@ -8,7 +8,7 @@
 #include "console/json.h"
 #include "verify/chainReport.h"
 #include "verify/compareImage.h"
-#include "verify/recordingDecoder.h"
+#include "decode/recordingDecoder.h"
 #include "verify/textReport.h"
 
 // What is made of the file as it is read.

@@ -10,8 +10,8 @@
 #include "signal/outputFile.h"
 #include "sound/soundCard.h"
 #include "verify/fileRun.h"
-#include "verify/recordingDecoder.h"
-#include "verify/signalEnd.h"
+#include "decode/recordingDecoder.h"
+#include "decode/signalEnd.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "console/shellWord.h"
 #include "image/schemes.h"
 #include "platform/platform.h"
-#include "verify/fileKind.h"
-#include "verify/ffmpegFile.h"
-#include "verify/rawStream.h"
-#include "verify/soundFile.h"
+#include "recording/fileKind.h"
+#include "recording/ffmpegFile.h"
+#include "decode/rawStream.h"
+#include "recording/soundFile.h"
 
 namespace {
 

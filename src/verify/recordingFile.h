@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "verify/recordingDecoder.h"
+#include "decode/recordingDecoder.h"
 
 // Reads the recording `name` into `report` (loads to the sink as they end; without one,
 // into the report). When it cannot be read, report.error holds the line that says why:

@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "verify/findings.h"
+#include "decode/findings.h"
 
 std::string svgPlot(const RecordingReport& report);

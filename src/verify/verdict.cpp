@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "verify/recordingDecoder.h"
+#include "decode/recordingDecoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "verify/findings.h"
+#include "decode/findings.h"
 
 enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs, deviceCannotTake };
 

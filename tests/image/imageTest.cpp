@@ -3,7 +3,7 @@
 #include "testSupport.h"
 
 #include "image/crc.h"
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "run/consoleLines.h"
 #include "signal/outputForm.h"
 #include "signal/retime.h"
-#include "signal/waveTables.h"
+#include "stream/waveTables.h"
 #include "signal/waveforms.h"
-#include "verify/cycleReader.h"
+#include "decode/cycleReader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "../testSupport.h"
-#include "verify/ffmpegFile.h"
+#include "recording/ffmpegFile.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Verify, FrontDoor, ::testing::Values(
     Door{"zeroDevice", "true", "/dev/zero", 2, "",
          "romsong: cannot read /dev/zero: a pipe or device is read only once, and this one does not begin as a raw "
          "stream; save the recording to a file and verify that\n"},
-    // read through FFmpeg's libraries where the program is built with them (tests/verify/ffmpegFileTest.cpp)
+    // read through FFmpeg's libraries where the program is built with them (tests/recording/ffmpegFileTest.cpp)
     Door{"phoneRecording", "printf '\\0\\0\\0\\040ftypM4A isom' > rec.m4a", "rec.m4a", 2, "",
          readsMediaFiles() ? "romsong: cannot read rec.m4a: not a sound file this program reads (Invalid data found "
                              "when processing input)\n"

@@ -4,7 +4,7 @@
 
 #include "../testSupport.h"
 #include "console/console.h"
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 #include "wavMaker.h"
 
 namespace {

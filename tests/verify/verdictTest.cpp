@@ -5,8 +5,8 @@
 
 #include "../testSupport.h"
 #include "console/console.h"
-#include "signal/streamFormat.h"
-#include "verify/findings.h"
+#include "stream/streamFormat.h"
+#include "decode/findings.h"
 #include "wavMaker.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "../testSupport.h"
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 #include "wavMaker.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "../testSupport.h"
-#include "verify/ffmpegFile.h"
+#include "recording/ffmpegFile.h"
 
 namespace {
 

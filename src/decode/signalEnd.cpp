@@ -1,4 +1,4 @@
-#include "verify/signalEnd.h"
+#include "decode/signalEnd.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "verify/findings.h"
+#include "decode/findings.h"
 
 // Cycles of header tone needed to learn the decision: four bytes of it.
 constexpr size_t toneWindow = 32;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "verify/bitDecider.h"
-#include "verify/cycleReader.h"
-#include "verify/recordReader.h"
-#include "verify/findings.h"
+#include "decode/bitDecider.h"
+#include "decode/cycleReader.h"
+#include "decode/recordReader.h"
+#include "decode/findings.h"
 
 // A cycle is bounded by crossings of one direction: falling ones in the signal as
 // written, rising ones when it is inverted. Both are measured until a header tone

@@ -1,4 +1,4 @@
-#include "verify/ffmpegFile.h"
+#include "recording/ffmpegFile.h"
 
 #ifdef ROMSONG_FFMPEG
 

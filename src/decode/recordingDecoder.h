@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "options/verifyOptions.h"
-#include "verify/audioDecoder.h"
-#include "verify/findings.h"
-#include "verify/sampleSource.h"
+#include "decode/audioDecoder.h"
+#include "decode/findings.h"
+#include "decode/sampleSource.h"
 
 // Takes each load of the channel kept, in order, as soon as it is known; `fileEnded`: the
 // file ended inside it. The report holds what is known of the recording so far.

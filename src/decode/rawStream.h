@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "verify/recordReader.h"
+#include "decode/recordReader.h"
 
 struct RawDecoder {
     RecordReader records;

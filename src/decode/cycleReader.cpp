@@ -1,4 +1,4 @@
-#include "verify/cycleReader.h"
+#include "decode/cycleReader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "verify/audioDecoder.h"
+#include "decode/audioDecoder.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "signal/deviceLimits.h"
-#include "signal/waveTables.h"
-#include "verify/shapeReader.h"
+#include "stream/deviceLimits.h"
+#include "stream/waveTables.h"
+#include "decode/shapeReader.h"
 
 namespace {
 

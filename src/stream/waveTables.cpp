@@ -1,4 +1,4 @@
-#include "signal/waveTables.h"
+#include "stream/waveTables.h"
 
 // Every row but speed 0 at 44100 Hz is a square cycle: low half at 6, a single 128 in the
 // middle of an odd length, high half at 252. Speed 0 at 44100 Hz is a sampled sine cycle,

@@ -1,8 +1,8 @@
-#include "verify/findings.h"
+#include "decode/findings.h"
 
 #include <algorithm>
 
-#include "signal/deviceLimits.h"
+#include "stream/deviceLimits.h"
 
 std::string whyDeviceCannotTakeLoad(const LoadRecord& load) {
     return load.toneBytes < 0 ? "" : whyToneTooShort(load.toneBytes);

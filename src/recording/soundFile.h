@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "verify/sampleSource.h"
+#include "decode/sampleSource.h"
 
 struct SoundFile;
 struct SoundFileCloser {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "verify/findings.h"
+#include "decode/findings.h"
 
 struct RecordReader {
     LoadRecord load;

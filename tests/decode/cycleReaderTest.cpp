@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "verify/cycleReader.h"
+#include "decode/cycleReader.h"
 
 namespace {
 

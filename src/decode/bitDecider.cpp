@@ -1,8 +1,8 @@
-#include "verify/bitDecider.h"
+#include "decode/bitDecider.h"
 
 #include <algorithm>
 
-#include "signal/deviceLimits.h"
+#include "stream/deviceLimits.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "verify/rawStream.h"
+#include "decode/rawStream.h"
 
-#include "signal/waveTables.h"
+#include "stream/waveTables.h"
 
 namespace {
 

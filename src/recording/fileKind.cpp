@@ -1,4 +1,4 @@
-#include "verify/fileKind.h"
+#include "recording/fileKind.h"
 
 #include <cstring>
 

@@ -5,10 +5,10 @@
 
 #include "../testSupport.h"
 #include "verify/jsonReport.h"
-#include "verify/rawStream.h"
-#include "verify/recordingDecoder.h"
+#include "decode/rawStream.h"
+#include "decode/recordingDecoder.h"
 #include "verify/verdict.h"
-#include "wavMaker.h"
+#include "verify/wavMaker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "verify/recordReader.h"
+#include "decode/recordReader.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "verify/recordingDecoder.h"
+#include "decode/recordingDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "verify/audioDecoder.h"
+#include "decode/audioDecoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "verify/shapeReader.h"
+#include "decode/shapeReader.h"
 
 #include <algorithm>
 #include <cmath>

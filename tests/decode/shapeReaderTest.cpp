@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "verify/cycleReader.h"
-#include "verify/shapeReader.h"
+#include "decode/cycleReader.h"
+#include "decode/shapeReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "verify/soundFile.h"
+#include "recording/soundFile.h"
 
 #include "signal/soundLibrary.h"
 

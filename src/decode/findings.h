@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "signal/streamFormat.h"
+#include "stream/streamFormat.h"
 
 // Where in the recording something lies: seconds in audio, a byte offset in a raw stream.
 struct Position {

@@ -1,4 +1,4 @@
-#include "signal/deviceLimits.h"
+#include "stream/deviceLimits.h"
 
 #include "console/console.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "verify/sampleSource.h"
+#include "decode/sampleSource.h"
 
 // Whether this build has the libraries: without them no file opens here.
 bool readsMediaFiles();
