@@ -161,7 +161,10 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     }
     const Options& options = setup.options;
     if (options.play) {
-        openPlayed(setup.output, options.device, setup.format, pass.announcedDataBytes);
+        std::string why;
+        if (!openPlayed(setup.output, options.device, setup.format, pass.announcedDataBytes, why)) {
+            failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to play: %s\n", why.c_str());
+        }
         if (showsStatus(options)) say("playing on %s", setup.output.shownName.c_str());
         return;
     }
@@ -226,7 +229,7 @@ uint64_t measureGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPa
 // every image sending every page its size holds, and the clearing tone.
 uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
     const ToneLengths& tones = setup.tones;
-    double clearing = setup.choices.clearingSeconds * setup.choices.outputRate;
+    double clearing = setup.choices.clearingSeconds * static_cast<float>(setup.choices.outputRate);
     double most = (std::isfinite(clearing) ? std::max(0.0, clearing) : 0.0) + 2 * setup.waves.clearingCycle.length + 1;
     most *= static_cast<double>(setup.encoder->frames.size);
     for (size_t i = 0; i < plan.images.size(); ++i) {
@@ -234,8 +237,8 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
         uintmax_t size = std::min<uintmax_t>(length.value_or(maxImageSize), maxImageSize);
         double pages = static_cast<double>((size + imagePageSize - 1) / imagePageSize);
         // the tone, its sync byte, the header record, a record for every page and the tone after
-        double streamBytes = tones.headerTone + 1 + headerRecordSize + pages * pageRecordSize +
-                             std::max(tones.gapTone, tones.trailerTone);
+        double streamBytes = static_cast<double>(tones.headerTone + 1 + headerRecordSize) + pages * pageRecordSize +
+                             static_cast<double>(std::max(tones.gapTone, tones.trailerTone));
         most += streamBytes * static_cast<double>(setup.encoder->longest);
     }
     return most >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(most);

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "options/refusalHints.h"
 #include "platform/platform.h"
 #include "signal/wavHeader.h"
 
@@ -180,17 +179,18 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
     putHeader(file);
 }
 
-void openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes) {
+bool openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes,
+                std::string& why) {
     start(file, Target::soundCard, format);
     file.announced = announcedDataBytes;
     catchInterrupt();
-    std::string why;
     file.sound = openSoundStream(Direction::play, device, format.sampleRate, format.channels, format.bitsPerSample, why);
     if (!file.sound) {
         file.target = Target::none;
-        failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to play: %s\n", why.c_str());
+        return false;
     }
     file.shownName = soundDeviceName(*file.sound);
+    return true;
 }
 
 void openMeasure(OutputFile& file, OutputFormat format) { start(file, Target::measure, format); }

@@ -63,9 +63,10 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
                 uint64_t announcedDataBytes);
 // Starts an output played on the sound card's device of that name ("" the default): the
 // same samples as the file, without its header, heard as they are written. An interrupt
-// (Ctrl-C) then stops the sound at once and sets `interrupted`. Ends the run when there
-// is no such device.
-void openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes);
+// (Ctrl-C) then stops the sound at once and sets `interrupted`. False, with the card's
+// reason in `why`, when there is no such device.
+bool openPlayed(OutputFile& file, const std::string& device, OutputFormat format, uint64_t announcedDataBytes,
+                std::string& why);
 // Starts an output whose bytes are only counted, never written: the measuring pass that
 // works out the length fields of an output written in place.
 void openMeasure(OutputFile& file, OutputFormat format);
