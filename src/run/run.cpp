@@ -13,7 +13,6 @@
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
-#include "options/parseOptions.h"
 #include "options/refusalHints.h"
 #include "run/chainTestRun.h"
 #include "run/keepGoing.h"
@@ -29,7 +28,6 @@
 #include "signal/outputForm.h"
 #include "stream/streamFormat.h"
 #include "signal/waveforms.h"
-#include "verify/listen.h"
 
 namespace {
 
@@ -312,13 +310,6 @@ void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup
 }
 
 }  // namespace
-
-int runConversion(int argc, char** argv) {
-    Options options = parseOptions(argc, argv);
-    // --listen converts nothing: it verifies what the sound card hears.
-    if (options.listen) return listenAndVerify(options);
-    return convertGroups(options);
-}
 
 int convertGroups(const Options& options, RunMemory* memory) {
     if (options.chainTest) return writeChainTest(options, memory);
