@@ -85,7 +85,7 @@ int writeChainTest(const Options& options, RunMemory* memory) {
     // The test is planned as a group named "chain" would be: chain.wav, or the -o name.
     Options named = options;
     named.groups = {"chain"};
-    std::vector<GroupPlan> plans = planGroups(named);
+    std::vector<GroupPlan> plans = planGroups(named, memory != nullptr);
     refuseCodedOutputsItCannotWrite(named, plans);
     const GroupPlan& plan = plans.front();
     OutputFormat format = outputFormatFor(signalChoicesOf(options));
@@ -99,7 +99,7 @@ int writeChainTest(const Options& options, RunMemory* memory) {
     // -o ending in '/' names a folder, made as a conversion makes it.
     const std::string& folder = options.outName;
     if (!folder.empty() && folder.back() == '/' && !memory) makeFoldersFor(plan.place.path);
-    openOutput(output, plan.shownName, options.toStdout, format, dataBytes);
+    openOutput(output, {plan.shownName, plan.place, plan.codec}, format, dataBytes);
     sendChainTest(options, output);
     finishOutput(output);
     uint64_t frames = dataBytes / (static_cast<uint64_t>(format.channels) * format.bitsPerSample / 8);

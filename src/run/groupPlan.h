@@ -9,6 +9,7 @@
 #include "image/archive.h"
 #include "options/options.h"
 #include "platform/platform.h"
+#include "signal/codedFile.h"
 
 // An image the group reads from inside an archive.
 struct ArchivedImage {
@@ -28,11 +29,13 @@ struct GroupPlan {
     std::string outputName;           // the output file's name ("" on standard output)
     std::string shownName;            // the output's name in the status line and messages
     OutputPlace place;                // where its bytes go
+    Codec codec = Codec::wav;         // the form its name asks for (.flac, .ogg, .mp3); WAV on standard output and in memory
 };
 
 // A group for each group text, and for each image of an archive that holds several and
-// stands alone in its group, named after its entry.
-std::vector<GroupPlan> planGroups(const Options& options);
+// stands alone in its group, named after its entry. Each output is placed and given its
+// form here, once; a run held in memory (`inMemory`) writes WAV whatever the name.
+std::vector<GroupPlan> planGroups(const Options& options, bool inMemory);
 // The files the group reads: its image files and its archives.
 std::vector<std::string> filesRead(const GroupPlan& plan);
 // The length of the group's image `image` where it is known before the image is read: a

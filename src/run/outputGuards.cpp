@@ -73,7 +73,7 @@ void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
 
 void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
-        Codec codec = codecOfName(plan.outputName);
+        Codec codec = plan.codec;
         if (codec != Codec::wav && options.rawOutput) {
             fail(Stream::out, "ERROR: -r writes the load stream's bytes, not audio: %s asks for %s; nothing written\n",
                  plan.shownName.c_str(), codecName(codec));

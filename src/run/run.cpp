@@ -172,7 +172,7 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     std::vector<std::string> made;
     if (!folderPrefix(options).empty() && !setup.output.memory) made = makeFoldersFor(plan.place.path);
     // The name continues the status line once the file is created, with the folders made for it.
-    openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
+    openOutput(setup.output, {plan.shownName, plan.place, plan.codec}, setup.format, pass.announcedDataBytes);
     if (showsStatus(options)) say("%s%s", plan.shownName.c_str(), foldersMadeText(made).c_str());
 }
 
@@ -205,8 +205,7 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
 // MP3 and the sound card have none, and no 4 GB limit.
 bool hasWavLengthFields(const GroupPlan& plan, const RunSetup& setup) {
     const Options& options = setup.options;
-    return !setup.format.raw && !options.play &&
-           outputCodec(setup.output, plan.shownName, options.toStdout, setup.format) == Codec::wav;
+    return !setup.format.raw && !options.play && plan.codec == Codec::wav;
 }
 
 // An output written in place cannot be patched afterwards, so its length is measured by a
@@ -319,7 +318,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     output.memory = memory ? &memory->audio : nullptr;
     RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
-    const std::vector<GroupPlan> plans = planGroups(options);
+    const std::vector<GroupPlan> plans = planGroups(options, memory != nullptr);
     refuseGroupsWithoutImages(plans);
     if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
     // Played, the groups write no file; the report still is one.
@@ -336,7 +335,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) {
         // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
-        Codec codec = options.play ? Codec::wav : outputCodec(output, plans.front().shownName, options.toStdout, setup.format);
+        Codec codec = options.play ? Codec::wav : plans.front().codec;
         printSummary(options, setup.waves, codec, plans.size());
     }
     bool blankPagesForced = options.sendBlankPages;

@@ -152,16 +152,11 @@ void moveIntoPlace(OutputFile& file) {
 
 }  // namespace
 
-Codec outputCodec(const OutputFile& file, const std::string& name, bool toStdout, OutputFormat format) {
-    return toStdout || file.memory || format.raw ? Codec::wav : codecOfName(name);
-}
-
-void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
-                uint64_t announcedDataBytes) {
-    Codec codec = outputCodec(file, name, toStdout, format);
-    OutputPlace place = placeOutput(toStdout ? "-" : name);
+void openOutput(OutputFile& file, const OutputTarget& output, OutputFormat format, uint64_t announcedDataBytes) {
+    const OutputPlace& place = output.place;
     Target target = file.memory ? Target::memory : writesInPlace(place) ? Target::inPlace : Target::file;
     start(file, target, format);
+    const std::string& name = output.shownName;
     file.shownName = name;
     file.announced = announcedDataBytes;
     if (target == Target::memory) {
@@ -174,7 +169,7 @@ void openOutput(OutputFile& file, const std::string& name, bool toStdout, Output
             file.target = Target::none;
             failWithReason(name.c_str(), error, Stream::out, "ERROR: unable to create wavFile %s\n", name.c_str());
         }
-        if (codec != Codec::wav) openCodec(file, codec);
+        if (output.codec != Codec::wav) openCodec(file, output.codec);
     }
     putHeader(file);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "signal/codedFile.h"
+#include "platform/platform.h"
 #include "sound/soundCard.h"
 
 struct OutputFormat {
@@ -49,18 +50,18 @@ struct OutputFile {
     static constexpr size_t bufferSize = 1 << 18;
 };
 
-// The form an output under that name gets: the one its name asks for, but WAV on standard
-// output, in memory and for raw output (whose name was checked before).
-Codec outputCodec(const OutputFile& file, const std::string& name, bool toStdout, OutputFormat format);
-// Starts a group's output and writes its header, placed as every file of the run is
-// (standard output, a device or FIFO written in place, a regular file). A name ending in
-// .flac, .ogg or .mp3 gets that form in place of WAV (not with raw output, which refuses such
-// a name, nor on standard output or in memory). A regular file is written under a
-// temporary name in the same folder and renamed into place by finishOutput; an output
-// written in place is opened directly and its header carries `announcedDataBytes`; an
-// output file that holds `memory` starts it afresh. Ends the run when it cannot be created.
-void openOutput(OutputFile& file, const std::string& name, bool toStdout, OutputFormat format,
-                uint64_t announcedDataBytes);
+// Where an output goes and what it is called in messages.
+struct OutputTarget {
+    std::string shownName;  // the name the user knows
+    OutputPlace place;      // where placeOutput put it: standard output, a device or FIFO, a regular file
+    Codec codec;            // the form it is written in: WAV, or the compressed form its name asks for
+};
+// Starts an output where it was placed and writes its header. A regular file is written
+// under a temporary name in the same folder and renamed into place by finishOutput; an
+// output written in place is opened directly and its header carries `announcedDataBytes`;
+// an output file that holds `memory` starts it afresh, as WAV. Raw output is never
+// compressed: its name was refused before. Ends the run when it cannot be created.
+void openOutput(OutputFile& file, const OutputTarget& target, OutputFormat format, uint64_t announcedDataBytes);
 // Starts an output played on the sound card's device of that name ("" the default): the
 // same samples as the file, without its header, heard as they are written. An interrupt
 // (Ctrl-C) then stops the sound at once and sets `interrupted`. False, with the card's

@@ -98,10 +98,12 @@ void openRecording(Listening& listening, int32_t rate) {
     const Options& options = listening.options;
     if (options.outName.empty()) return;
     // Its length is known only at the end, so it is written where it can be patched.
-    if (options.toStdout || placeOutput(options.outName).placement != Placement::throughTemporary) {
+    OutputPlace place = placeOutput(options.outName);
+    if (options.toStdout || place.placement != Placement::throughTemporary) {
         fail(Stream::out, "ERROR: --listen -o keeps the recording in a file, and %s is none\n", options.outName.c_str());
     }
-    openOutput(listening.recording, options.outName, false, OutputFormat{false, rate, 1, 16}, 0);
+    OutputTarget target{options.outName, place, codecOfName(options.outName)};
+    openOutput(listening.recording, target, OutputFormat{false, rate, 1, 16}, 0);
 }
 
 // Whether a block more would take a WAV recording past the 4 GB its length fields hold: the
