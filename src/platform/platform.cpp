@@ -94,8 +94,6 @@ OutputPlace placeOutput(const std::string& name) {
 
 bool sameFile(const OutputPlace& a, const OutputPlace& b) { return !a.shared && !b.shared && a.key == b.key; }
 
-bool writesOver(const OutputPlace& place, const std::string& key) { return !place.shared && place.key == key; }
-
 bool folderExistsFor(const std::string& path) {
     std::error_code error;
     fs::path folder = fs::path(path).parent_path();

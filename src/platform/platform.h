@@ -55,9 +55,6 @@ inline bool writesInPlace(const OutputPlace& place) {
 }
 // Whether two files of a run, written or read, would be one: a shared device never is.
 bool sameFile(const OutputPlace& a, const OutputPlace& b);
-// Whether writing the place writes over the file of that key (as fileKey gives it), one
-// the run reads: a shared device holds no file to write over.
-bool writesOver(const OutputPlace& place, const std::string& key);
 // Whether the folder a new file at `path` goes in exists.
 bool folderExistsFor(const std::string& path);
 // Why no file can be written at the place, as an errno value: it is a folder (EISDIR) or

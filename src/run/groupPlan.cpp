@@ -103,6 +103,15 @@ std::vector<std::string> filesRead(const GroupPlan& plan) {
     return files;
 }
 
+FileKeys fileKeysOf(const std::vector<GroupPlan>& plans) {
+    FileKeys keys;
+    for (const GroupPlan& plan : plans) {
+        for (const std::string& name : filesRead(plan)) noteRead(keys, name);
+        noteWritten(keys, plan.place);
+    }
+    return keys;
+}
+
 std::optional<uintmax_t> imageLength(const GroupPlan& plan, size_t image) {
     if (const std::optional<ArchivedImage>& archived = plan.archived[image]) {
         if (!archived->fault.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "image/archive.h"
 #include "options/options.h"
+#include "platform/fileKeys.h"
 #include "platform/platform.h"
 #include "signal/codedFile.h"
 
@@ -38,6 +39,9 @@ struct GroupPlan {
 std::vector<GroupPlan> planGroups(const Options& options, bool inMemory);
 // The files the group reads: its image files and its archives.
 std::vector<std::string> filesRead(const GroupPlan& plan);
+// The files every group reads and the output of each, in the groups' order, for the
+// checks that no output takes the place of another file of the run.
+FileKeys fileKeysOf(const std::vector<GroupPlan>& plans);
 // The length of the group's image `image` where it is known before the image is read: a
 // regular file's, an archive entry's.
 std::optional<uintmax_t> imageLength(const GroupPlan& plan, size_t image);

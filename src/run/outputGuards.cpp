@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <set>
 
 #include "console/console.h"
 #include "console/fileName.h"
@@ -35,16 +33,10 @@ void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<Gr
     }
 }
 
-void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
-    std::set<std::string> imageKeys;
-    for (const GroupPlan& plan : plans) {
-        for (const std::string& name : filesRead(plan)) imageKeys.insert(fileKey(name));
-    }
+void refuseOverwritingImages(const std::vector<GroupPlan>& plans, const FileKeys& keys) {
     for (const GroupPlan& plan : plans) {
         const char* name = plan.shownName.c_str();
-        // Only an image of the output's own key can be written over: one look-up, not a scan.
-        auto image = imageKeys.find(plan.place.key);
-        if (image != imageKeys.end() && writesOver(plan.place, *image)) {
+        if (readWrittenOver(keys, plan.place)) {
             failWithHint(refusalHints::outputIsAnImage, Stream::out,
                          "ERROR: output file %s is also an image of this run; nothing written\n", name);
         }
@@ -59,14 +51,13 @@ void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     }
 }
 
-void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
-    std::map<std::string, const GroupPlan*> writers;  // output key -> the group that writes it
-    for (const GroupPlan& plan : plans) {
-        if (plan.place.shared) continue;
-        auto [first, added] = writers.emplace(plan.place.key, &plan);
-        if (!added) {
+void refuseSharedOutputs(const std::vector<GroupPlan>& plans, const FileKeys& keys) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const GroupPlan& plan = plans[i];
+        std::optional<size_t> first = firstWriterOf(keys, plan.place);
+        if (first && *first < i) {
             failWithHint(refusalHints::sharedOutput, Stream::out, "ERROR: %s and %s would both write %s; nothing written\n",
-                         first->second->text.c_str(), plan.text.c_str(), plan.shownName.c_str());
+                         plans[*first].text.c_str(), plan.text.c_str(), plan.shownName.c_str());
         }
     }
 }

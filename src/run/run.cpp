@@ -321,13 +321,14 @@ int convertGroups(const Options& options, RunMemory* memory) {
     const std::vector<GroupPlan> plans = planGroups(options, memory != nullptr);
     refuseGroupsWithoutImages(plans);
     if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
+    const FileKeys keys = fileKeysOf(plans);
     // Played, the groups write no file; the report still is one.
     if (!options.play) {
-        refuseOverwritingImages(plans);
-        refuseSharedOutputs(plans);
+        refuseOverwritingImages(plans, keys);
+        refuseSharedOutputs(plans, keys);
         refuseCodedOutputsItCannotWrite(options, plans);
     }
-    refuseClashingRunFiles(options, plans, memory != nullptr);
+    refuseClashingRunFiles(options, keys, memory != nullptr);
     if (!options.play) {
         warnOfPrefixLikeAName(options);
         confirmManyFiles(options, plans);
