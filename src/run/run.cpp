@@ -24,7 +24,7 @@
 #include "stream/deviceLimits.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
-#include "signal/outputFile.h"
+#include "signal/sampleSink.h"
 #include "signal/outputForm.h"
 #include "stream/streamFormat.h"
 #include "signal/waveforms.h"
@@ -38,7 +38,7 @@ struct RunSetup {
     Waveforms waves;
     ToneLengths tones;
     OutputFormat format;
-    OutputFile& output;
+    SampleSink& output;
     std::unique_ptr<Encoder> encoder = std::make_unique<Encoder>();
     // The current image; one is held at a time.
     std::unique_ptr<std::array<uint8_t, maxImageSize>> image = std::make_unique<std::array<uint8_t, maxImageSize>>();
@@ -314,7 +314,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     if (options.chainTest) return writeChainTest(options, memory);
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
-    OutputFile output;
+    SampleSink output;
     output.memory = memory ? &memory->audio : nullptr;
     RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
     prepareEncoder(*setup.encoder, setup.waves, choices, output);

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "platform/platform.h"
 #include "run/playlist.h"
-#include "run/reportJson.h"
+#include "run/runReport.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ void writeRunFiles(const Options& options, const std::vector<GroupRecord>& recor
     int sampleRate = options.outputRate;  // the rate the samples counted are drawn at
     if (!options.playlistName.empty()) writeTextFile(options.playlistName, playlistText(records, options.playlistName, sampleRate));
     if (reportMemory) {
-        *reportMemory = options.reportName.empty() ? std::string() : reportText(options, records);
+        *reportMemory = options.reportName.empty() ? std::string() : runReportJson(options, records);
     } else if (!options.reportName.empty()) {
-        writeTextFile(options.reportName, reportText(options, records));
+        writeTextFile(options.reportName, runReportJson(options, records));
     }
 }
