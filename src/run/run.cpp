@@ -308,6 +308,33 @@ void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup
     if (!why.empty()) sayError("romsong: warning: %s\n", why.c_str());
 }
 
+// The checks before anything is written or played; the question before many files is the last.
+void refuseWhatCannotBeWritten(const Options& options, const std::vector<GroupPlan>& plans, bool inMemory) {
+    refuseGroupsWithoutImages(plans);
+    if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
+    const FileKeys keys = fileKeysOf(plans);
+    // Played, the groups write no file; the report still is one.
+    if (!options.play) {
+        refuseOverwritingImages(plans, keys);
+        refuseSharedOutputs(plans, keys);
+        refuseCodedOutputsItCannotWrite(options, plans);
+    }
+    refuseClashingRunFiles(options, keys, inMemory);
+    if (!options.play) {
+        warnOfPrefixLikeAName(options);
+        confirmManyFiles(options, plans);
+    }
+}
+
+// A group done: its meter cleared, its play line ended, its play time shown.
+void endGroupLines(const Options& options, const GroupPlan& plan, const GroupRecord& record) {
+    bool converted = record.status == GroupStatus::converted;
+    if (showsMeter(options)) clearMeter(meterWidth);
+    if (showsPlayLine(options) && converted) drawPlayLine("");
+    // after the meter is cleared, so that the line stands where the meter was
+    if (options.showTimes && converted) printPlayTime(options.play ? plan.text : plan.shownName, record.samples, options.outputRate);
+}
+
 }  // namespace
 
 int convertGroups(const Options& options, RunMemory* memory) {
@@ -319,20 +346,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
     RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
     const std::vector<GroupPlan> plans = planGroups(options, memory != nullptr);
-    refuseGroupsWithoutImages(plans);
-    if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
-    const FileKeys keys = fileKeysOf(plans);
-    // Played, the groups write no file; the report still is one.
-    if (!options.play) {
-        refuseOverwritingImages(plans, keys);
-        refuseSharedOutputs(plans, keys);
-        refuseCodedOutputsItCannotWrite(options, plans);
-    }
-    refuseClashingRunFiles(options, keys, memory != nullptr);
-    if (!options.play) {
-        warnOfPrefixLikeAName(options);
-        confirmManyFiles(options, plans);
-    }
+    refuseWhatCannotBeWritten(options, plans, memory != nullptr);
     warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) {
         // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
@@ -347,12 +361,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
         if (output.interrupted) return stopRun(options, records, memory);
-        if (showsMeter(options)) clearMeter(meterWidth);
-        if (showsPlayLine(options) && record.status == GroupStatus::converted) drawPlayLine("");
-        // after the meter is cleared, so that the line stands where the meter was
-        if (options.showTimes && record.status == GroupStatus::converted) {
-            printPlayTime(options.play ? plan.text : plan.shownName, record.samples, options.outputRate);
-        }
+        endGroupLines(options, plan, record);
     }
     writeRunFiles(options, records, memory ? &memory->report : nullptr);
     if (options.keepGoing) say("%s", summaryLine(records).c_str());
