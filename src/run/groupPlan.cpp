@@ -22,19 +22,20 @@ std::string entryBaseName(const std::string& archive, const ArchiveEntry& entry)
 struct Naming {
     const Options& options;
     bool inMemory;
+    FolderPaths folders;  // the outputs' folders, followed once for the whole run
 };
 
-void nameOutput(GroupPlan& plan, const std::string& baseName, const Naming& naming) {
+void nameOutput(GroupPlan& plan, const std::string& baseName, Naming& naming) {
     const Options& options = naming.options;
     plan.baseName = baseName;
     plan.outputName = outputNameOf(baseName, options);
     plan.shownName = shownOutputName(baseName, options);
-    plan.place = placeOutput(options.toStdout ? "-" : plan.outputName);
+    plan.place = placeOutput(options.toStdout ? "-" : plan.outputName, naming.folders);
     plan.codec = naming.inMemory ? Codec::wav : codecOfName(plan.outputName);
 }
 
 // The images of an archive that holds several, each a group of its own named after its entry.
-void planEachImage(const std::string& archive, const ArchiveImages& found, const Naming& naming,
+void planEachImage(const std::string& archive, const ArchiveImages& found, Naming& naming,
                    std::vector<GroupPlan>& plans) {
     for (const ArchiveEntry& entry : found.images) {
         GroupPlan& plan = plans.emplace_back();
@@ -67,7 +68,7 @@ std::optional<std::string> takeArchive(GroupPlan& plan, size_t i, const ArchiveI
 
 // The group of `text`, its archives taken as the images they hold; or, for an archive
 // alone in it that holds several, a group for each of them.
-void planGroup(const std::string& text, const Naming& naming, std::vector<GroupPlan>& plans) {
+void planGroup(const std::string& text, Naming& naming, std::vector<GroupPlan>& plans) {
     GroupPlan plan;
     plan.text = text;
     plan.images = imageNames(text);
@@ -87,7 +88,8 @@ void planGroup(const std::string& text, const Naming& naming, std::vector<GroupP
 
 std::vector<GroupPlan> planGroups(const Options& options, bool inMemory) {
     std::vector<GroupPlan> plans;
-    for (const std::string& text : options.groups) planGroup(text, Naming{options, inMemory}, plans);
+    Naming naming{options, inMemory, {}};
+    for (const std::string& text : options.groups) planGroup(text, naming, plans);
     for (size_t i = 0; i < plans.size(); ++i) {
         plans[i].number = i + 1;
         plans[i].groups = plans.size();
@@ -117,10 +119,5 @@ std::optional<uintmax_t> imageLength(const GroupPlan& plan, size_t image) {
         if (!archived->fault.empty()) return std::nullopt;
         return static_cast<uintmax_t>(archived->entry.size);
     }
-    std::error_code error;
-    const std::string& name = plan.images[image];
-    if (!fs::is_regular_file(name, error)) return std::nullopt;
-    uintmax_t size = fs::file_size(name, error);
-    if (error) return std::nullopt;
-    return size;
+    return regularFileSize(plan.images[image]);
 }

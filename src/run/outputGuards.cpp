@@ -21,11 +21,12 @@ void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
 
 void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<GroupPlan>& plans) {
     if (plans.size() == 1 && !options.outName.empty()) return;
+    FolderPaths folders;  // a collection's images mostly share a folder
     for (const GroupPlan& plan : plans) {
         const std::string& image = plan.images.front();
         // A special file of another name is refused when it is read.
         bool standardInput = image == "-";
-        if (!standardInput && (isSpecialFile(image) || !isStreamName(image))) continue;
+        if (!standardInput && (isSpecialFile(image) || !isStreamName(image, folders))) continue;
         std::string word = standardInput ? "-- -" : shellWord(image);
         failWithHint(formatted(refusalHints::nameTheOutput, word.c_str()), Stream::out,
                      "ERROR: %s is %s, which names no output: %s would be made; nothing written\n", image.c_str(),

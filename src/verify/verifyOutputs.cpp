@@ -29,7 +29,8 @@ std::string outputClash(const std::vector<std::string>& outputs, const std::vect
     for (const std::string& name : recordings) noteRead(keys, name);
     for (const std::string& name : images) noteRead(keys, name);
     std::vector<OutputPlace> places;
-    for (const std::string& name : outputs) noteWritten(keys, places.emplace_back(placeOutput(name)));
+    FolderPaths folders;
+    for (const std::string& name : outputs) noteWritten(keys, places.emplace_back(placeOutput(name, folders)));
     for (size_t i = 0; i < outputs.size(); ++i) {
         const std::string& name = outputs[i];
         const OutputPlace& place = places[i];

@@ -214,6 +214,9 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                {{"x.wav", "=ref.wav"}, {"first", "text:log\n"}}},
     SafetyCase{"a dangling link and the file it names", "ln -s real.wav link.wav && $R -d0 -olink.wav --playlist real.wav a.bin", 1,
                "ERROR: --playlist real.wav is also a file of this run; nothing written", {{"link.wav", "link"}, {"real.wav", "none"}}},
+    SafetyCase{"two groups whose outputs meet through a linked folder", "mkdir -p x out/x && ln -s x ln && ln -s x out/ln && "
+               "cp a.bin x/a.bin && $R -d0 -oout/ x/a.bin ln/a.bin", 1,
+               "ERROR: x/a.bin and ln/a.bin would both write out/ln/a.wav; nothing written", {{"out/x/a.wav", "none"}}},
     SafetyCase{"two dangling links to one file", "mkdir out && ln -s ../x.wav out/a.wav && ln -s ../x.wav out/b.wav && "
                "$R -d0 -oout/ a.bin b.bin", 1, "ERROR: a.bin and b.bin would both write out/b.wav; nothing written",
                {{"x.wav", "none"}}},
