@@ -84,6 +84,15 @@ void planGroup(const std::string& text, Naming& naming, std::vector<GroupPlan>& 
     plans.push_back(std::move(plan));
 }
 
+// The files the group reads: its image files and its archives.
+std::vector<std::string> filesRead(const GroupPlan& plan) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < plan.images.size(); ++i) {
+        files.push_back(plan.archived[i] ? plan.archived[i]->archive : plan.images[i]);
+    }
+    return files;
+}
+
 }  // namespace
 
 std::vector<GroupPlan> planGroups(const Options& options, bool inMemory) {
@@ -95,14 +104,6 @@ std::vector<GroupPlan> planGroups(const Options& options, bool inMemory) {
         plans[i].groups = plans.size();
     }
     return plans;
-}
-
-std::vector<std::string> filesRead(const GroupPlan& plan) {
-    std::vector<std::string> files;
-    for (size_t i = 0; i < plan.images.size(); ++i) {
-        files.push_back(plan.archived[i] ? plan.archived[i]->archive : plan.images[i]);
-    }
-    return files;
 }
 
 FileKeys fileKeysOf(const std::vector<GroupPlan>& plans) {

@@ -37,10 +37,9 @@ struct GroupPlan {
 // stands alone in its group, named after its entry. Each output is placed and given its
 // form here, once; a run held in memory (`inMemory`) writes WAV whatever the name.
 std::vector<GroupPlan> planGroups(const Options& options, bool inMemory);
-// The files the group reads: its image files and its archives.
-std::vector<std::string> filesRead(const GroupPlan& plan);
-// The files every group reads and the output of each, in the groups' order, for the
-// checks that no output takes the place of another file of the run.
+// The files every group reads (its image files and its archives) and the output of each,
+// in the groups' order, for the checks that no output takes the place of another file of
+// the run.
 FileKeys fileKeysOf(const std::vector<GroupPlan>& plans);
 // The length of the group's image `image` where it is known before the image is read: a
 // regular file's, an archive entry's.
