@@ -234,7 +234,7 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
         uintmax_t size = std::min<uintmax_t>(length.value_or(maxImageSize), maxImageSize);
         double pages = static_cast<double>((size + imagePageSize - 1) / imagePageSize);
         // the tone, its sync byte, the header record, a record for every page and the tone after
-        double streamBytes = static_cast<double>(tones.headerTone + 1 + headerRecordSize) + pages * pageRecordSize +
+        double streamBytes = static_cast<double>(tones.headerTone + 1) + headerRecordSize + pages * pageRecordSize +
                              static_cast<double>(std::max(tones.gapTone, tones.trailerTone));
         most += streamBytes * static_cast<double>(setup.encoder->longest);
     }
