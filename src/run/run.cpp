@@ -349,9 +349,9 @@ int convertGroups(const Options& options, RunMemory* memory) {
     refuseWhatCannotBeWritten(options, plans, memory != nullptr);
     warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) {
-        // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
-        Codec codec = options.play ? Codec::wav : plans.front().codec;
-        printSummary(options, setup.waves, codec, plans.size());
+        // Several groups are named by a prefix and ".wav", and a group played takes no -o:
+        // only one group's -o can ask for another form.
+        printSummary(options, setup.waves, plans.front().codec, plans.size());
     }
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
