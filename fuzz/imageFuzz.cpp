@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzzSupport.h"
+#include "options/parseOptions.h"
 #include "run/run.h"
 
 namespace {
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     try {
-        runConversion(static_cast<int>(args.size()), argv.data());
+        convertGroups(parseOptions(static_cast<int>(args.size()), argv.data()));
     } catch (const ProcessEnded&) {
     }
     return 0;

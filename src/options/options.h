@@ -7,14 +7,8 @@
 #include <vector>
 
 #include "image/imageChoices.h"
-
-// --stereo: the right channel of a two-channel output.
-enum class Stereo {
-    off,       // one channel
-    silent,    // --stereo, --stereo=left: the mid level
-    both,      // --stereo=both: the signal itself
-    opposite,  // --stereo=opposite: the signal inverted, for balanced inputs
-};
+#include "stream/stereo.h"
+#include "stream/waveTables.h"
 
 // The choices for the images (device, scheme, header values) are its base.
 struct Options : ImageChoices {
@@ -48,10 +42,6 @@ struct Options : ImageChoices {
     std::vector<std::string> written;  // the options as written, each by its name ("-o", "--report"), in order
     bool listDevices = false;     // --list-devices: the devices listed, nothing converted
 };
-
-// The rate the bit waveforms and the clearing tone are drawn for: 44100 Hz, or 22050 Hz
-// for the half-rate ones (-k).
-constexpr int32_t waveRate(bool halfRate) { return halfRate ? 22050 : 44100; }
 
 // The longest texts the record holds: a load-group argument and an output name.
 constexpr size_t maxGroupText = 255;

@@ -63,18 +63,11 @@ void refuseLateOption(const char* argument, const std::string& firstImage) {
     }
 }
 
-}  // namespace
-
-Options parseOptions(int argc, char** argv) {
-    Options options;
-    bool dataOnStandardOutput = dataTakesStandardOutput(argc, argv);
-    if (dataOnStandardOutput || reportGoesToStandardOutput(argc, argv)) moveConsoleToErrorStream();
+// Reads the options before the first image into `options`; returns where the images start.
+int readOptionWords(int argc, char** argv, Options& options) {
     int arg = 1;
     while (arg < argc && argv[arg][0] == '-') {
-        if (endsOptions(argv[arg])) {
-            ++arg;
-            break;
-        }
+        if (endsOptions(argv[arg])) return arg + 1;
         if (int used = handleLongOption(argc, argv, arg, options)) {
             arg += used;
             continue;
@@ -83,18 +76,33 @@ Options parseOptions(int argc, char** argv) {
         handleLetterOption(argv[arg][1], argv[arg][1] ? argv[arg] + 2 : argv[arg] + 1, options);
         ++arg;
     }
-    settleOutputOptions(options);
+    return arg;
+}
+
+// The load groups from argument `first` on, each distinct text once.
+std::vector<std::string> readGroups(int argc, char** argv, int first) {
     GroupQueue queue;
     // Behind "--" nothing is taken for an option.
-    bool optionsEnded = arg > 1 && endsOptions(argv[arg - 1]);
-    for (; arg < argc; ++arg) {
+    bool optionsEnded = first > 1 && endsOptions(argv[first - 1]);
+    for (int arg = first; arg < argc; ++arg) {
         if (std::strlen(argv[arg]) > maxGroupText) {
             fail(Stream::out, "ERROR: a load group argument is longer than %zu characters\n", maxGroupText);
         }
         if (!optionsEnded) refuseLateOption(argv[arg], queue.texts.empty() ? "" : queue.texts.front());
         addGroup(queue, argv[arg]);
     }
-    options.groups = std::move(queue.texts);
+    return std::move(queue.texts);
+}
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool dataOnStandardOutput = dataTakesStandardOutput(argc, argv);
+    if (dataOnStandardOutput || reportGoesToStandardOutput(argc, argv)) moveConsoleToErrorStream();
+    int first = readOptionWords(argc, argv, options);
+    settleOutputOptions(options);
+    options.groups = readGroups(argc, argv, first);
     options.toStdout = dataOnStandardOutput;
     settleSoundOptions(options);
     settleChainTestOptions(options);

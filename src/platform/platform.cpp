@@ -68,19 +68,68 @@ OutputPlace standardOutputPlace() {
             known && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))};
 }
 
-}  // namespace
-
-std::string fileKey(const std::string& path) {
-    if (std::optional<FileId> id = fileIdOf(path)) return keyOf(*id);
+// The key of a path that leads to no file: made absolute, its folders' links followed.
+std::string missingFileKey(const std::string& path) {
     std::error_code error;
     fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
     return "path " + (error ? path : key.string());
 }
 
+// A path's folder, followed to its real path once for every name in it, and the name.
+struct FolderAndName {
+    std::string folder;  // "" when the path ends in no plain name ("d/", "d/..") or its folder cannot be followed
+    std::string name;
+};
+
+FolderAndName folderAndName(const std::string& path, FolderPaths& folders) {
+    size_t slash = path.rfind('/');
+    size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(nameAt);
+    if (name.empty() || name == "." || name == "..") return {};
+    auto [folder, added] = folders.real.try_emplace(path.substr(0, nameAt));
+    if (added) {
+        std::error_code error;
+        fs::path real = fs::weakly_canonical(fs::absolute(nameAt ? folder->first : ".", error), error);
+        if (!error) folder->second = real.string();
+    }
+    return {folder->second, name};
+}
+
+// The same key: the real path of the folder with the name behind it is what following the
+// whole path gives.
+std::string missingFileKey(const std::string& path, FolderPaths& folders) {
+    FolderAndName found = folderAndName(path, folders);
+    if (found.folder.empty()) return missingFileKey(path);
+    return "path " + (fs::path(found.folder) / found.name).string();
+}
+
+bool isStreamFolder(std::string real) {
+    if (real.empty() || real.back() != '/') real += "/";
+    return real == "/dev/" || real.rfind("/proc/", 0) == 0;
+}
+
+}  // namespace
+
+std::string fileKey(const std::string& path) {
+    FolderPaths folders;
+    return fileKey(path, folders);
+}
+
+std::string fileKey(const std::string& path, FolderPaths& folders) {
+    if (std::optional<FileId> id = fileIdOf(path)) return keyOf(*id);
+    return missingFileKey(path, folders);
+}
+
 OutputPlace placeOutput(const std::string& name) {
+    FolderPaths folders;
+    return placeOutput(name, folders);
+}
+
+OutputPlace placeOutput(const std::string& name, FolderPaths& folders) {
     if (name == "-") return standardOutputPlace();
     struct stat status;
-    if (stat(name.c_str(), &status) == 0) {
+    bool exists = stat(name.c_str(), &status) == 0;
+    if (exists) {
         std::optional<FileId> out = fileIdOfDescriptor(1);
         if (out && *out == idOf(status)) return standardOutputPlace();
         if (S_ISDIR(status.st_mode)) return {Placement::folder, name, keyOf(idOf(status)), false};
@@ -89,12 +138,12 @@ OutputPlace placeOutput(const std::string& name) {
         }
     }
     std::string path = followLinks(name);
-    return {Placement::throughTemporary, path, fileKey(path), false};
+    // A name that leads nowhere and is no link was just looked for: it needs no second look.
+    std::string key = !exists && path == name ? missingFileKey(path, folders) : fileKey(path, folders);
+    return {Placement::throughTemporary, path, key, false};
 }
 
 bool sameFile(const OutputPlace& a, const OutputPlace& b) { return !a.shared && !b.shared && a.key == b.key; }
-
-bool writesOver(const OutputPlace& place, const std::string& key) { return !place.shared && place.key == key; }
 
 bool folderExistsFor(const std::string& path) {
     std::error_code error;
@@ -132,6 +181,12 @@ std::optional<FileId> fileIdOf(const std::string& path) {
     return idOf(status);
 }
 
+std::optional<uintmax_t> regularFileSize(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<uintmax_t>(status.st_size);
+}
+
 std::optional<FileId> fileIdOfDescriptor(int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0) return std::nullopt;
@@ -146,8 +201,12 @@ bool isSpecialFile(const std::string& path) {
 bool isStreamName(const std::string& path) {
     std::error_code error;
     fs::path folder = fs::absolute(fs::path(path), error).parent_path();
-    std::string real = fs::weakly_canonical(folder, error).string() + "/";
-    return real == "/dev/" || real.rfind("/proc/", 0) == 0;
+    return isStreamFolder(fs::weakly_canonical(folder, error).string());
+}
+
+bool isStreamName(const std::string& path, FolderPaths& folders) {
+    FolderAndName found = folderAndName(path, folders);
+    return found.folder.empty() ? isStreamName(path) : isStreamFolder(found.folder);
 }
 
 int openUnnamedFile(const std::string& folder) {

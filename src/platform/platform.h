@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +28,18 @@ struct FileId {
     }
 };
 
+// The folders a run's names lead through, each followed to its real path once: the
+// thousand outputs of a collection in one folder cost one walk along it, not a thousand.
+// A run keeps one while it places its files; the folders are taken as they stood then.
+struct FolderPaths {
+    std::map<std::string, std::string> real;  // a folder as written, up to its last '/' -> its real path ("" none)
+};
+
 // A file's identity for the same-file checks: the file itself when it exists, whatever
 // path leads to it (a hard link, a bind mount, a symbolic link), else its path made
 // absolute with the links of its folders followed.
 std::string fileKey(const std::string& path);
+std::string fileKey(const std::string& path, FolderPaths& folders);
 
 // Where a file the program writes goes; every file (the audio, a decoded image, a plot,
 // a report, a playlist) is placed by this one rule.
@@ -49,15 +58,13 @@ struct OutputPlace {
 };
 
 OutputPlace placeOutput(const std::string& name);
+OutputPlace placeOutput(const std::string& name, FolderPaths& folders);
 // Written where it is, with no file to rename into place: its length fields are measured first.
 inline bool writesInPlace(const OutputPlace& place) {
     return place.placement == Placement::standardOutput || place.placement == Placement::inPlace;
 }
 // Whether two files of a run, written or read, would be one: a shared device never is.
 bool sameFile(const OutputPlace& a, const OutputPlace& b);
-// Whether writing the place writes over the file of that key (as fileKey gives it), one
-// the run reads: a shared device holds no file to write over.
-bool writesOver(const OutputPlace& place, const std::string& key);
 // Whether the folder a new file at `path` goes in exists.
 bool folderExistsFor(const std::string& path);
 // Why no file can be written at the place, as an errno value: it is a folder (EISDIR) or
@@ -70,6 +77,8 @@ std::vector<std::string> makeFoldersFor(const std::string& path);
 
 // The file a path leads to (links followed), if it exists.
 std::optional<FileId> fileIdOf(const std::string& path);
+// The size of the regular file a path leads to (links followed); nothing for anything else.
+std::optional<uintmax_t> regularFileSize(const std::string& path);
 // The file behind an open descriptor.
 std::optional<FileId> fileIdOfDescriptor(int descriptor);
 // Whether the path leads to something that exists and is neither a regular file nor a
@@ -79,6 +88,7 @@ bool isSpecialFile(const std::string& path);
 // folder of devices or below that of processes (/dev/stdin, /dev/fd/3, /proc/self/fd/0),
 // whatever it leads to.
 bool isStreamName(const std::string& path);
+bool isStreamName(const std::string& path, FolderPaths& folders);
 
 // An output descriptor, or -1 with errno set.
 int openUnnamedFile(const std::string& folder);      // in the folder, with no name yet

@@ -12,7 +12,7 @@
 #include "signal/chainTest.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
-#include "signal/outputFile.h"
+#include "signal/sampleSink.h"
 #include "signal/outputForm.h"
 #include "signal/waveforms.h"
 
@@ -46,7 +46,7 @@ ImageInfo chainLoadInfo(int setting) {
 
 // A short silence at the mid level: a verifier takes the tone after it afresh, as a load
 // of its own speed, where a tone that changed speed in its course would read as a stray.
-void sendSilence(const Encoder& encoder, OutputFile& output, int32_t rate) {
+void sendSilence(const Encoder& encoder, SampleSink& output, int32_t rate) {
     const std::array<uint8_t, 4>& frame = encoder.frames.frames[128];
     for (int32_t i = 0; i < rate * silenceMilliseconds / 1000; ++i) putSamples(output, frame.data(), encoder.frames.size);
 }
@@ -55,7 +55,7 @@ void sendSilence(const Encoder& encoder, OutputFile& output, int32_t rate) {
 // header record and pages, then its trailer tone and a silence. Each load stands alone, as
 // the file of one image does: a gap tone would tell the verifier that a load of the same
 // speed follows, and the next load's own header tone would not be it.
-void sendSettingLoad(const Options& options, int setting, const std::string& form, OutputFile& output) {
+void sendSettingLoad(const Options& options, int setting, const std::string& form, SampleSink& output) {
     SignalChoices choices = signalChoicesOf(options);
     choices.speed = chainSettings[setting].speed;
     choices.halfRate = chainSettings[setting].halfRate;
@@ -74,7 +74,7 @@ void sendSettingLoad(const Options& options, int setting, const std::string& for
     sendSilence(*encoder, output, options.outputRate);
 }
 
-void sendChainTest(const Options& options, OutputFile& output) {
+void sendChainTest(const Options& options, SampleSink& output) {
     std::string form = formOptions(options);
     for (int setting = 0; setting < chainSettingCount; ++setting) sendSettingLoad(options, setting, form, output);
 }
@@ -85,11 +85,11 @@ int writeChainTest(const Options& options, RunMemory* memory) {
     // The test is planned as a group named "chain" would be: chain.wav, or the -o name.
     Options named = options;
     named.groups = {"chain"};
-    std::vector<GroupPlan> plans = planGroups(named);
+    std::vector<GroupPlan> plans = planGroups(named, memory != nullptr);
     refuseCodedOutputsItCannotWrite(named, plans);
     const GroupPlan& plan = plans.front();
     OutputFormat format = outputFormatFor(signalChoicesOf(options));
-    OutputFile output;
+    SampleSink output;
     output.memory = memory ? &memory->audio : nullptr;
     // Its length is measured first, for an output written in place and for the play time.
     openMeasure(output, format);
@@ -99,7 +99,7 @@ int writeChainTest(const Options& options, RunMemory* memory) {
     // -o ending in '/' names a folder, made as a conversion makes it.
     const std::string& folder = options.outName;
     if (!folder.empty() && folder.back() == '/' && !memory) makeFoldersFor(plan.place.path);
-    openOutput(output, plan.shownName, options.toStdout, format, dataBytes);
+    openOutput(output, {plan.shownName, plan.place, plan.codec}, format, dataBytes);
     sendChainTest(options, output);
     finishOutput(output);
     uint64_t frames = dataBytes / (static_cast<uint64_t>(format.channels) * format.bitsPerSample / 8);

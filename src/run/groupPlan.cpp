@@ -18,22 +18,31 @@ std::string entryBaseName(const std::string& archive, const ArchiveEntry& entry)
     return (fs::path(archive).parent_path() / baseNameOf(file)).string();
 }
 
-void nameOutput(GroupPlan& plan, const std::string& baseName, const Options& options) {
+// What the plan's output is called, where it goes and in what form.
+struct Naming {
+    const Options& options;
+    bool inMemory;
+    FolderPaths folders;  // the outputs' folders, followed once for the whole run
+};
+
+void nameOutput(GroupPlan& plan, const std::string& baseName, Naming& naming) {
+    const Options& options = naming.options;
     plan.baseName = baseName;
     plan.outputName = outputNameOf(baseName, options);
     plan.shownName = shownOutputName(baseName, options);
-    plan.place = placeOutput(options.toStdout ? "-" : plan.outputName);
+    plan.place = placeOutput(options.toStdout ? "-" : plan.outputName, naming.folders);
+    plan.codec = naming.inMemory ? Codec::wav : codecOfName(plan.outputName);
 }
 
 // The images of an archive that holds several, each a group of its own named after its entry.
-void planEachImage(const std::string& archive, const ArchiveImages& found, const Options& options,
+void planEachImage(const std::string& archive, const ArchiveImages& found, Naming& naming,
                    std::vector<GroupPlan>& plans) {
     for (const ArchiveEntry& entry : found.images) {
         GroupPlan& plan = plans.emplace_back();
         plan.text = archivedName(archive, entry);
         plan.images = {plan.text};
         plan.archived = {ArchivedImage{archive, entry, ""}};
-        nameOutput(plan, entryBaseName(archive, entry), options);
+        nameOutput(plan, entryBaseName(archive, entry), naming);
     }
     plans[plans.size() - found.images.size()].notes = found.notes;
 }
@@ -59,7 +68,7 @@ std::optional<std::string> takeArchive(GroupPlan& plan, size_t i, const ArchiveI
 
 // The group of `text`, its archives taken as the images they hold; or, for an archive
 // alone in it that holds several, a group for each of them.
-void planGroup(const std::string& text, const Options& options, std::vector<GroupPlan>& plans) {
+void planGroup(const std::string& text, Naming& naming, std::vector<GroupPlan>& plans) {
     GroupPlan plan;
     plan.text = text;
     plan.images = imageNames(text);
@@ -68,25 +77,14 @@ void planGroup(const std::string& text, const Options& options, std::vector<Grou
     for (size_t i = 0; i < plan.images.size(); ++i) {
         if (!opensAsArchive(plan.images[i])) continue;
         ArchiveImages found = imagesIn(plan.images[i]);
-        if (plan.images.size() == 1 && found.images.size() >= 2) return planEachImage(plan.images[0], found, options, plans);
+        if (plan.images.size() == 1 && found.images.size() >= 2) return planEachImage(plan.images[0], found, naming, plans);
         if (std::optional<std::string> archiveBase = takeArchive(plan, i, found)) baseName = *archiveBase;
     }
-    nameOutput(plan, baseName, options);
+    nameOutput(plan, baseName, naming);
     plans.push_back(std::move(plan));
 }
 
-}  // namespace
-
-std::vector<GroupPlan> planGroups(const Options& options) {
-    std::vector<GroupPlan> plans;
-    for (const std::string& text : options.groups) planGroup(text, options, plans);
-    for (size_t i = 0; i < plans.size(); ++i) {
-        plans[i].number = i + 1;
-        plans[i].groups = plans.size();
-    }
-    return plans;
-}
-
+// The files the group reads: its image files and its archives.
 std::vector<std::string> filesRead(const GroupPlan& plan) {
     std::vector<std::string> files;
     for (size_t i = 0; i < plan.images.size(); ++i) {
@@ -95,15 +93,32 @@ std::vector<std::string> filesRead(const GroupPlan& plan) {
     return files;
 }
 
+}  // namespace
+
+std::vector<GroupPlan> planGroups(const Options& options, bool inMemory) {
+    std::vector<GroupPlan> plans;
+    Naming naming{options, inMemory, {}};
+    for (const std::string& text : options.groups) planGroup(text, naming, plans);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        plans[i].number = i + 1;
+        plans[i].groups = plans.size();
+    }
+    return plans;
+}
+
+FileKeys fileKeysOf(const std::vector<GroupPlan>& plans) {
+    FileKeys keys;
+    for (const GroupPlan& plan : plans) {
+        for (const std::string& name : filesRead(plan)) noteRead(keys, name);
+        noteWritten(keys, plan.place);
+    }
+    return keys;
+}
+
 std::optional<uintmax_t> imageLength(const GroupPlan& plan, size_t image) {
     if (const std::optional<ArchivedImage>& archived = plan.archived[image]) {
         if (!archived->fault.empty()) return std::nullopt;
         return static_cast<uintmax_t>(archived->entry.size);
     }
-    std::error_code error;
-    const std::string& name = plan.images[image];
-    if (!fs::is_regular_file(name, error)) return std::nullopt;
-    uintmax_t size = fs::file_size(name, error);
-    if (error) return std::nullopt;
-    return size;
+    return regularFileSize(plan.images[image]);
 }

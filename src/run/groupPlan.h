@@ -8,7 +8,9 @@
 
 #include "image/archive.h"
 #include "options/options.h"
+#include "platform/fileKeys.h"
 #include "platform/platform.h"
+#include "signal/codedFile.h"
 
 // An image the group reads from inside an archive.
 struct ArchivedImage {
@@ -28,13 +30,17 @@ struct GroupPlan {
     std::string outputName;           // the output file's name ("" on standard output)
     std::string shownName;            // the output's name in the status line and messages
     OutputPlace place;                // where its bytes go
+    Codec codec = Codec::wav;         // the form its name asks for (.flac, .ogg, .mp3); WAV on standard output and in memory
 };
 
 // A group for each group text, and for each image of an archive that holds several and
-// stands alone in its group, named after its entry.
-std::vector<GroupPlan> planGroups(const Options& options);
-// The files the group reads: its image files and its archives.
-std::vector<std::string> filesRead(const GroupPlan& plan);
+// stands alone in its group, named after its entry. Each output is placed and given its
+// form here, once; a run held in memory (`inMemory`) writes WAV whatever the name.
+std::vector<GroupPlan> planGroups(const Options& options, bool inMemory);
+// The files every group reads (its image files and its archives) and the output of each,
+// in the groups' order, for the checks that no output takes the place of another file of
+// the run.
+FileKeys fileKeysOf(const std::vector<GroupPlan>& plans);
 // The length of the group's image `image` where it is known before the image is read: a
 // regular file's, an archive entry's.
 std::optional<uintmax_t> imageLength(const GroupPlan& plan, size_t image);

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <set>
 
 #include "console/console.h"
 #include "console/fileName.h"
@@ -23,11 +21,12 @@ void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans) {
 
 void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<GroupPlan>& plans) {
     if (plans.size() == 1 && !options.outName.empty()) return;
+    FolderPaths folders;  // a collection's images mostly share a folder
     for (const GroupPlan& plan : plans) {
         const std::string& image = plan.images.front();
         // A special file of another name is refused when it is read.
         bool standardInput = image == "-";
-        if (!standardInput && (isSpecialFile(image) || !isStreamName(image))) continue;
+        if (!standardInput && (isSpecialFile(image) || !isStreamName(image, folders))) continue;
         std::string word = standardInput ? "-- -" : shellWord(image);
         failWithHint(formatted(refusalHints::nameTheOutput, word.c_str()), Stream::out,
                      "ERROR: %s is %s, which names no output: %s would be made; nothing written\n", image.c_str(),
@@ -35,16 +34,10 @@ void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<Gr
     }
 }
 
-void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
-    std::set<std::string> imageKeys;
-    for (const GroupPlan& plan : plans) {
-        for (const std::string& name : filesRead(plan)) imageKeys.insert(fileKey(name));
-    }
+void refuseOverwritingImages(const std::vector<GroupPlan>& plans, const FileKeys& keys) {
     for (const GroupPlan& plan : plans) {
         const char* name = plan.shownName.c_str();
-        // Only an image of the output's own key can be written over: one look-up, not a scan.
-        auto image = imageKeys.find(plan.place.key);
-        if (image != imageKeys.end() && writesOver(plan.place, *image)) {
+        if (readWrittenOver(keys, plan.place)) {
             failWithHint(refusalHints::outputIsAnImage, Stream::out,
                          "ERROR: output file %s is also an image of this run; nothing written\n", name);
         }
@@ -59,21 +52,20 @@ void refuseOverwritingImages(const std::vector<GroupPlan>& plans) {
     }
 }
 
-void refuseSharedOutputs(const std::vector<GroupPlan>& plans) {
-    std::map<std::string, const GroupPlan*> writers;  // output key -> the group that writes it
-    for (const GroupPlan& plan : plans) {
-        if (plan.place.shared) continue;
-        auto [first, added] = writers.emplace(plan.place.key, &plan);
-        if (!added) {
+void refuseSharedOutputs(const std::vector<GroupPlan>& plans, const FileKeys& keys) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const GroupPlan& plan = plans[i];
+        std::optional<size_t> first = firstWriterOf(keys, plan.place);
+        if (first && *first < i) {
             failWithHint(refusalHints::sharedOutput, Stream::out, "ERROR: %s and %s would both write %s; nothing written\n",
-                         first->second->text.c_str(), plan.text.c_str(), plan.shownName.c_str());
+                         plans[*first].text.c_str(), plan.text.c_str(), plan.shownName.c_str());
         }
     }
 }
 
 void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans) {
     for (const GroupPlan& plan : plans) {
-        Codec codec = codecOfName(plan.outputName);
+        Codec codec = plan.codec;
         if (codec != Codec::wav && options.rawOutput) {
             fail(Stream::out, "ERROR: -r writes the load stream's bytes, not audio: %s asks for %s; nothing written\n",
                  plan.shownName.c_str(), codecName(codec));

@@ -14,9 +14,9 @@ void refuseGroupsWithoutImages(const std::vector<GroupPlan>& plans);
 void refuseOutputsNamedAfterStreams(const Options& options, const std::vector<GroupPlan>& plans);
 // Refuses a run in which an output would replace one of its own images, by any path, or
 // would be a folder, or standard output by another name while several groups are written.
-void refuseOverwritingImages(const std::vector<GroupPlan>& plans);
+void refuseOverwritingImages(const std::vector<GroupPlan>& plans, const FileKeys& keys);
 // Refuses a run in which two groups would write the same output.
-void refuseSharedOutputs(const std::vector<GroupPlan>& plans);
+void refuseSharedOutputs(const std::vector<GroupPlan>& plans, const FileKeys& keys);
 // Refuses a name that asks for compressed audio (.flac, .ogg, .mp3) with raw output, or at
 // a rate its form has not.
 void refuseCodedOutputsItCannotWrite(const Options& options, const std::vector<GroupPlan>& plans);

@@ -13,7 +13,6 @@
 #include "image/imageFile.h"
 #include "image/pageMap.h"
 #include "image/schemes.h"
-#include "options/parseOptions.h"
 #include "options/refusalHints.h"
 #include "run/chainTestRun.h"
 #include "run/keepGoing.h"
@@ -25,11 +24,10 @@
 #include "stream/deviceLimits.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
-#include "signal/outputFile.h"
+#include "signal/sampleSink.h"
 #include "signal/outputForm.h"
 #include "stream/streamFormat.h"
 #include "signal/waveforms.h"
-#include "verify/listen.h"
 
 namespace {
 
@@ -40,7 +38,7 @@ struct RunSetup {
     Waveforms waves;
     ToneLengths tones;
     OutputFormat format;
-    OutputFile& output;
+    SampleSink& output;
     std::unique_ptr<Encoder> encoder = std::make_unique<Encoder>();
     // The current image; one is held at a time.
     std::unique_ptr<std::array<uint8_t, maxImageSize>> image = std::make_unique<std::array<uint8_t, maxImageSize>>();
@@ -161,7 +159,10 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     }
     const Options& options = setup.options;
     if (options.play) {
-        openPlayed(setup.output, options.device, setup.format, pass.announcedDataBytes);
+        std::string why;
+        if (!openPlayed(setup.output, options.device, setup.format, pass.announcedDataBytes, why)) {
+            failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to play: %s\n", why.c_str());
+        }
         if (showsStatus(options)) say("playing on %s", setup.output.shownName.c_str());
         return;
     }
@@ -171,7 +172,7 @@ void createOutput(const GroupPlan& plan, const RunSetup& setup, const GroupPass&
     std::vector<std::string> made;
     if (!folderPrefix(options).empty() && !setup.output.memory) made = makeFoldersFor(plan.place.path);
     // The name continues the status line once the file is created, with the folders made for it.
-    openOutput(setup.output, plan.shownName, options.toStdout, setup.format, pass.announcedDataBytes);
+    openOutput(setup.output, {plan.shownName, plan.place, plan.codec}, setup.format, pass.announcedDataBytes);
     if (showsStatus(options)) say("%s%s", plan.shownName.c_str(), foldersMadeText(made).c_str());
 }
 
@@ -204,8 +205,7 @@ void sendGroup(const GroupPlan& plan, const RunSetup& setup, GroupPass& pass) {
 // MP3 and the sound card have none, and no 4 GB limit.
 bool hasWavLengthFields(const GroupPlan& plan, const RunSetup& setup) {
     const Options& options = setup.options;
-    return !setup.format.raw && !options.play &&
-           outputCodec(setup.output, plan.shownName, options.toStdout, setup.format) == Codec::wav;
+    return !setup.format.raw && !options.play && plan.codec == Codec::wav;
 }
 
 // An output written in place cannot be patched afterwards, so its length is measured by a
@@ -226,7 +226,7 @@ uint64_t measureGroup(const GroupPlan& plan, const RunSetup& setup, bool blankPa
 // every image sending every page its size holds, and the clearing tone.
 uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
     const ToneLengths& tones = setup.tones;
-    double clearing = setup.choices.clearingSeconds * setup.choices.outputRate;
+    double clearing = setup.choices.clearingSeconds * static_cast<float>(setup.choices.outputRate);
     double most = (std::isfinite(clearing) ? std::max(0.0, clearing) : 0.0) + 2 * setup.waves.clearingCycle.length + 1;
     most *= static_cast<double>(setup.encoder->frames.size);
     for (size_t i = 0; i < plan.images.size(); ++i) {
@@ -234,8 +234,8 @@ uint64_t mostDataBytes(const GroupPlan& plan, const RunSetup& setup) {
         uintmax_t size = std::min<uintmax_t>(length.value_or(maxImageSize), maxImageSize);
         double pages = static_cast<double>((size + imagePageSize - 1) / imagePageSize);
         // the tone, its sync byte, the header record, a record for every page and the tone after
-        double streamBytes = tones.headerTone + 1 + headerRecordSize + pages * pageRecordSize +
-                             std::max(tones.gapTone, tones.trailerTone);
+        double streamBytes = static_cast<double>(tones.headerTone + 1) + headerRecordSize + pages * pageRecordSize +
+                             static_cast<double>(std::max(tones.gapTone, tones.trailerTone));
         most += streamBytes * static_cast<double>(setup.encoder->longest);
     }
     return most >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(most);
@@ -308,42 +308,50 @@ void warnOfWhatTheDeviceCannotTake(const Options& options, const RunSetup& setup
     if (!why.empty()) sayError("romsong: warning: %s\n", why.c_str());
 }
 
-}  // namespace
-
-int runConversion(int argc, char** argv) {
-    Options options = parseOptions(argc, argv);
-    // --listen converts nothing: it verifies what the sound card hears.
-    if (options.listen) return listenAndVerify(options);
-    return convertGroups(options);
+// The checks before anything is written or played; the question before many files is the last.
+void refuseWhatCannotBeWritten(const Options& options, const std::vector<GroupPlan>& plans, bool inMemory) {
+    refuseGroupsWithoutImages(plans);
+    if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
+    const FileKeys keys = fileKeysOf(plans);
+    // Played, the groups write no file; the report still is one.
+    if (!options.play) {
+        refuseOverwritingImages(plans, keys);
+        refuseSharedOutputs(plans, keys);
+        refuseCodedOutputsItCannotWrite(options, plans);
+    }
+    refuseClashingRunFiles(options, keys, inMemory);
+    if (!options.play) {
+        warnOfPrefixLikeAName(options);
+        confirmManyFiles(options, plans);
+    }
 }
+
+// A group done: its meter cleared, its play line ended, its play time shown.
+void endGroupLines(const Options& options, const GroupPlan& plan, const GroupRecord& record) {
+    bool converted = record.status == GroupStatus::converted;
+    if (showsMeter(options)) clearMeter(meterWidth);
+    if (showsPlayLine(options) && converted) drawPlayLine("");
+    // after the meter is cleared, so that the line stands where the meter was
+    if (options.showTimes && converted) printPlayTime(options.play ? plan.text : plan.shownName, record.samples, options.outputRate);
+}
+
+}  // namespace
 
 int convertGroups(const Options& options, RunMemory* memory) {
     if (options.chainTest) return writeChainTest(options, memory);
     SignalChoices choices = signalChoicesOf(options);
     Waveforms waves = prepareWaveforms(choices);
-    OutputFile output;
+    SampleSink output;
     output.memory = memory ? &memory->audio : nullptr;
     RunSetup setup{options, choices, waves, toneLengthsFor(choices, waves), outputFormatFor(choices), output};
     prepareEncoder(*setup.encoder, setup.waves, choices, output);
-    const std::vector<GroupPlan> plans = planGroups(options);
-    refuseGroupsWithoutImages(plans);
-    if (!options.play) refuseOutputsNamedAfterStreams(options, plans);
-    // Played, the groups write no file; the report still is one.
-    if (!options.play) {
-        refuseOverwritingImages(plans);
-        refuseSharedOutputs(plans);
-        refuseCodedOutputsItCannotWrite(options, plans);
-    }
-    refuseClashingRunFiles(options, plans, memory != nullptr);
-    if (!options.play) {
-        warnOfPrefixLikeAName(options);
-        confirmManyFiles(options, plans);
-    }
+    const std::vector<GroupPlan> plans = planGroups(options, memory != nullptr);
+    refuseWhatCannotBeWritten(options, plans, memory != nullptr);
     warnOfWhatTheDeviceCannotTake(options, setup);
     if (showsStatus(options)) {
-        // Several groups are named by a prefix and ".wav": only one group's -o can ask for another form.
-        Codec codec = options.play ? Codec::wav : outputCodec(output, plans.front().shownName, options.toStdout, setup.format);
-        printSummary(options, setup.waves, codec, plans.size());
+        // Several groups are named by a prefix and ".wav", and a group played takes no -o:
+        // only one group's -o can ask for another form.
+        printSummary(options, setup.waves, plans.front().codec, plans.size());
     }
     bool blankPagesForced = options.sendBlankPages;
     std::vector<GroupRecord> records;
@@ -353,12 +361,7 @@ int convertGroups(const Options& options, RunMemory* memory) {
         convertRecoverably(options.keepGoing, record,
                            [&] { blankPagesForced = convertGroup(plan, setup, blankPagesForced, record); });
         if (output.interrupted) return stopRun(options, records, memory);
-        if (showsMeter(options)) clearMeter(meterWidth);
-        if (showsPlayLine(options) && record.status == GroupStatus::converted) drawPlayLine("");
-        // after the meter is cleared, so that the line stands where the meter was
-        if (options.showTimes && record.status == GroupStatus::converted) {
-            printPlayTime(options.play ? plan.text : plan.shownName, record.samples, options.outputRate);
-        }
+        endGroupLines(options, plan, record);
     }
     writeRunFiles(options, records, memory ? &memory->report : nullptr);
     if (options.keepGoing) say("%s", summaryLine(records).c_str());

@@ -7,8 +7,6 @@
 
 #include "options/options.h"
 
-// Runs the whole conversion for the command line (or --listen); returns the exit status.
-int runConversion(int argc, char** argv);
 // What a run holds in memory in place of files, for the web page: each output, whole (the
 // last one written stays), and the report --report asks for, whatever its name.
 struct RunMemory {

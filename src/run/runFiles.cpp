@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "platform/platform.h"
 #include "run/playlist.h"
-#include "run/reportJson.h"
+#include "run/runReport.h"
 
 namespace {
 
@@ -15,17 +15,14 @@ struct RunFile {
 };
 
 // Played, the groups write no file: only their images are the run's.
-void refuseRunFile(const RunFile& file, const std::vector<GroupPlan>& plans, bool outputsWritten) {
+void refuseRunFile(const RunFile& file, const OutputPlace& place, const FileKeys& keys, bool outputsWritten) {
     const char* name = file.name.c_str();
-    OutputPlace place = placeOutput(file.name);
     if (int error = unreachableError(place)) failWithReason(name, error, Stream::out, "ERROR: unable to create %s\n", name);
     if (place.placement == Placement::standardOutput && standardOutputDescriptor() < 0) {
         failWithReason(name, EBADF, Stream::out, "ERROR: unable to create %s\n", name);
     }
-    for (const GroupPlan& plan : plans) {
-        bool clash = outputsWritten && sameFile(place, plan.place);
-        for (const std::string& image : filesRead(plan)) clash = clash || writesOver(place, fileKey(image));
-        if (clash) fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", file.option, name);
+    if ((outputsWritten && firstWriterOf(keys, place)) || readWrittenOver(keys, place)) {
+        fail(Stream::out, "ERROR: --%s %s is also a file of this run; nothing written\n", file.option, name);
     }
 }
 
@@ -43,15 +40,18 @@ void writeTextFile(const std::string& name, const std::string& text) {
 
 bool wantsImageRecords(const Options& options) { return !options.playlistName.empty() || !options.reportName.empty(); }
 
-void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>& plans, bool reportInMemory) {
+void refuseClashingRunFiles(const Options& options, const FileKeys& keys, bool reportInMemory) {
     bool reportFile = !options.reportName.empty() && !reportInMemory;
     if (reportFile && options.reportName == "-" && options.toStdout) {
         fail(Stream::out, "ERROR: --report - needs standard output, which the audio takes; nothing written\n");
     }
-    if (!options.playlistName.empty()) refuseRunFile({"playlist", options.playlistName}, plans, !options.play);
+    bool playlist = !options.playlistName.empty();
+    OutputPlace playlistPlace = playlist ? placeOutput(options.playlistName) : OutputPlace{};
+    if (playlist) refuseRunFile({"playlist", options.playlistName}, playlistPlace, keys, !options.play);
     if (reportFile) {
-        refuseRunFile({"report", options.reportName}, plans, !options.play);
-        if (!options.playlistName.empty() && sameFile(placeOutput(options.reportName), placeOutput(options.playlistName))) {
+        OutputPlace reportPlace = placeOutput(options.reportName);
+        refuseRunFile({"report", options.reportName}, reportPlace, keys, !options.play);
+        if (playlist && sameFile(reportPlace, playlistPlace)) {
             fail(Stream::out, "ERROR: --report and --playlist both name %s; nothing written\n", options.reportName.c_str());
         }
     }
@@ -61,8 +61,8 @@ void writeRunFiles(const Options& options, const std::vector<GroupRecord>& recor
     int sampleRate = options.outputRate;  // the rate the samples counted are drawn at
     if (!options.playlistName.empty()) writeTextFile(options.playlistName, playlistText(records, options.playlistName, sampleRate));
     if (reportMemory) {
-        *reportMemory = options.reportName.empty() ? std::string() : reportText(options, records);
+        *reportMemory = options.reportName.empty() ? std::string() : runReportJson(options, records);
     } else if (!options.reportName.empty()) {
-        writeTextFile(options.reportName, reportText(options, records));
+        writeTextFile(options.reportName, runReportJson(options, records));
     }
 }

@@ -15,7 +15,7 @@ bool wantsImageRecords(const Options& options);
 // Refuses, before anything is written or played, a playlist or report that would take the
 // place of an image or an output of the run, or of each other (standard output included),
 // that is a folder, or whose folder is missing; a report held in memory takes no place.
-void refuseClashingRunFiles(const Options& options, const std::vector<GroupPlan>& plans, bool reportInMemory);
+void refuseClashingRunFiles(const Options& options, const FileKeys& keys, bool reportInMemory);
 // Writes the playlist and the report the options ask for, the report into `reportMemory`
 // when given; a file that cannot be written ends the run with status 1.
 void writeRunFiles(const Options& options, const std::vector<GroupRecord>& records, std::string* reportMemory);

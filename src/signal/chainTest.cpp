@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "stream/waveTables.h"
+
 namespace {
 
 constexpr char marker[16] = "romsong chain 1";

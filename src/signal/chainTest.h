@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "options/options.h"
 #include "stream/streamFormat.h"
 
 struct ChainSetting {

@@ -71,7 +71,7 @@ size_t drawBlock(const Encoder& encoder, const uint8_t* bytes, size_t count, uin
 
 }  // namespace
 
-void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, OutputFile& sink) {
+void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, SampleSink& sink) {
     encoder.sink = &sink;
     encoder.raw = choices.raw;
     encoder.waves = waves;
@@ -99,7 +99,7 @@ void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count) {
     } else if (encoder.timed) {
         // Long bits at a high rate in two 16-bit channels need more room per byte than the
         // untimed path: a block takes no more bytes than the output buffer can hold at once.
-        size_t block = std::max<size_t>(1, std::min(bytesPerBlock, OutputFile::bufferSize / retimedRoom(encoder.retimer, 1)));
+        size_t block = std::max<size_t>(1, std::min(bytesPerBlock, SampleSink::bufferSize / retimedRoom(encoder.retimer, 1)));
         for (size_t done = 0; done < count; done += block) {
             size_t part = std::min(block, count - done);
             uint8_t* out = reserveSamples(*encoder.sink, retimedRoom(encoder.retimer, part));

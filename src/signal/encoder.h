@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "signal/outputFile.h"
+#include "signal/sampleSink.h"
 #include "signal/outputForm.h"
 #include "signal/retime.h"
 #include "signal/signalChoices.h"
 #include "signal/waveforms.h"
 
 struct Encoder {
-    OutputFile* sink = nullptr;  // where the samples go: the run's output
+    SampleSink* sink = nullptr;  // where the samples go: the run's output
     bool raw = false;
     Waveforms waves;
     FrameTable frames;
@@ -31,7 +31,7 @@ struct Encoder {
     uint64_t drawn = 0;  // frames since the last resetSamplesDrawn
 };
 
-void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, OutputFile& sink);
+void prepareEncoder(Encoder& encoder, const Waveforms& waves, const SignalChoices& choices, SampleSink& sink);
 void sendBytes(Encoder& encoder, const uint8_t* bytes, size_t count);
 // The frames (samples of each channel) drawn since the last reset: what a WAV output holds
 // behind its header, and for raw output what the WAV of the same choices would hold, so

@@ -41,10 +41,10 @@ void putHeaderTone(Encoder& encoder, const ToneLengths& tones) {
 std::array<uint8_t, headerRecordSize> headerRecordOf(const ImageInfo& info) {
     Pacing pacing = pacingFor(info.nonBlankPages);
     std::array<uint8_t, headerRecordSize> record{};
-    record[startLowAt] = info.startAddress & 0xFF;
-    record[startHighAt] = info.startAddress >> 8;
+    record[startLowAt] = static_cast<uint8_t>(info.startAddress & 0xFF);
+    record[startHighAt] = static_cast<uint8_t>(info.startAddress >> 8);
     record[controlAt] = info.control;
-    record[pageCountAt] = info.sentPages & 0xFF;  // 256 pages are sent as 0
+    record[pageCountAt] = static_cast<uint8_t>(info.sentPages & 0xFF);  // 256 pages are sent as 0
     record[multiLoadAt] = info.multiLoad;
     record[pacingLowAt] = pacing.low;
     record[pacingHighAt] = pacing.high;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "signal/outputFile.h"
+#include "signal/sampleSink.h"
 #include "signal/signalChoices.h"
 
 //  frame of level s:  u8 mono     L

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "options/options.h"
+#include "stream/stereo.h"
+#include "stream/waveTables.h"
 
 enum class SampleFormat { u8, s16 };
 

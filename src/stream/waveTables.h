@@ -11,6 +11,10 @@ extern const uint8_t oneBitList[5][2][81];
 // [rate flag]: one sine cycle, rising first
 extern const uint8_t clearingTone[2][120];
 
+// The rate the bit waveforms and the clearing tone are drawn for: 44100 Hz, or 22050 Hz
+// for the half-rate ones (-k).
+constexpr int32_t waveRate(bool halfRate) { return halfRate ? 22050 : 44100; }
+
 template <size_t N>
 size_t rowLength(const uint8_t (&row)[N]) {
     size_t length = 0;

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "options/refusalHints.h"
 #include "platform/platform.h"
-#include "signal/outputFile.h"
+#include "signal/sampleSink.h"
 #include "sound/soundCard.h"
 #include "verify/fileRun.h"
 #include "decode/recordingDecoder.h"
@@ -26,7 +26,7 @@ struct Listening {
     int detail;
     FileRun file;  // the signal heard, reported as a recording read is
     RecordingDecoding decoding;  // read as --verify reads a file of the same samples
-    OutputFile recording;
+    SampleSink recording;
     uint64_t frames = 0;
     uint64_t quietFrames = 0;  // in a row, after a load
     size_t shownPages = 0;     // 1 + the pages of the load being read the live line shows; 0 none
@@ -48,7 +48,7 @@ std::string meterLine(float peak, bool heard) {
 }
 
 // The recording as the card gave it, in 16-bit samples.
-void keep(OutputFile& recording, const float* samples, size_t count) {
+void keep(SampleSink& recording, const float* samples, size_t count) {
     auto* bytes = reserveSamples(recording, count * 2);
     for (size_t i = 0; i < count; ++i) {
         auto sample = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 32767.0f / 32768) * 32768));
@@ -98,22 +98,24 @@ void openRecording(Listening& listening, int32_t rate) {
     const Options& options = listening.options;
     if (options.outName.empty()) return;
     // Its length is known only at the end, so it is written where it can be patched.
-    if (options.toStdout || placeOutput(options.outName).placement != Placement::throughTemporary) {
+    OutputPlace place = placeOutput(options.outName);
+    if (options.toStdout || place.placement != Placement::throughTemporary) {
         fail(Stream::out, "ERROR: --listen -o keeps the recording in a file, and %s is none\n", options.outName.c_str());
     }
-    openOutput(listening.recording, options.outName, false, OutputFormat{false, rate, 1, 16}, 0);
+    PlacedOutput target{options.outName, place, codecOfName(options.outName)};
+    openOutput(listening.recording, target, OutputFormat{false, rate, 1, 16}, 0);
 }
 
 // Whether a block more would take a WAV recording past the 4 GB its length fields hold: the
 // listening ends there, and the recording kept so far is a whole file.
-bool recordingFullAt(const OutputFile& recording, size_t frames) {
+bool recordingFullAt(const SampleSink& recording, size_t frames) {
     return outputOpen(recording) && recording.codec == Codec::wav && recording.dataBytes + 2 * frames > maxWavData;
 }
 
 // The recording is kept when it holds samples; one with none (Ctrl-C as it opened) leaves
 // the file of its name as it was, and says so.
 void finishRecording(Listening& listening) {
-    OutputFile& recording = listening.recording;
+    SampleSink& recording = listening.recording;
     if (!outputOpen(recording)) return;
     const char* name = listening.options.outName.c_str();
     if (recording.dataBytes == 0) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/fileKeys.h"
 #include "platform/platform.h"
 #include "console/console.h"
 
@@ -23,20 +24,22 @@ bool isStandardOutput(const std::string& name) { return placeOutput(name).placem
 
 std::string outputClash(const std::vector<std::string>& outputs, const std::vector<std::string>& recordings,
                         const std::vector<std::string>& images) {
-    std::vector<OutputPlace> earlier;
-    for (const std::string& name : outputs) {
-        OutputPlace place = placeOutput(name);
+    if (outputs.empty()) return "";
+    FileKeys keys;
+    for (const std::string& name : recordings) noteRead(keys, name);
+    for (const std::string& name : images) noteRead(keys, name);
+    std::vector<OutputPlace> places;
+    FolderPaths folders;
+    for (const std::string& name : outputs) noteWritten(keys, places.emplace_back(placeOutput(name, folders)));
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const std::string& name = outputs[i];
+        const OutputPlace& place = places[i];
         if (place.placement == Placement::folder) return name + " is a folder";
-        for (const std::string& input : recordings) {
-            if (writesOver(place, fileKey(input))) return name + " is also a recording this run reads";
+        if (std::optional<size_t> read = readWrittenOver(keys, place)) {
+            return name + (*read < recordings.size() ? " is also a recording this run reads" : " is also an image this run compares with");
         }
-        for (const std::string& image : images) {
-            if (writesOver(place, fileKey(image))) return name + " is also an image this run compares with";
-        }
-        for (const OutputPlace& other : earlier) {
-            if (sameFile(place, other)) return name + " is also another output of this run";
-        }
-        earlier.push_back(place);
+        std::optional<size_t> first = firstWriterOf(keys, place);
+        if (first && *first < i) return name + " is also another output of this run";
     }
     return "";
 }

@@ -85,8 +85,8 @@ TEST_F(Collection, KeepGoingConvertsTheGoodAndReportsTheBad) {
     ASSERT_EQ(run({"--yes", "-d0", "-owav/", "roms/a.bin", "roms/b.bin+roms/e.bin", "roms/e.bin"}).status, 0);
     EXPECT_EQ(readFile("wav/roms/a.wav"), a);
     EXPECT_EQ(readFile("wav/roms/b.wav"), b);
-    long bSeconds = std::lround((b.size() - 44) / 44100.0);
-    long eSeconds = std::lround((readFile("wav/roms/e.wav").size() - 44) / 44100.0);
+    long bSeconds = std::lround(static_cast<double>(b.size() - 44) / 44100.0);
+    long eSeconds = std::lround(static_cast<double>(readFile("wav/roms/e.wav").size() - 44) / 44100.0);
     EXPECT_EQ(text("wav/list.m3u"), "#EXTM3U\n"
                                     "#EXTINF:5,a\nroms/a.wav\n"
                                     "#EXTINF:" + std::to_string(bSeconds) + ",Video Life (CommaVid)\nroms/b.wav\n"
@@ -230,7 +230,7 @@ TEST_F(Collection, LoadStartsAreWhereTheStreamPutsThem) {
     EXPECT_EQ(query("wav.json", starts), wanted);
     Bytes wav = readFile("wav.wav");
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.6f\n", (wav.size() - 44) / 44100.0);
+    std::snprintf(seconds, sizeof seconds, "%.6f\n", static_cast<double>(wav.size() - 44) / 44100.0);
     EXPECT_EQ(query("wav.json", "\"%.6f\" % r[\"groups\"][0][\"seconds\"]"), seconds);
     EXPECT_EQ(query("raw.json", "\"%.6f\" % r[\"groups\"][0][\"seconds\"]"), seconds);
 

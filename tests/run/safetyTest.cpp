@@ -199,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                "romsong: y.bin is also an image this run compares with; nothing written", {{"y.bin", "=a.bin"}}},
     SafetyCase{"--decode -o and --plot on one file", "$R --decode -ox --plot x ref.wav", 2,
                "romsong: x is also another output of this run; nothing written", {{"x", "none"}}},
+    SafetyCase{"--decode of two loads onto /dev/null, which any number of outputs share",
+               "$R -d0 -orec.wav a.bin+b.bin && $R --decode -o/dev/null rec.wav", 0, "load 2 -> /dev/null", {}},
+    SafetyCase{"--report and --playlist both on /dev/null", "$R -d0 --report /dev/null --playlist /dev/null a.bin", 0, "",
+               {{"a.wav", "=ref.wav"}}},
     SafetyCase{"--report on standard output by another name", "$R -d0 -o- --report game.wav a.bin > game.wav", 1,
                "ERROR: --report game.wav is also a file of this run; nothing written", {{"game.wav", "text:"}}},
     SafetyCase{"--playlist on standard output by another name", "$R -d0 -o- --playlist game.wav a.bin > game.wav", 1,
@@ -210,6 +214,9 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, Safety, ::testing::Values(
                {{"x.wav", "=ref.wav"}, {"first", "text:log\n"}}},
     SafetyCase{"a dangling link and the file it names", "ln -s real.wav link.wav && $R -d0 -olink.wav --playlist real.wav a.bin", 1,
                "ERROR: --playlist real.wav is also a file of this run; nothing written", {{"link.wav", "link"}, {"real.wav", "none"}}},
+    SafetyCase{"two groups whose outputs meet through a linked folder", "mkdir -p x out/x && ln -s x ln && ln -s x out/ln && "
+               "cp a.bin x/a.bin && $R -d0 -oout/ x/a.bin ln/a.bin", 1,
+               "ERROR: x/a.bin and ln/a.bin would both write out/ln/a.wav; nothing written", {{"out/x/a.wav", "none"}}},
     SafetyCase{"two dangling links to one file", "mkdir out && ln -s ../x.wav out/a.wav && ln -s ../x.wav out/b.wav && "
                "$R -d0 -oout/ a.bin b.bin", 1, "ERROR: a.bin and b.bin would both write out/b.wav; nothing written",
                {{"x.wav", "none"}}},

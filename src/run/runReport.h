@@ -9,4 +9,4 @@
 #include "options/options.h"
 #include "run/groupRecord.h"
 
-std::string reportText(const Options& options, const std::vector<GroupRecord>& records);
+std::string runReportJson(const Options& options, const std::vector<GroupRecord>& records);

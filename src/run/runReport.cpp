@@ -1,4 +1,4 @@
-#include "run/reportJson.h"
+#include "run/runReport.h"
 
 #include "console/console.h"
 #include "console/json.h"
@@ -26,7 +26,7 @@ size_t countPlayed(const std::vector<GroupRecord>& records, bool stopped) {
     return count;
 }
 
-void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
+void writeImageJson(JsonWriter& json, const ImageRecord& image, int sampleRate) {
     const ImageInfo& info = image.info;
     json.beginObject();
     json.key("name").string(image.name);
@@ -52,7 +52,7 @@ void imageText(JsonWriter& json, const ImageRecord& image, int sampleRate) {
     json.endObject();
 }
 
-void groupText(JsonWriter& json, const GroupRecord& record, int sampleRate) {
+void writeGroupJson(JsonWriter& json, const GroupRecord& record, int sampleRate) {
     bool stopped = record.playedOn && record.playedOn->stopped;
     bool finished = record.status == GroupStatus::converted && !stopped;
     json.beginObject();
@@ -67,14 +67,14 @@ void groupText(JsonWriter& json, const GroupRecord& record, int sampleRate) {
         json.key("seconds").null();
     }
     json.key("images").beginArray();
-    for (const ImageRecord& image : record.images) imageText(json, image, sampleRate);
+    for (const ImageRecord& image : record.images) writeImageJson(json, image, sampleRate);
     json.endArray();
     json.endObject();
 }
 
 }  // namespace
 
-std::string reportText(const Options& options, const std::vector<GroupRecord>& records) {
+std::string runReportJson(const Options& options, const std::vector<GroupRecord>& records) {
     int sampleRate = options.outputRate;  // the rate the samples counted are drawn at
     JsonWriter json;
     json.beginObject();
@@ -91,7 +91,7 @@ std::string reportText(const Options& options, const std::vector<GroupRecord>& r
         json.key("stopped").integer(static_cast<long long>(stopped));
     }
     json.key("groups").beginArray();
-    for (const GroupRecord& record : records) groupText(json, record, sampleRate);
+    for (const GroupRecord& record : records) writeGroupJson(json, record, sampleRate);
     json.endArray();
     json.endObject();
     return json.text;
