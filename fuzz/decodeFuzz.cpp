@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return part;
     }};
     RecordingReport report;
-    decodeSource(source, Channel::automatic, true, report);
+    decodeSource(source, {Channel::automatic, true}, report);
     writeEverything(report);
 
     // Again as --verify reads a file: each load handed on as it ends, written at every
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     streamed.name = "fuzz.wav";
     Verdict verdict;
     SentLoad image{"a.bin", {}, {0x00}, {{}}};
-    decodeSource(source, Channel::automatic, true, streamed, [&](const RecordingReport& known, LoadRecord& load, bool ended) {
+    decodeSource(source, {Channel::automatic, true}, streamed, [&](const RecordingReport& known, LoadRecord& load, bool ended) {
         Comparison comparison = compareLoad(load, static_cast<int>(verdict.loads), &image);
         for (int detail = verdictOnly; detail <= linePerPage; ++detail) loadText(known, load, 0, detail, &comparison);
         JsonWriter json;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SoundFilePointer sound = openSoundMemory(data, size, reason)) {
         SampleSource source = sourceOf(*sound);
         if (source.sampleRate < 8000 || source.sampleRate > 192000) return 0;
-        decodeSource(source, Channel::automatic, true, report);
+        decodeSource(source, {Channel::automatic, true}, report);
     } else {
         RawDecoder raw = makeRawDecoder(true);
         decodeStreamBytes(raw, data, size);

@@ -97,38 +97,49 @@ void toFloats(const uint8_t* from, float* to, size_t count, int encoding) {
 
 namespace {
 
+// Every channel tried, as --verify tries them, and the bytes kept for comparing.
+constexpr DecodeConfig webDecoding{Channel::automatic, true};
+
 // A recording being checked as romsong --verify checks a sound file: the same report
-// printed as it is read, and the one romsong --verify --json writes. A whole recording the
-// page decoded and the input it listens to are read alike, a block at a time.
+// printed as it is read, and the one romsong --verify --json writes.
 struct Check {
     JsonWriter json;
     FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}, {}};
-    RecordingDecoding decoding;
     LoadSink sink = file.sink();
+
+    explicit Check(const char* name) {
+        jsonDocumentStart(json);
+        file.report.name = name;
+    }
+    Check(const Check&) = delete;  // the sink and the reporting point into it
+};
+
+// The input the page listens to, checked as a whole recording of the same samples is, a
+// piece at a time as they arrive.
+struct Hearing {
+    Check check;
+    RecordingDecoding decoding;
     struct Ended {
         int pageCount;
         int pagesRight;
         Failure failure;  // none when it verified
     };
-    std::vector<Ended> ended;  // each load ended, while listening
+    std::vector<Ended> ended;  // each load ended
     uint64_t quietFrames = 0;  // in a row, once a load has begun
     std::array<uint8_t, headerRecordSize> firstHeader{};  // of the first load ended
     bool repeated = false;     // the first load came again
 
-    Check(const char* name, double sampleRate, int channels) {
-        jsonDocumentStart(json);
-        file.report.name = name;
-        decoding = startDecoding(sampleRate, channels, Channel::automatic, true, file.report);
+    Hearing(const char* name, double sampleRate) : check(name) {
+        decoding = startDecoding(sampleRate, 1, webDecoding, check.file.report);
     }
-    Check(const Check&) = delete;  // the sink and the reporting point into it
 };
 
 int pagesRight(const LoadRecord& load) {
     return static_cast<int>(std::count_if(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; }));
 }
 
+// The verdict printed, and the whole document handed to the page.
 const char* finish(Check& check) {
-    endDecoding(check.decoding, check.file.report, check.sink);
     Totals totals;
     check.file.finish(totals);
     flushConsole();
@@ -138,7 +149,35 @@ const char* finish(Check& check) {
 }
 
 // What is being heard, while the page listens.
-std::unique_ptr<Check> listening;
+std::unique_ptr<Hearing> listening;
+
+void loadProgress(JsonWriter& json, int pageCount, int right, bool ended, Failure failure) {
+    json.beginObject();
+    json.key("pageCount").integer(pageCount);
+    json.key("pagesRight").integer(right);
+    json.key("ended").boolean(ended);
+    json.key("failure");
+    if (failure == Failure::none) {
+        json.null();
+    } else {
+        json.string(failureKind(failure));
+    }
+    json.endObject();
+}
+
+// What listenFeed returns: the loads ended, then `now`, the one being read, when there is one.
+std::string progressJson(const Hearing& hearing, const LoadRecord* now, float peak, bool stopped) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("loads").beginArray();
+    for (const Hearing::Ended& each : hearing.ended) loadProgress(json, each.pageCount, each.pagesRight, true, each.failure);
+    if (now) loadProgress(json, now->pagesExpected, pagesRight(*now), false, Failure::none);
+    json.endArray();
+    json.key("peak").number(peak, 4);
+    json.key("stopped").boolean(stopped);
+    json.endObject();
+    return std::move(json.text);
+}
 
 }  // namespace
 
@@ -147,14 +186,16 @@ std::unique_ptr<Check> listening;
 // romsong --verify --json writes.
 extern "C" const char* checkRecording(const char* name, const uint8_t* samples, size_t frames, int channels,
                                       double sampleRate, int encoding) {
-    Check check(name, sampleRate, channels);
+    Check check(name);
     const size_t frameBytes = sampleWidth[encoding] * static_cast<size_t>(channels);
-    std::vector<float> block(blockFrames * static_cast<size_t>(channels));
-    for (size_t at = 0; at < frames; at += blockFrames) {
-        size_t count = std::min(blockFrames, frames - at);
-        toFloats(samples + at * frameBytes, block.data(), count * static_cast<size_t>(channels), encoding);
-        if (!decodeBlock(check.decoding, block.data(), count, check.file.report, check.sink)) break;
-    }
+    size_t at = 0;  // frames handed on so far
+    SampleSource source{sampleRate, channels, [&](float* to, size_t most) {
+        size_t count = std::min(most, frames - at);
+        toFloats(samples + at * frameBytes, to, count * static_cast<size_t>(channels), encoding);
+        at += count;
+        return count;
+    }};
+    decodeSource(source, webDecoding, check.file.report, check.sink);
     return finish(check);
 }
 
@@ -162,17 +203,17 @@ extern "C" const char* checkRecording(const char* name, const uint8_t* samples, 
 // checkRecording checks a recording of the same samples, in memory that does not grow
 // with its length.
 extern "C" void listenStart(const char* name, double sampleRate) {
-    listening = std::make_unique<Check>(name, sampleRate, 1);
-    Check& check = *listening;
-    check.sink = [&check](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+    listening = std::make_unique<Hearing>(name, sampleRate);
+    Hearing& hearing = *listening;
+    hearing.check.sink = [&hearing](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
         // The first load again, header record and all: a player set to repeat plays the group
         // once more. What was heard before it is the group; the repeat is no load of it.
-        check.repeated = check.repeated || (!check.ended.empty() && load.header == check.firstHeader);
-        if (check.repeated) return;
-        if (check.ended.empty()) check.firstHeader = load.header;
-        Failure failure = diagnoseLoad(known, load, static_cast<int>(check.ended.size()), fileEnded).failure;
-        check.ended.push_back({load.pagesExpected, pagesRight(load), failure});
-        check.file.take(known, load, fileEnded);
+        hearing.repeated = hearing.repeated || (!hearing.ended.empty() && load.header == hearing.firstHeader);
+        if (hearing.repeated) return;
+        if (hearing.ended.empty()) hearing.firstHeader = load.header;
+        Failure failure = diagnoseLoad(known, load, static_cast<int>(hearing.ended.size()), fileEnded).failure;
+        hearing.ended.push_back({load.pagesExpected, pagesRight(load), failure});
+        hearing.check.file.take(known, load, fileEnded);
     };
 }
 
@@ -184,41 +225,24 @@ extern "C" void listenStart(const char* name, double sampleRate) {
 // "stopped": the reading has ended, as --listen's does: the signal ended after a load, or
 // a long stretch with no load; or the first load came again, the group played once more.
 extern "C" const char* listenFeed(const float* samples, size_t count) {
-    Check& check = *listening;
-    bool reading = feedDecoding(check.decoding, samples, count, check.file.report, check.sink);
+    Hearing& hearing = *listening;
+    const RecordingReport& report = hearing.check.file.report;
+    bool reading = feedDecoding(hearing.decoding, samples, count, hearing.check.file.report, hearing.check.sink);
     flushConsole();
     SignalLevel level;
     measureLevel(level, samples, count);
-    const LoadRecord* now = loadBeingRead(check.decoding);
-    const RecordingReport& report = check.file.report;
-    bool ended = signalEnded(check.quietFrames, !check.ended.empty() || now, level.peak, report.level.peak, count,
-                             report.sampleRate);
-    JsonWriter json;
-    json.beginObject();
-    json.key("loads").beginArray();
-    auto load = [&](int pageCount, int right, bool hasEnded, Failure failure) {
-        json.beginObject();
-        json.key("pageCount").integer(pageCount);
-        json.key("pagesRight").integer(right);
-        json.key("ended").boolean(hasEnded);
-        json.key("failure");
-        if (failure == Failure::none) json.null(); else json.string(failureKind(failure));
-        json.endObject();
-    };
-    for (const Check::Ended& each : check.ended) load(each.pageCount, each.pagesRight, true, each.failure);
-    if (now && !check.repeated) load(now->pagesExpected, pagesRight(*now), false, Failure::none);
-    json.endArray();
-    json.key("peak").number(level.peak, 4);
-    json.key("stopped").boolean(!reading || ended || check.repeated);
-    json.endObject();
-    answer = std::move(json.text);
+    const LoadRecord* now = hearing.repeated ? nullptr : loadBeingRead(hearing.decoding);
+    bool ended = signalEnded(hearing.quietFrames, !hearing.ended.empty() || loadBeingRead(hearing.decoding), level.peak,
+                             report.level.peak, count, report.sampleRate);
+    answer = progressJson(hearing, now, level.peak, !reading || ended || hearing.repeated);
     return answer.c_str();
 }
 
 // Ends listening: the rest of the report printed, and the whole document returned, as
 // checkRecording gives them for a recording of all the samples heard.
 extern "C" const char* listenFinish() {
-    const char* document = finish(*listening);
+    endDecoding(listening->decoding, listening->check.file.report, listening->check.sink);
+    const char* document = finish(listening->check);
     listening.reset();
     return document;
 }

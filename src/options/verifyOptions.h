@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "decode/decodeConfig.h"
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
 #include "options/options.h"
-
-// Which channel of the recording carries the load.
-enum class Channel { automatic, left, right, mix };
-
-// How a run of the command ends, the worst of its files: every file verified, any did not,
-// or a file could not be read or written, or the command line is wrong.
-enum VerifyStatus { allVerified = 0, notVerified = 1, unreadable = 2 };
 
 struct VerifyOptions {
     bool decode = false;      // --decode: the loads back into images

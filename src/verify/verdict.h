@@ -72,6 +72,10 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
 // The lines after a failed verdict: where, the likely cause, the next step.
 std::string failureLines(const RecordingReport& report, const Diagnosis& diagnosis);
 
+// How a run of the command ends, the worst of its files: every file verified, any did not,
+// or a file could not be read or written, or the command line is wrong.
+enum VerifyStatus { allVerified = 0, notVerified = 1, unreadable = 2 };
+
 // How the files of a run came out.
 struct Totals {
     size_t files = 0;

@@ -186,7 +186,7 @@ int runVerifyCommand(int argc, char** argv) {
                             options.strict, &sent, options.decode || !options.plotName.empty(), options.decode};
     for (const std::string& name : options.files) {
         FileRun file{reporting, {}, {}, false, {}, {}};
-        readRecording(name, options.channel, true, file.report, file.sink());
+        readRecording(name, {options.channel, true}, file.report, file.sink());
         status = std::max<int>(status, file.finish(totals));
         if (file.report.error.empty() && reporting.keepLoads) toWrite.push_back({std::move(file.report), std::move(file.kept)});
     }
