@@ -6,11 +6,12 @@
 
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 #include "decode/rawStream.h"
 #include "decode/recordingDecoder.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"
+#include "verify/wholeReport.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr double rates[] = {8000, 22050, 44100, 48000, 192000};
 // Every writer and the image decoder over a report.
 void writeEverything(RecordingReport& report) {
     report.name = "fuzz.wav";
-    textReport(report);
-    jsonReport({report});
+    textReportOf(report);
+    verifyJsonOf({report});
     svgPlot(report);
     for (const LoadRecord& load : report.loads) {
         if (load.headerRight) imageOf(load);
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         jsonLoad(json, known, load, diagnoseLoad(known, load, 0, ended), &comparison);
         addLoad(verdict, known, load, ended);
     });
-    endText(streamed, verdict, true, linePerPage);
+    endText(streamed, verdict, judgeFile(streamed, verdict, true), linePerPage);
 
     RawDecoder raw = makeRawDecoder(true);
     decodeStreamBytes(raw, bytes, count);

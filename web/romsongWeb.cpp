@@ -16,7 +16,7 @@
 #include "options/parseOptions.h"
 #include "run/run.h"
 #include "verify/fileRun.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 #include "decode/recordingDecoder.h"
 #include "decode/signalEnd.h"
 #include "verify/verdict.h"

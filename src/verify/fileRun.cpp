@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "console/console.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 
 namespace {
 
@@ -59,11 +59,11 @@ VerifyStatus FileRun::finish(Totals& totals) {
         const std::vector<SentLoad>& sent = *reporting.sent;
         for (size_t i = verdict.loads; i < sent.size(); ++i) verdict.imagesNotFound.push_back(sent[i].image);
     }
-    Diagnosis failure = fileFailure(report, verdict, reporting.strict);
-    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, reporting.strict, chain.isTest ? &chain : nullptr);
-    if (reporting.text) say("%s", endText(report, verdict, reporting.strict, reporting.detail).c_str());
+    FileVerdict judged = judgeFile(report, verdict, reporting.strict);
+    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, judged, chain.isTest ? &chain : nullptr);
+    if (reporting.text) say("%s", endText(report, verdict, judged, reporting.detail).c_str());
     if (reporting.text && chain.isTest) say("%s", chainText(report, chain).c_str());
     send(reporting);
-    countFile(totals, failure.failure, isMarginal(verdict));
-    return failure.failure == Failure::none ? allVerified : notVerified;
+    countFile(totals, judged);
+    return judged.verified() ? allVerified : notVerified;
 }

@@ -92,6 +92,29 @@ std::string loadProblems(const LoadRecord& load) {
 
 const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
+// Why a file whose loads all verified fails still, in the order one explains the others:
+// the device takes no load of its header tone, loads began and were lost, stretches of
+// signal that are no load, no load at all, loads unlike their images, a margin too close
+// (with `strict`). None when nothing does.
+Diagnosis failureBesideLoads(const RecordingReport& report, const Verdict& verdict, bool strict) {
+    if (verdict.loads == 0 && !report.deviceCannotTake.empty()) return {Failure::deviceCannotTake, -1, -1, {}, false};
+    if (report.lostLoads.count > 0) return {Failure::noise, -1, -1, report.lostLoads.first, true};
+    if (report.strays.count > 0) return {Failure::noise, -1, -1, report.strays.first, true};
+    if (verdict.loads == 0) return {Failure::noSignal, -1, -1, {}, false};
+    if (verdict.differences > 0 || !verdict.imagesNotFound.empty()) return {Failure::differs, -1, -1, {}, false};
+    if (strict && isMarginal(verdict)) {
+        return {Failure::marginal, verdict.worst.load, verdict.worst.record, verdict.worst.margin.at, true};
+    }
+    return {};
+}
+
+// A level that was wrong explains a failure better than what it led to.
+Failure levelFailure(const SignalLevel& level, Failure failure) {
+    if (level.samples == 0) return failure;
+    if (static_cast<double>(level.clipped) >= clippedShare * static_cast<double>(level.samples)) return Failure::clipped;
+    return level.peak < quietPeak ? Failure::levelTooLow : failure;
+}
+
 }  // namespace
 
 std::string wrongPageList(const LoadRecord& load, size_t most) {
@@ -169,33 +192,11 @@ bool isMarginal(const Verdict& verdict) {
     return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
 }
 
-Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict) {
+FileVerdict judgeFile(const RecordingReport& report, const Verdict& verdict, bool strict) {
     Diagnosis diagnosis = verdict.firstFailure;
-    // Its header tone showed why the device takes no load from it: that explains the rest.
-    if (diagnosis.failure == Failure::none && verdict.loads == 0 && !report.deviceCannotTake.empty()) {
-        diagnosis = {Failure::deviceCannotTake, -1, -1, {}, false};
-    }
-    if (diagnosis.failure == Failure::none && report.lostLoads.count > 0) {
-        diagnosis = {Failure::noise, -1, -1, report.lostLoads.first, true};
-    }
-    if (diagnosis.failure == Failure::none && report.strays.count > 0) {
-        diagnosis = {Failure::noise, -1, -1, report.strays.first, true};
-    }
-    if (diagnosis.failure == Failure::none && verdict.loads == 0) diagnosis = {Failure::noSignal, -1, -1, {}, false};
-    if (diagnosis.failure == Failure::none && (verdict.differences > 0 || !verdict.imagesNotFound.empty())) {
-        diagnosis.failure = Failure::differs;
-    }
-    if (diagnosis.failure == Failure::none && strict && isMarginal(verdict)) {
-        diagnosis = {Failure::marginal, verdict.worst.load, verdict.worst.record, verdict.worst.margin.at, true};
-    }
-    if (diagnosis.failure == Failure::none || report.raw) return diagnosis;
-    // A level that was wrong explains the rest better than what it led to.
-    const SignalLevel& level = report.level;
-    if (level.samples > 0 && level.peak < quietPeak) diagnosis.failure = Failure::levelTooLow;
-    if (level.samples > 0 && static_cast<double>(level.clipped) >= clippedShare * static_cast<double>(level.samples)) {
-        diagnosis.failure = Failure::clipped;
-    }
-    return diagnosis;
+    if (diagnosis.failure == Failure::none) diagnosis = failureBesideLoads(report, verdict, strict);
+    if (diagnosis.failure != Failure::none && !report.raw) diagnosis.failure = levelFailure(report.level, diagnosis.failure);
+    return {diagnosis, isMarginal(verdict)};
 }
 
 std::string placeText(const RecordingReport& report, Position at) {
@@ -207,9 +208,8 @@ std::string recordName(int load, int record, int pagesExpected) {
     return formatted("load %d page %d/%d", load + 1, record + 1, pagesExpected);
 }
 
-std::string verdictLine(const RecordingReport& report, const Verdict& verdict, bool strict) {
-    Diagnosis failure = fileFailure(report, verdict, strict);
-    bool marginal = isMarginal(verdict);
+std::string verdictLine(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged) {
+    bool marginal = judged.marginal;
     std::string details = verdict.problems;
     if (details.empty() && verdict.differences > 0) {
         details = formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));
@@ -245,7 +245,7 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
         details += formatted(", margin %.0f %%", verdict.worst.margin.percent);
         if (marginal) details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
     }
-    std::string line = report.name + (failure.failure == Failure::none ? ": verified" : ": NOT verified");
+    std::string line = report.name + (judged.verified() ? ": verified" : ": NOT verified");
     return line + (marginal ? ", marginal" : "") + " (" + details + ")";
 }
 
@@ -260,15 +260,7 @@ std::string failureLines(const RecordingReport& report, const Diagnosis& diagnos
     return text + "  likely cause: " + failureCause(diagnosis.failure) + "\n  next step: " + failureAdvice(diagnosis.failure) + "\n";
 }
 
-Verdict verdictOf(const RecordingReport& report) {
-    Verdict verdict;
-    for (size_t i = 0; i < report.loads.size(); ++i) addLoad(verdict, report, report.loads[i], i + 1 == report.loads.size());
-    return verdict;
-}
-
-bool verified(const RecordingReport& report) { return fileFailure(report, verdictOf(report), false).failure == Failure::none; }
-
-void countFile(Totals& totals, Failure failure, bool marginal) {
+void countFile(Totals& totals, const FileVerdict& judged) {
     ++totals.files;
-    ++(failure != Failure::none ? totals.notVerified : marginal ? totals.marginal : totals.verified);
+    ++(!judged.verified() ? totals.notVerified : judged.marginal ? totals.marginal : totals.verified);
 }

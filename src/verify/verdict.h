@@ -51,9 +51,17 @@ struct Comparison {
 Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded);
 // Counts the load (index verdict.loads) into the verdict.
 void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded);
-// The whole file's failure, none when it verified. With `strict` a marginal file fails.
-Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict);
 bool isMarginal(const Verdict& verdict);
+
+// A file's outcome once it is read, decided in one place: the text, the JSON, the page and
+// --listen all tell this one value.
+struct FileVerdict {
+    Diagnosis failure;      // none when it verified
+    bool marginal = false;  // bit cycles came close to the decision
+    bool verified() const { return failure.failure == Failure::none; }
+};
+// The whole file's outcome. With `strict` a marginal file fails.
+FileVerdict judgeFile(const RecordingReport& report, const Verdict& verdict, bool strict);
 
 // The pages of the load (from 1) whose checksum is wrong, "3, 5, 12"; past the first
 // `most` of them, "..." stands for the rest.
@@ -68,7 +76,7 @@ std::string placeText(const RecordingReport& report, Position at);
 // "load 1 header", "load 2 page 5/16".
 std::string recordName(int load, int record, int pagesExpected);
 // "a.wav: verified (1 load, 16 pages, margin 100 %)", "a.wav: NOT verified (...)".
-std::string verdictLine(const RecordingReport& report, const Verdict& verdict, bool strict);
+std::string verdictLine(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged);
 // The lines after a failed verdict: where, the likely cause, the next step.
 std::string failureLines(const RecordingReport& report, const Diagnosis& diagnosis);
 
@@ -84,9 +92,5 @@ struct Totals {
     size_t notVerified = 0;
     size_t unreadable = 0;
 };
-// Counts a file read (its failure, none when it verified) into the totals.
-void countFile(Totals& totals, Failure failure, bool marginal);
-
-// The verdict over every load a report holds.
-Verdict verdictOf(const RecordingReport& report);
-bool verified(const RecordingReport& report);
+// Counts a file read into the totals.
+void countFile(Totals& totals, const FileVerdict& judged);

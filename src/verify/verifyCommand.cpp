@@ -14,7 +14,7 @@
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
 #include "verify/fileRun.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 #include "verify/recordingFile.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"

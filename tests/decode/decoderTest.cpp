@@ -4,7 +4,7 @@
 #include <random>
 
 #include "../testSupport.h"
-#include "verify/jsonReport.h"
+#include "verify/wholeReport.h"
 #include "decode/rawStream.h"
 #include "decode/recordingDecoder.h"
 #include "verify/verdict.h"
@@ -85,7 +85,7 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
         decodeSource(source, {Channel::automatic, false}, file);
         ASSERT_TRUE(verified(file)) << channels;
         ASSERT_LT(file.loads[0].margin.percent, 90);
-        std::string whole = jsonReport({file});
+        std::string whole = verifyJsonOf({file});
         for (size_t piece : {size_t{1}, size_t{333}, size_t{2048}, size_t{16384}, size_t{1} << 22}) {
             RecordingReport report;
             report.name = "heard";
@@ -99,7 +99,7 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
                 }
             }
             endDecoding(decoding, report, {});
-            EXPECT_EQ(jsonReport({report}), whole) << channels << " channels, pieces of " << piece << " frames";
+            EXPECT_EQ(verifyJsonOf({report}), whole) << channels << " channels, pieces of " << piece << " frames";
             if (piece <= 2048) {
                 EXPECT_EQ(pagesSeen, (std::vector<size_t>{channels == 1 ? 7u : 0u, 15}))
                     << channels << " channels, pieces of " << piece << " frames";
@@ -176,7 +176,7 @@ TEST_F(Decoder, LiveReadingEndsWhereAFileOfItEnds) {
         endDecoding(decoding, heard, {});
         EXPECT_EQ(heard.stoppedEarly, c.stoppedEarly) << c.what;
         EXPECT_EQ(heard.loads.size(), c.loads) << c.what;
-        EXPECT_EQ(jsonReport({heard}), jsonReport({file})) << c.what;
+        EXPECT_EQ(verifyJsonOf({heard}), verifyJsonOf({file})) << c.what;
     }
 }
 
