@@ -35,12 +35,29 @@ struct ProcessEnded {
 std::string answer;
 RunMemory run;  // of a conversion
 
-std::string sizeList(bool (*takes)(int32_t)) {
-    std::string list;
+void sizeList(JsonWriter& json, bool (*takes)(int32_t)) {
+    json.beginArray();
     for (int32_t size = 1; size <= 65536; ++size) {
-        if (takes(size)) list += (list.empty() ? "" : ", ") + std::to_string(size);
+        if (takes(size)) json.integer(size);
     }
-    return "[" + list + "]";
+    json.endArray();
+}
+
+void failureWords(JsonWriter& json) {
+    json.beginObject();
+    for (size_t kind = 0; kind < failureCount; ++kind) {
+        const PlainWords& words = plainWords(static_cast<Failure>(kind));
+        if (!words.what) continue;
+        json.key(failureKind(static_cast<Failure>(kind))).beginArray();
+        json.string(words.what);
+        json.beginArray();
+        for (const char* line : words.tries) {
+            if (line) json.string(line);
+        }
+        json.endArray();
+        json.endArray();
+    }
+    json.endObject();
 }
 
 }  // namespace
@@ -247,16 +264,28 @@ extern "C" const char* listenFinish() {
     return document;
 }
 
-// The scheme table's names and sizes, the image sizes each device takes, and the levels the
-// verifier calls too quiet and clipped, as JSON.
+// The scheme table's names and sizes, the image sizes each device takes, the levels the
+// verifier calls too quiet and clipped, the sample rates it reads, and by failure kind the
+// words the page tells a failure in, as JSON: {"failureWords": {"noise": [what, [tries]]}}.
 extern "C" const char* programTables() {
-    std::string schemes;
+    JsonWriter json;
+    json.beginObject();
+    json.key("schemes").beginArray();
     for (const Scheme& scheme : schemeTable) {
-        schemes += (schemes.empty() ? "" : ", ") + std::string("{\"name\": \"") + std::string(scheme.name) +
-                   "\", \"size\": " + std::to_string(scheme.fileSize) + "}";
+        json.beginObject();
+        json.key("name").string(scheme.name);
+        json.key("size").integer(scheme.fileSize);
+        json.endObject();
     }
-    answer = "{\"schemes\": [" + schemes + "], \"cuttleCartSizes\": " + sizeList(cuttleCartTakes) +
-             ", \"superchargerSizes\": " + sizeList(superchargerTakes) + ", \"quietPeak\": " + std::to_string(quietPeak) +
-             ", \"fullScale\": " + std::to_string(fullScale) + "}";
+    json.endArray();
+    sizeList(json.key("cuttleCartSizes"), cuttleCartTakes);
+    sizeList(json.key("superchargerSizes"), superchargerTakes);
+    json.key("quietPeak").number(quietPeak, 6);
+    json.key("fullScale").number(fullScale, 6);
+    json.key("lowestRate").integer(static_cast<long long>(lowestRate));
+    json.key("highestRate").integer(static_cast<long long>(highestRate));
+    failureWords(json.key("failureWords"));
+    json.endObject();
+    answer = std::move(json.text);
     return answer.c_str();
 }

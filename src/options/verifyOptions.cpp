@@ -6,11 +6,12 @@
 
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
-#include "options/usage.h"
 
 namespace {
 
-VerifyOptionsEnd wrong(std::string problem) { return {nullptr, std::move(problem), std::nullopt}; }
+using Answer = VerifyOptionsEnd::Answer;
+
+VerifyOptionsEnd wrong(std::string problem) { return {Answer::none, std::move(problem), std::nullopt}; }
 
 struct VerifyOption {
     std::string_view name;  // without the leading "--"
@@ -48,10 +49,10 @@ std::optional<VerifyOptionsEnd> channel(const char* value, VerifyOptions& option
 }
 
 // --help and --version answer here as they do before a conversion.
-std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) { return VerifyOptionsEnd{printHelp, "", std::nullopt}; }
+std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) { return VerifyOptionsEnd{Answer::help, "", std::nullopt}; }
 
 std::optional<VerifyOptionsEnd> version(const char*, VerifyOptions&) {
-    return VerifyOptionsEnd{printVersion, "", std::nullopt};
+    return VerifyOptionsEnd{Answer::version, "", std::nullopt};
 }
 
 constexpr VerifyOption verifyOptions[] = {
@@ -80,6 +81,10 @@ void endAt(std::optional<VerifyOptionsEnd>& end, std::optional<VerifyOptionsEnd>
 }
 
 }  // namespace
+
+bool isVerifyLetter(char letter) {
+    return letter == 'd' || letter == 'o' || (letter != '\0' && deviceLetters.find(letter) != std::string_view::npos);
+}
 
 std::vector<KnownOption> verifyLongOptions() { return knownOptionsOf(verifyOptions); }
 
@@ -115,12 +120,10 @@ VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
             continue;
         }
         if (argument[1] != '-') {
-            // -d and -o, and the letters that change what a load holds; the others only
-            // change how it sounds.
-            if (std::string_view("dotbcsmp").find(argument[1]) == std::string_view::npos) {
+            if (!isVerifyLetter(argument[1])) {
                 endAt(line.end, wrong("unknown option " + std::string(argument)));
             } else if (std::optional<LetterRefusal> refused = takeLetterOption(argument[1], argv[at] + 2, options.letters)) {
-                endAt(line.end, VerifyOptionsEnd{nullptr, "", std::move(refused)});
+                endAt(line.end, VerifyOptionsEnd{Answer::none, "", std::move(refused)});
             } else if (!line.end) {
                 options.letterLines += letterOptionLine(argument[1], options.letters);
             }

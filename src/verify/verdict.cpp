@@ -1,6 +1,7 @@
 #include "verify/verdict.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/console.h"
 #include "decode/recordingDecoder.h"
@@ -15,32 +16,52 @@ struct FailureText {
     const char* kind;
     const char* cause;
     const char* advice;
+    PlainWords plain;
 };
 
 // By Failure.
 constexpr FailureText failureTexts[] = {
-    {"none", "", ""},
+    {"none", "", "", {}},
     {"noSignal", "no load signal: nothing in the file reads as the header tone",
-     "check that this is a recording of the load signal, that the cable is in, and that the level is up"},
+     "check that this is a recording of the load signal, that the cable is in, and that the level is up",
+     {"there is no load signal in it that the device would recognise",
+      {"Check that it is the file you play, or a recording of the player's output, with the cable in.",
+       "Turn the player's volume up."}}},
     {"levelTooLow", "the level is too low: the loudest sample is below 1 % of full scale",
-     "record again with the level raised until the loudest part comes near full scale"},
+     "record again with the level raised until the loudest part comes near full scale",
+     {"the signal is too quiet for the device to read",
+      {"Turn the player's volume up high, or the recording level up, and check again."}}},
     {"clipped", "the signal is clipped: more than 1 % of its samples sit at full scale",
-     "record again with the level lowered until the loudest part stays below full scale"},
+     "record again with the level lowered until the loudest part stays below full scale",
+     {"the signal is so loud that its peaks are cut off",
+      {"Turn the player's volume or the recording level down a little, and check again."}}},
     {"noise", "noise: bit cycles came close to the 0/1 decision",
-     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)"},
+     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)",
+     {"noise made bits come too close to being misread",
+      {"Make the WAV at a lower speed and check again.", "Turn every sound effect of the player off.",
+       "Play a lossless file (WAV or FLAC), not MP3 or AAC."}}},
     {"slip", "a slip: one bit cycle was lost or split where the others read cleanly",
      "turn the player's effects off (equaliser, normaliser, noise reduction), play a lossless file, or convert at a "
-     "lower speed"},
+     "lower speed",
+     {"a bit was lost or split, as when the player's speed wavers or an effect reshapes the signal",
+      {"Turn every sound effect of the player off: equalizer, normalizer, noise reduction.",
+       "Play a lossless file (WAV or FLAC).", "Make the WAV at a lower speed."}}},
     {"dropout", "a dropout: the signal was lost inside the load",
-     "play it again with the volume steady and the cable firm; a lossless file and a lower speed also help"},
-    {"cutEnd", "a cut end: the recording ends inside the load", "record again, to the end of the trailer tone"},
+     "play it again with the volume steady and the cable firm; a lossless file and a lower speed also help",
+     {"the signal was lost before the load ended",
+      {"Play it again with the volume steady and the cable firmly in.", "Make the WAV at a lower speed."}}},
+    {"cutEnd", "a cut end: the recording ends inside the load", "record again, to the end of the trailer tone",
+     {"the recording ends inside the load", {"Record again, until the tone after the last load has played."}}},
     {"marginal", "marginal: it verified, but bit cycles came close to the 0/1 decision",
-     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)"},
+     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)",
+     {"bits came close to being misread", {"Make the WAV at a lower speed."}}},
     {"differs", "the load differs from the image it was compared with",
-     "check that the image is the one converted and that the same device options are given"},
+     "check that the image is the one converted and that the same device options are given",
+     {"the load differs from its image", {"Check that the image is the one converted."}}},
     {"deviceCannotTake", "the signal breaks a rule of the load device, as the converter warned when it wrote it",
-     "convert again without the bit lengths (-0, -1) or the header tone length (-h) the warning names"},
+     "convert again without the bit lengths (-0, -1) or the header tone length (-h) the warning names", {}},
 };
+static_assert(std::size(failureTexts) == failureCount, "a row for every failure");
 
 const FailureText& textOf(Failure failure) { return failureTexts[static_cast<int>(failure)]; }
 
@@ -138,6 +159,7 @@ std::string harderReadingList(const LoadRecord& load) {
 const char* failureKind(Failure failure) { return textOf(failure).kind; }
 const char* failureCause(Failure failure) { return textOf(failure).cause; }
 const char* failureAdvice(Failure failure) { return textOf(failure).advice; }
+const PlainWords& plainWords(Failure failure) { return textOf(failure).plain; }
 
 Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded) {
     if (!load.headerRight) return {Failure::noise, index, -1, load.at, true};

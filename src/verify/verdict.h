@@ -3,6 +3,7 @@
 // do next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "decode/findings.h"
 
 enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs, deviceCannotTake };
+constexpr size_t failureCount = static_cast<size_t>(Failure::deviceCannotTake) + 1;
 
 // The name a script or the web page keys its explanation on: "levelTooLow", "cutEnd" ...
 const char* failureKind(Failure failure);
@@ -18,6 +20,14 @@ const char* failureKind(Failure failure);
 const char* failureCause(Failure failure);
 // What to do about it.
 const char* failureAdvice(Failure failure);
+// The same for someone holding a player and a cable, as the page words it: what happened
+// and what to try, a line each (nullptr past the last). Empty (`what` nullptr) where the
+// page tells the cause and the advice above.
+struct PlainWords {
+    const char* what = nullptr;
+    std::array<const char*, 3> tries{};
+};
+const PlainWords& plainWords(Failure failure);
 
 // Where a failure lies: a load (from 0), a page of it (-1 for none), a place in the file.
 struct Diagnosis {

@@ -133,11 +133,11 @@ int writeOutputs(std::vector<ReadRecording>& recordings, const VerifyOptions& op
 // Tells the end a command line comes to, on the console chosen for the run: the text asked
 // for, or why the command line is wrong.
 int tellEnd(const VerifyOptionsEnd& end) {
-    if (end.answer) {
-        end.answer();
+    if (end.answer != VerifyOptionsEnd::Answer::none) {
+        end.answer == VerifyOptionsEnd::Answer::help ? printHelp() : printVersion();
         return textArrived() ? allVerified : unreadable;
     }
-    if (!end.problem.empty()) sayError("romsong: %s\n%s", end.problem.c_str(), verifyUsage);
+    if (!end.problem.empty()) sayError("romsong: %s\n%s", end.problem.c_str(), verifyUsage().c_str());
     // A letter the converter refuses is told as the converter tells it.
     if (end.refusal) {
         say("%s", end.refusal->message.c_str());
