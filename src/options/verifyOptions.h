@@ -21,7 +21,9 @@ struct VerifyOptions {
     Channel channel = Channel::automatic;
     std::string plotName;             // --plot: the SVG picture of the one file
     std::vector<std::string> images;  // --image: what the loads should carry, in order
-    Options letters;  // -d (the detail level), -o (the decoded image's name), the device
+    // The converter's options as the letters set them: -d (the detail level), -o (the decoded
+    // image's name), the device an image is converted for, to compare with (--image).
+    Options conversion;
     std::vector<std::string> files;
     // What the letters tell as they are taken ("Control byte set to e6\n"), in their order:
     // printed once the console's stream is chosen, so that --json keeps them off standard output.

@@ -116,6 +116,36 @@ void decodeAudio(const SampleSource& source, DecodeConfig config, RecordingRepor
     decodeSource(source, config, report, sink);
 }
 
+// A file the sound libraries did not open, by its first bytes: a raw stream, a phone's
+// recording, or what it is that is no recording. `once`: a pipe or a device; `reason`: why
+// the library did not open it.
+void readByBytes(std::FILE* file, const std::string& path, bool once, std::string reason, DecodeConfig config,
+                 RecordingReport& report, const LoadSink& sink) {
+    uint8_t head[headSize] = {};
+    size_t got = std::fread(head, 1, sizeof head, file);
+    bool phoneForm = looksLikeMediaFile(head, got), readableMedia = phoneForm && readsMediaFiles();
+    if (std::ferror(file)) {
+        report.error = "cannot read " + report.name + ": " + std::strerror(errno);
+    } else if (got == 0 && !once) {
+        report.error = "cannot read " + report.name + ": the file is empty";
+    } else if (endsWithExtension(report.name, ".raw") || beginsAsRawStream(head, got)) {
+        decodeRaw(file, head, got, config.keepData, report, sink);
+    } else if (once) {
+        report.error = "cannot read " + report.name + ": a pipe or device is read only once, and this one does not begin as a "
+                       "raw stream; save the recording to a file and verify that";
+    } else if (MediaFilePointer media = readableMedia ? openMediaFile(path, reason) : nullptr) {
+        decodeAudio(sourceOf(*media), config, report, sink);
+    } else if (looksLikeSoundFile(head, got) || readableMedia) {
+        report.error = "cannot read " + report.name + ": not a sound file this program reads (" + reason + ")";
+    } else {
+        uint8_t text[textBlock];
+        std::fseek(file, 0, SEEK_SET);
+        size_t read = std::fread(text, 1, sizeof text, file);
+        std::fseek(file, 0, SEEK_END);
+        report.error = notARecording(report.name, std::ftell(file), text, read, phoneForm);
+    }
+}
+
 }  // namespace
 
 void readRecording(const std::string& name, DecodeConfig config, RecordingReport& report, const LoadSink& sink) {
@@ -143,27 +173,5 @@ void readRecording(const std::string& name, DecodeConfig config, RecordingReport
         report.error = "cannot read " + name + ": " + std::strerror(errno);
         return;
     }
-    uint8_t head[headSize] = {};
-    size_t got = std::fread(head, 1, sizeof head, file.get());
-    bool phoneForm = looksLikeMediaFile(head, got), readableMedia = phoneForm && readsMediaFiles();
-    if (std::ferror(file.get())) {
-        report.error = "cannot read " + name + ": " + std::strerror(errno);
-    } else if (got == 0 && !once) {
-        report.error = "cannot read " + name + ": the file is empty";
-    } else if (endsWithExtension(name, ".raw") || beginsAsRawStream(head, got)) {
-        decodeRaw(file.get(), head, got, config.keepData, report, sink);
-    } else if (once) {
-        report.error = "cannot read " + name + ": a pipe or device is read only once, and this one does not begin as a "
-                       "raw stream; save the recording to a file and verify that";
-    } else if (MediaFilePointer media = readableMedia ? openMediaFile(path, reason) : nullptr) {
-        decodeAudio(sourceOf(*media), config, report, sink);
-    } else if (looksLikeSoundFile(head, got) || readableMedia) {
-        report.error = "cannot read " + name + ": not a sound file this program reads (" + reason + ")";
-    } else {
-        uint8_t text[textBlock];
-        std::fseek(file.get(), 0, SEEK_SET);
-        size_t read = std::fread(text, 1, sizeof text, file.get());
-        std::fseek(file.get(), 0, SEEK_END);
-        report.error = notARecording(name, std::ftell(file.get()), text, read, phoneForm);
-    }
+    readByBytes(file.get(), path, once, reason, config, report, sink);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "console/console.h"
 #include "decode/recordingDecoder.h"
@@ -113,6 +114,36 @@ std::string loadProblems(const LoadRecord& load) {
 
 const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
+// Where a page's failure is placed: at the page in audio, at its load's sync byte in a raw
+// stream, whose pages are not placed.
+Position pageAt(const RecordingReport& report, const LoadRecord& load, size_t page) {
+    return report.raw ? load.at : load.pages[page].at;
+}
+
+// The first page whose checksum is wrong: a record whose cycles all read clearly and still
+// sums wrong lost or gained a cycle.
+std::optional<Diagnosis> wrongPage(const RecordingReport& report, const LoadRecord& load, int index) {
+    for (size_t i = 0; i < load.pages.size(); ++i) {
+        const PageRecord& page = load.pages[i];
+        if (page.checksumRight) continue;
+        bool clear = page.margin.measured && page.margin.percent >= marginalPercent;
+        return Diagnosis{clear ? Failure::slip : Failure::noise, index, static_cast<int>(i), pageAt(report, load, i), true};
+    }
+    return std::nullopt;
+}
+
+// The failure of a load whose every record is right: its margin, the phase of the tone after
+// it, its end, or a rule of the device it breaks; none when it verified.
+Diagnosis loadEndFailure(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded) {
+    if (belowFloor(load.margin)) return {Failure::noise, index, load.worstRecord, load.margin.at, true};
+    int last = static_cast<int>(load.pages.size()) - 1;
+    Position lastAt = last < 0 ? load.at : pageAt(report, load, load.pages.size() - 1);
+    if (load.outOfPhase) return {Failure::slip, index, last, lastAt, true};
+    if (!load.complete()) return {fileEnded ? Failure::cutEnd : Failure::dropout, index, last + 1, lastAt, true};
+    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
+    return {};
+}
+
 // Why a file whose loads all verified fails still, in the order one explains the others:
 // the device takes no load of its header tone, loads began and were lost, stretches of
 // signal that are no load, no load at all, loads unlike their images, a margin too close
@@ -134,6 +165,46 @@ Failure levelFailure(const SignalLevel& level, Failure failure) {
     if (level.samples == 0) return failure;
     if (static_cast<double>(level.clipped) >= clippedShare * static_cast<double>(level.samples)) return Failure::clipped;
     return level.peak < quietPeak ? Failure::levelTooLow : failure;
+}
+
+// The verdict line's first words: what kept loads from verifying, else what they hold.
+std::string loadsDetails(const RecordingReport& report, const Verdict& verdict) {
+    if (verdict.loads == 0) return "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
+    if (!verdict.problems.empty()) return verdict.problems;
+    if (verdict.differences > 0) {
+        return formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));
+    }
+    if (!verdict.imagesNotFound.empty()) {
+        std::string details = "no load for";
+        for (const std::string& image : verdict.imagesNotFound) {
+            details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
+        }
+        return details;
+    }
+    return formatted("%zu load%s, %zu page%s", verdict.loads, plural(verdict.loads), verdict.pages, plural(verdict.pages));
+}
+
+// What the recording held beside its loads, and where its reading stopped.
+std::string besideLoadsDetails(const RecordingReport& report) {
+    std::string details;
+    if (report.strays.count > 0) {
+        details += formatted(", %llu stretch%s of signal that %s no load, the first at %s",
+                             static_cast<unsigned long long>(report.strays.count), report.strays.count == 1 ? "" : "es",
+                             report.strays.count == 1 ? "is" : "are", placeText(report, report.strays.first).c_str());
+    }
+    if (report.lostLoads.count == 1) {
+        details += ", a load began at " + placeText(report, report.lostLoads.first) + " and could not be read";
+    } else if (report.lostLoads.count > 1) {
+        details += formatted(", %llu loads began and could not be read, the first at %s",
+                             static_cast<unsigned long long>(report.lostLoads.count),
+                             placeText(report, report.lostLoads.first).c_str());
+    }
+    if (report.stoppedEarly) {
+        details += report.raw ? formatted(", read no further after %llu bytes with no load",
+                                          static_cast<unsigned long long>(noLoadBytes))
+                              : formatted(", read no further after %.0f s with no load", noLoadSeconds);
+    }
+    return details;
 }
 
 }  // namespace
@@ -163,31 +234,12 @@ const PlainWords& plainWords(Failure failure) { return textOf(failure).plain; }
 
 Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded) {
     if (!load.headerRight) return {Failure::noise, index, -1, load.at, true};
-    for (size_t i = 0; i < load.pages.size(); ++i) {
-        const PageRecord& page = load.pages[i];
-        if (page.checksumRight) continue;
-        // A record whose cycles all read clearly and still sums wrong lost or gained a cycle.
-        bool clear = page.margin.measured && page.margin.percent >= marginalPercent;
-        return {clear ? Failure::slip : Failure::noise, index, static_cast<int>(i), report.raw ? load.at : page.at, true};
-    }
+    if (std::optional<Diagnosis> wrong = wrongPage(report, load, index)) return *wrong;
     if (!load.headerReading.first()) return {Failure::noise, index, -1, load.at, true};
     for (size_t i = 0; i < load.pages.size(); ++i) {
-        if (readOnlyHarder(load.pages[i])) return {Failure::noise, index, static_cast<int>(i), report.raw ? load.at : load.pages[i].at, true};
+        if (readOnlyHarder(load.pages[i])) return {Failure::noise, index, static_cast<int>(i), pageAt(report, load, i), true};
     }
-    if (belowFloor(load.margin)) {
-        int record = load.worstRecord;
-        return {Failure::noise, index, record, load.margin.at, true};
-    }
-    if (load.outOfPhase) {
-        int last = static_cast<int>(load.pages.size()) - 1;
-        return {Failure::slip, index, last, report.raw || last < 0 ? load.at : load.pages.back().at, true};
-    }
-    if (!load.complete()) {
-        Position at = load.pages.empty() || report.raw ? load.at : load.pages.back().at;
-        return {fileEnded ? Failure::cutEnd : Failure::dropout, index, static_cast<int>(load.pages.size()), at, true};
-    }
-    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
-    return {};
+    return loadEndFailure(report, load, index, fileEnded);
 }
 
 void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded) {
@@ -231,44 +283,13 @@ std::string recordName(int load, int record, int pagesExpected) {
 }
 
 std::string verdictLine(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged) {
-    bool marginal = judged.marginal;
-    std::string details = verdict.problems;
-    if (details.empty() && verdict.differences > 0) {
-        details = formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));
-    }
-    if (details.empty() && !verdict.imagesNotFound.empty()) {
-        details = "no load for";
-        for (const std::string& image : verdict.imagesNotFound) {
-            details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
-        }
-    }
-    if (verdict.loads == 0) details = "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
-    if (details.empty()) {
-        details = formatted("%zu load%s, %zu page%s", verdict.loads, plural(verdict.loads), verdict.pages, plural(verdict.pages));
-    }
-    if (report.strays.count > 0) {
-        details += formatted(", %llu stretch%s of signal that %s no load, the first at %s",
-                             static_cast<unsigned long long>(report.strays.count), report.strays.count == 1 ? "" : "es",
-                             report.strays.count == 1 ? "is" : "are", placeText(report, report.strays.first).c_str());
-    }
-    if (report.lostLoads.count == 1) {
-        details += ", a load began at " + placeText(report, report.lostLoads.first) + " and could not be read";
-    } else if (report.lostLoads.count > 1) {
-        details += formatted(", %llu loads began and could not be read, the first at %s",
-                             static_cast<unsigned long long>(report.lostLoads.count),
-                             placeText(report, report.lostLoads.first).c_str());
-    }
-    if (report.stoppedEarly) {
-        details += report.raw ? formatted(", read no further after %llu bytes with no load",
-                                          static_cast<unsigned long long>(noLoadBytes))
-                              : formatted(", read no further after %.0f s with no load", noLoadSeconds);
-    }
+    std::string details = loadsDetails(report, verdict) + besideLoadsDetails(report);
     if (verdict.worst.load >= 0) {
         details += formatted(", margin %.0f %%", verdict.worst.margin.percent);
-        if (marginal) details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
+        if (judged.marginal) details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
     }
     std::string line = report.name + (judged.verified() ? ": verified" : ": NOT verified");
-    return line + (marginal ? ", marginal" : "") + " (" + details + ")";
+    return line + (judged.marginal ? ", marginal" : "") + " (" + details + ")";
 }
 
 std::string failureLines(const RecordingReport& report, const Diagnosis& diagnosis) {
