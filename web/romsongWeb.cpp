@@ -14,6 +14,7 @@
 #include "image/schemeTable.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "recording/pcmSamples.h"
 #include "run/run.h"
 #include "verify/fileRun.h"
 #include "verify/verifyJson.h"
@@ -89,30 +90,9 @@ extern "C" const char* runReport() { return run.report.c_str(); }
 namespace {
 
 // How the page hands over a recording's samples: the floats the browser decoded, or a
-// WAV's own little-endian PCM, so that a long WAV is never held as floats as well.
-enum SampleEncoding { float32 = 0, unsigned8 = 1, signed16 = 2, signed24 = 3, signed32 = 4 };
-constexpr size_t sampleWidth[] = {4, 1, 2, 3, 4};
-
-int32_t littleEndian(const uint8_t* bytes, size_t width) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * (4 - width + i));
-    return static_cast<int32_t>(value);  // the sample in the top bits
-}
-
-void toFloats(const uint8_t* from, float* to, size_t count, int encoding) {
-    if (encoding == float32) {
-        std::memcpy(to, from, count * sizeof(float));
-    } else if (encoding == unsigned8) {
-        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(from[i] - 128) / 128.0f;
-    } else {
-        size_t width = sampleWidth[encoding];
-        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(littleEndian(from + i * width, width)) / 2147483648.0f;
-    }
-}
-
-}  // namespace
-
-namespace {
+// WAV's own little-endian PCM, so that a long WAV is never held as floats as well; numbered
+// as PcmForm is.
+PcmForm formOf(int encoding) { return static_cast<PcmForm>(encoding); }
 
 // Every channel tried, as --verify tries them, and the bytes kept for comparing.
 constexpr DecodeConfig webDecoding{Channel::automatic, true};
@@ -204,11 +184,11 @@ std::string progressJson(const Hearing& hearing, const LoadRecord* now, float pe
 extern "C" const char* checkRecording(const char* name, const uint8_t* samples, size_t frames, int channels,
                                       double sampleRate, int encoding) {
     Check check(name);
-    const size_t frameBytes = sampleWidth[encoding] * static_cast<size_t>(channels);
+    const size_t frameBytes = pcmWidth(formOf(encoding)) * static_cast<size_t>(channels);
     size_t at = 0;  // frames handed on so far
     SampleSource source{sampleRate, channels, [&](float* to, size_t most) {
         size_t count = std::min(most, frames - at);
-        toFloats(samples + at * frameBytes, to, count * static_cast<size_t>(channels), encoding);
+        pcmToFloats(samples + at * frameBytes, to, count * static_cast<size_t>(channels), formOf(encoding));
         at += count;
         return count;
     }};
