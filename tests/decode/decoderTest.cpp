@@ -86,7 +86,7 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
         ASSERT_TRUE(verified(file)) << channels;
         ASSERT_LT(file.loads[0].margin.percent, 90);
         std::string whole = verifyJsonOf({file});
-        for (size_t piece : {size_t{1}, size_t{333}, size_t{2048}, size_t{16384}, size_t{1} << 22}) {
+        for (size_t piece : {size_t{1}, size_t{333}, size_t{2048}, size_t{5000}, size_t{16384}, size_t{1} << 22}) {
             RecordingReport report;
             report.name = "heard";
             RecordingDecoding decoding = startDecoding(44100, channels, {Channel::automatic, false}, report);
