@@ -24,7 +24,7 @@ constexpr double meterSeconds = 0.25;  // how often the level is shown again
 struct Listening {
     const Options& options;
     int detail;
-    FileRun file;  // the signal heard, reported as a recording read is, and read as --verify reads a file
+    FileRun file;  // the signal heard, reported as a recording read is
     OutputFile recording;
     uint64_t frames = 0;
     uint64_t quietFrames = 0;  // in a row, after a load
@@ -133,7 +133,8 @@ SampleSource cardSource(Listening& listening, SoundStream& input, int32_t rate) 
     static_assert(cardFrames <= blockFrames, "a piece from the card fits what the decoder asks for");
     auto channels = static_cast<size_t>(soundChannels(input));
     SampleSource source{static_cast<double>(rate), 1, {}};
-    source.read = [&listening, &input, channels, frames = std::vector<float>(cardFrames * channels)](float* block, size_t) mutable {
+    std::vector<float> frames(cardFrames * channels);
+    source.read = [&listening, &input, channels, frames](float* block, size_t) mutable {
         if (interruptAsked()) return size_t{0};
         std::string why;
         if (!recordSamples(input, frames.data(), cardFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
@@ -179,7 +180,8 @@ int listenAndVerify(const Options& options) {
     listening.file.start(report);
     if (detail > verdictOnly && soundChannels(*input) == 2) say("stereo input, left channel read\n");
     if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
-    // As --verify, it stops after a long stretch with no load, or a tone that goes on after one.
+    // Read as --verify reads a file of the same samples: it stops after a long stretch with no
+    // load, or a tone that goes on after one.
     decodeSource(cardSource(listening, *input, rate), {Channel::left, true}, report, loadSink(listening),
                  watchPieces(listening));
     input.reset();
