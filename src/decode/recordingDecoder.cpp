@@ -151,34 +151,8 @@ void chooseChannel(RecordingDecoding& decoding, RecordingReport& report) {
     decoding.chosen = true;
 }
 
-}  // namespace
-
-void handOnLoads(std::vector<LoadRecord>& loads, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile) {
-    for (size_t i = 0; i < loads.size(); ++i) {
-        bool fileEnded = lastEndedWithFile && i + 1 == loads.size();
-        if (sink) {
-            sink(report, loads[i], fileEnded);
-        } else {
-            report.loads.push_back(std::move(loads[i]));
-        }
-    }
-    loads.clear();
-}
-
-RecordingDecoding startDecoding(double sampleRate, int channels, DecodeConfig config, RecordingReport& report) {
-    RecordingDecoding decoding;
-    decoding.sampleRate = sampleRate;
-    decoding.channels = channels;
-    for (Channel tried : channelsToTry(config.channel, channels)) {
-        decoding.candidates.push_back({tried, makeAudioDecoder(sampleRate, config.keepData), {}, {}, {}, {}, 0, false});
-    }
-    report.sampleRate = sampleRate;
-    report.channels = channels;
-    decoding.chosen = decoding.candidates.size() == 1;
-    if (decoding.chosen) report.channel = nameOf(decoding.candidates[0].channel, channels);
-    return decoding;
-}
-
+// Decodes one block of at most blockFrames interleaved frames; false once the reading has
+// stopped.
 bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                  const LoadSink& sink) {
     if (decoding.stopped) return false;
@@ -207,6 +181,34 @@ bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count,
     if (decoding.chosen) handOn(candidates[0], report, sink, false);
     decoding.stopped = readingEnds(decoding, report);
     return !decoding.stopped;
+}
+
+}  // namespace
+
+void handOnLoads(std::vector<LoadRecord>& loads, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile) {
+    for (size_t i = 0; i < loads.size(); ++i) {
+        bool fileEnded = lastEndedWithFile && i + 1 == loads.size();
+        if (sink) {
+            sink(report, loads[i], fileEnded);
+        } else {
+            report.loads.push_back(std::move(loads[i]));
+        }
+    }
+    loads.clear();
+}
+
+RecordingDecoding startDecoding(double sampleRate, int channels, DecodeConfig config, RecordingReport& report) {
+    RecordingDecoding decoding;
+    decoding.sampleRate = sampleRate;
+    decoding.channels = channels;
+    for (Channel tried : channelsToTry(config.channel, channels)) {
+        decoding.candidates.push_back({tried, makeAudioDecoder(sampleRate, config.keepData), {}, {}, {}, {}, 0, false});
+    }
+    report.sampleRate = sampleRate;
+    report.channels = channels;
+    decoding.chosen = decoding.candidates.size() == 1;
+    if (decoding.chosen) report.channel = nameOf(decoding.candidates[0].channel, channels);
+    return decoding;
 }
 
 bool feedDecoding(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,

@@ -67,15 +67,13 @@ struct RecordingDecoding {
 // first, in that order, whose load verifies first; when none does, the one with the most
 // records right.
 RecordingDecoding startDecoding(double sampleRate, int channels, DecodeConfig config, RecordingReport& report);
-// Decodes one block of at most blockFrames interleaved frames as it was read. Only loads
-// whose header record is right go to the sink; the other stretches are counted in the
-// report's strays. Without a sink the loads are kept in the report. Returns false once
-// the reading has stopped (noLoadSeconds with no load, which the report notes, or
-// toneAfterLoadSeconds of tone after a load, the signal's end); later blocks are ignored.
-bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
-                 const LoadSink& sink);
-// The same for pieces of any length, gathered into whole blocks: a recording fed in any
-// pieces is read as a file of the same samples is.
+// Decodes `count` interleaved frames, a piece of any length: pieces are gathered into whole
+// blocks of blockFrames, so that a recording fed in any pieces is read as a file of the same
+// samples is. Only loads whose header record is right go to the sink; the other stretches
+// are counted in the report's strays. Without a sink the loads are kept in the report.
+// Returns false once the reading has stopped (noLoadSeconds with no load, which the report
+// notes, or toneAfterLoadSeconds of tone after a load, the signal's end); later pieces are
+// ignored.
 bool feedDecoding(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                   const LoadSink& sink);
 // Ends the recording: what was gathered is decoded, a load still being read is kept as cut

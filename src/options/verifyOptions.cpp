@@ -80,6 +80,11 @@ void endAt(std::optional<VerifyOptionsEnd>& end, std::optional<VerifyOptionsEnd>
     if (!end) end = std::move(reason);
 }
 
+// -d, -o and the device letters.
+bool isVerifyLetter(char letter) {
+    return letter == 'd' || letter == 'o' || deviceLetters.find(letter) != std::string_view::npos;
+}
+
 // A letter option, taken as the converter takes it.
 void takeLetter(VerifyCommandLine& line, const char* argument) {
     VerifyOptions& options = line.options;
@@ -128,10 +133,6 @@ std::string commandLineProblem(const VerifyOptions& options) {
 }
 
 }  // namespace
-
-bool isVerifyLetter(char letter) {
-    return letter == 'd' || letter == 'o' || (letter != '\0' && deviceLetters.find(letter) != std::string_view::npos);
-}
 
 std::vector<KnownOption> verifyLongOptions() { return knownOptionsOf(verifyOptions); }
 

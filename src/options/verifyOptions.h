@@ -34,7 +34,6 @@ struct VerifyOptions {
 // decoded image's name), and the device letters, which change what a load holds, for
 // --image; the converter's other letters only change how a load sounds.
 constexpr std::string_view deviceLetters = "tbcsmp";
-bool isVerifyLetter(char letter);
 
 // Every long option of the command, for the shell's completion.
 std::vector<KnownOption> verifyLongOptions();

@@ -144,6 +144,11 @@ Diagnosis loadEndFailure(const RecordingReport& report, const LoadRecord& load, 
     return {};
 }
 
+// Whether bit cycles came close to the decision.
+bool isMarginal(const Verdict& verdict) {
+    return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
+}
+
 // Why a file whose loads all verified fails still, in the order one explains the others:
 // the device takes no load of its header tone, loads began and were lost, stretches of
 // signal that are no load, no load at all, loads unlike their images, a margin too close
@@ -262,9 +267,6 @@ void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& 
     }
 }
 
-bool isMarginal(const Verdict& verdict) {
-    return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
-}
 
 FileVerdict judgeFile(const RecordingReport& report, const Verdict& verdict, bool strict) {
     Diagnosis diagnosis = verdict.firstFailure;

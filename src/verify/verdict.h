@@ -61,8 +61,6 @@ struct Comparison {
 Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded);
 // Counts the load (index verdict.loads) into the verdict.
 void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded);
-bool isMarginal(const Verdict& verdict);
-
 // A file's outcome once it is read, decided in one place: the text, the JSON, the page and
 // --listen all tell this one value.
 struct FileVerdict {
