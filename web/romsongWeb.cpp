@@ -208,9 +208,9 @@ extern "C" void listenStart(const char* name, double sampleRate) {
         hearing.repeated = hearing.repeated || (!hearing.ended.empty() && load.header == hearing.firstHeader);
         if (hearing.repeated) return;
         if (hearing.ended.empty()) hearing.firstHeader = load.header;
-        Failure failure = diagnoseLoad(known, load, static_cast<int>(hearing.ended.size()), fileEnded).failure;
-        hearing.ended.push_back({load.pagesExpected, pagesRight(load), failure});
-        hearing.check.file.take(known, load, fileEnded);
+        Hearing::Ended ended{load.pagesExpected, pagesRight(load), Failure::none};
+        ended.failure = hearing.check.file.take(known, load, fileEnded).failure;
+        hearing.ended.push_back(ended);
     };
 }
 
