@@ -22,11 +22,13 @@ void pcmToFloats(const uint8_t* from, float* to, size_t count, PcmForm form) {
     if (form == PcmForm::float32) {
         std::memcpy(to, from, count * sizeof(float));
     } else if (form == PcmForm::unsigned8) {
-        // Worked out rather than looked up, so that the compiler can take a register at a time.
-        for (size_t i = 0; i < count; ++i) to[i] = (static_cast<float>(from[i]) - 128) * (1.0f / 0x80);
-    } else if (form == PcmForm::signed16) {
+        // Worked out rather than looked up, so that the compiler takes a register at a time,
+        // and centred in integers: of the forms tried the fastest, natively and in the page.
+        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(from[i] - 128) * (1.0f / 0x80);
+    } else if (form == PcmForm::signed16 && hostIsLittleEndian) {
         for (size_t i = 0; i < count; ++i) {
-            auto sample = static_cast<int16_t>(static_cast<uint16_t>(from[2 * i] | from[2 * i + 1] << 8));
+            int16_t sample;
+            std::memcpy(&sample, from + 2 * i, sizeof sample);
             to[i] = static_cast<float>(sample) * (1.0f / 0x8000);
         }
     } else {

@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// 8-bit PCM is unsigned, the wider forms signed; all but float are little-endian.
+// 8-bit PCM is unsigned, the wider forms signed; all but float (the machine's own) are
+// little-endian.
 enum class PcmForm { float32, unsigned8, signed16, signed24, signed32 };
+
+// Whether the machine's byte order is little-endian, as a WAV's is.
+constexpr bool hostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Bytes per sample.
 size_t pcmWidth(PcmForm form);

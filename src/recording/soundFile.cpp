@@ -27,8 +27,6 @@ void SoundFileCloser::operator()(SoundFile* file) const {
 
 namespace {
 
-constexpr bool hostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
 SoundFile& memoryOf(void* data) { return *static_cast<SoundFile*>(data); }
 
 sf_count_t memoryLength(void* data) { return memoryOf(data).size; }
@@ -86,7 +84,8 @@ namespace {
 
 // The samples of 8- and 16-bit PCM are read as the file holds them and made floats here.
 // Only containers that hold the samples as they are (FLAC's subtype names the samples it
-// decodes to), and 16 bits only little-endian, as a WAV's.
+// decodes to), and 16 bits only little-endian: the library reads them unswapped where the
+// file's byte order is the machine's.
 std::optional<PcmForm> rawFormOf(SoundFile& file) {
     constexpr std::array<int, 6> plain{SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF, SF_FORMAT_AU};
     int container = file.info.format & SF_FORMAT_TYPEMASK;
