@@ -6,11 +6,12 @@
 
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 #include "decode/rawStream.h"
 #include "decode/recordingDecoder.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"
+#include "verify/wholeReport.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr double rates[] = {8000, 22050, 44100, 48000, 192000};
 // Every writer and the image decoder over a report.
 void writeEverything(RecordingReport& report) {
     report.name = "fuzz.wav";
-    textReport(report);
-    jsonReport({report});
+    textReportOf(report);
+    verifyJsonOf({report});
     svgPlot(report);
     for (const LoadRecord& load : report.loads) {
         if (load.headerRight) imageOf(load);
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return part;
     }};
     RecordingReport report;
-    decodeSource(source, Channel::automatic, true, report);
+    decodeSource(source, {Channel::automatic, true}, report);
     writeEverything(report);
 
     // Again as --verify reads a file: each load handed on as it ends, written at every
@@ -63,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     streamed.name = "fuzz.wav";
     Verdict verdict;
     SentLoad image{"a.bin", {}, {0x00}, {{}}};
-    decodeSource(source, Channel::automatic, true, streamed, [&](const RecordingReport& known, LoadRecord& load, bool ended) {
+    decodeSource(source, {Channel::automatic, true}, streamed, [&](const RecordingReport& known, LoadRecord& load, bool ended) {
         Comparison comparison = compareLoad(load, static_cast<int>(verdict.loads), &image);
         for (int detail = verdictOnly; detail <= linePerPage; ++detail) loadText(known, load, 0, detail, &comparison);
         JsonWriter json;
         jsonLoad(json, known, load, diagnoseLoad(known, load, 0, ended), &comparison);
         addLoad(verdict, known, load, ended);
     });
-    endText(streamed, verdict, true, linePerPage);
+    endText(streamed, verdict, judgeFile(streamed, verdict, true), linePerPage);
 
     RawDecoder raw = makeRawDecoder(true);
     decodeStreamBytes(raw, bytes, count);

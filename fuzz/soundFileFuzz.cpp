@@ -3,15 +3,15 @@
 #include "decode/rawStream.h"
 #include "decode/recordingDecoder.h"
 #include "recording/soundFile.h"
-#include "verify/textReport.h"
+#include "verify/wholeReport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     RecordingReport report;
     if (SoundFilePointer sound = openSoundMemory(data, size, reason)) {
         SampleSource source = sourceOf(*sound);
-        if (source.sampleRate < 8000 || source.sampleRate > 192000) return 0;
-        decodeSource(source, Channel::automatic, true, report);
+        if (source.sampleRate < lowestRate || source.sampleRate > highestRate) return 0;
+        decodeSource(source, {Channel::automatic, true}, report);
     } else {
         RawDecoder raw = makeRawDecoder(true);
         decodeStreamBytes(raw, data, size);
@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         report.loads = raw.loads;
     }
     report.name = "fuzz.wav";
-    textReport(report);
+    textReportOf(report);
     return 0;
 }

@@ -13,10 +13,6 @@ const checkPage = {
   report: element("checkReport"),
 };
 
-// The verifier reads 8000 to 192000 Hz, as romsong --verify does.
-const lowestRate = 8000;
-const highestRate = 192000;
-
 // A WAV's format and data chunks.
 function wavChunks(bytes) {
   const fields = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -94,38 +90,18 @@ function notARecording(found, bytes) {
 // The recording's interleaved samples and their rate; throws with what the file is when
 // it holds no sound.
 async function decodeRecording(bytes) {
+  tableValues ??= await tables;  // the rates the verifier reads, and the words of its verdicts
   const found = sniffFile(bytes);
   if (!found.audio) throw notARecording(found, bytes);
   const recording = found.format === "WAV" ? readWav(bytes) : null;
   const sampleRate = recording ? recording.sampleRate : found.rate ?? 44100;
+  const { lowestRate, highestRate } = tableValues;
   if (sampleRate < lowestRate || sampleRate > highestRate) {
-    throw checkError(`its sample rate of ${sampleRate} Hz is outside 8000 to 192000 Hz`, "Record at 44100 or 48000 Hz.");
+    throw checkError(`its sample rate of ${sampleRate} Hz is outside ${lowestRate} to ${highestRate} Hz`,
+      "Record at 44100 or 48000 Hz.");
   }
   return recording ?? decodeWithBrowser(bytes, sampleRate);
 }
-
-// By the failure kind the verifier records: what happened, in words for someone holding a
-// player and a cable, and what to try.
-const failureWords = {
-  noSignal: ["there is no load signal in it that the device would recognise",
-    ["Check that it is the file you play, or a recording of the player's output, with the cable in.",
-      "Turn the player's volume up."]],
-  levelTooLow: ["the signal is too quiet for the device to read",
-    ["Turn the player's volume up high, or the recording level up, and check again."]],
-  clipped: ["the signal is so loud that its peaks are cut off",
-    ["Turn the player's volume or the recording level down a little, and check again."]],
-  noise: ["noise made bits come too close to being misread",
-    ["Make the WAV at a lower speed and check again.", "Turn every sound effect of the player off.",
-      "Play a lossless file (WAV or FLAC), not MP3 or AAC."]],
-  slip: ["a bit was lost or split, as when the player's speed wavers or an effect reshapes the signal",
-    ["Turn every sound effect of the player off: equalizer, normalizer, noise reduction.",
-      "Play a lossless file (WAV or FLAC).", "Make the WAV at a lower speed."]],
-  dropout: ["the signal was lost before the load ended",
-    ["Play it again with the volume steady and the cable firmly in.", "Make the WAV at a lower speed."]],
-  cutEnd: ["the recording ends inside the load", ["Record again, until the tone after the last load has played."]],
-  marginal: ["bits came close to being misread", ["Make the WAV at a lower speed."]],
-  differs: ["the load differs from its image", ["Check that the image is the one converted."]],
-};
 
 // Where the failure lies: "in load 2 of 3, page 5 of 16, 0:07 into the file".
 function failurePlace(failure, loads) {
@@ -145,11 +121,12 @@ function verdictOf(json) {
   const count = file.loads.length === 1 ? "its load" : `all ${file.loads.length} loads`;
   if (file.verified && file.marginal) {
     return { state: "verified", text: `Verified, but only just: ${count} would arrive, with a bit that came close to being misread.`,
-      advice: failureWords.marginal[1] };
+      advice: tableValues.failureWords.marginal[1] };
   }
   if (file.verified) return { state: "verified", text: `Verified: ${count} would arrive with every page right.`, advice: [] };
   const failure = file.failure;
-  const [what, advice] = failureWords[failure.kind] ?? [failure.cause, [failure.advice]];
+  // The program's words for someone holding a player and a cable, by the failure's kind.
+  const [what, advice] = tableValues.failureWords[failure.kind] ?? [failure.cause, [failure.advice]];
   const place = failurePlace(failure, file.loads);
   return { state: "failed", text: `Not verified: ${place ? place + ": " : ""}${what}.`, advice };
 }

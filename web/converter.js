@@ -99,7 +99,8 @@ async function startLiveCheck(name, sampleRate) {
   };
 }
 
-// The program's scheme table and the sizes each device takes.
+// The program's tables: its schemes, the sizes each device takes, the verifier's levels and
+// rates, and its words for a failure on the page.
 async function programTables() {
   const program = await romsongInstance();
   return JSON.parse(program.ccall("programTables", "string", [], []));

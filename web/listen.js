@@ -23,7 +23,7 @@ function loadsSoFar(progress) {
     const pages = `${load.pagesRight} of ${load.pageCount} pages`;
     if (!load.ended) return `load ${i + 1}: ${pages} so far`;
     if (!load.failure) return `load ${i + 1} verified: ${pages} right`;
-    return `load ${i + 1} not verified: ${pages} right, ${(failureWords[load.failure] ?? [load.failure])[0]}`;
+    return `load ${i + 1} not verified: ${pages} right, ${(tableValues.failureWords[load.failure] ?? [load.failure])[0]}`;
   }).join("; ");
 }
 

@@ -14,9 +14,10 @@
 #include "image/schemeTable.h"
 #include "image/schemes.h"
 #include "options/parseOptions.h"
+#include "recording/pcmSamples.h"
 #include "run/run.h"
 #include "verify/fileRun.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 #include "decode/recordingDecoder.h"
 #include "decode/signalEnd.h"
 #include "verify/verdict.h"
@@ -35,12 +36,29 @@ struct ProcessEnded {
 std::string answer;
 RunMemory run;  // of a conversion
 
-std::string sizeList(bool (*takes)(int32_t)) {
-    std::string list;
+void sizeList(JsonWriter& json, bool (*takes)(int32_t)) {
+    json.beginArray();
     for (int32_t size = 1; size <= 65536; ++size) {
-        if (takes(size)) list += (list.empty() ? "" : ", ") + std::to_string(size);
+        if (takes(size)) json.integer(size);
     }
-    return "[" + list + "]";
+    json.endArray();
+}
+
+void failureWords(JsonWriter& json) {
+    json.beginObject();
+    for (size_t kind = 0; kind < failureCount; ++kind) {
+        const PlainWords& words = plainWords(static_cast<Failure>(kind));
+        if (!words.what) continue;
+        json.key(failureKind(static_cast<Failure>(kind))).beginArray();
+        json.string(words.what);
+        json.beginArray();
+        for (const char* line : words.tries) {
+            if (line) json.string(line);
+        }
+        json.endArray();
+        json.endArray();
+    }
+    json.endObject();
 }
 
 }  // namespace
@@ -72,63 +90,53 @@ extern "C" const char* runReport() { return run.report.c_str(); }
 namespace {
 
 // How the page hands over a recording's samples: the floats the browser decoded, or a
-// WAV's own little-endian PCM, so that a long WAV is never held as floats as well.
-enum SampleEncoding { float32 = 0, unsigned8 = 1, signed16 = 2, signed24 = 3, signed32 = 4 };
-constexpr size_t sampleWidth[] = {4, 1, 2, 3, 4};
+// WAV's own little-endian PCM, so that a long WAV is never held as floats as well; numbered
+// as PcmForm is.
+PcmForm formOf(int encoding) { return static_cast<PcmForm>(encoding); }
 
-int32_t littleEndian(const uint8_t* bytes, size_t width) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * (4 - width + i));
-    return static_cast<int32_t>(value);  // the sample in the top bits
-}
-
-void toFloats(const uint8_t* from, float* to, size_t count, int encoding) {
-    if (encoding == float32) {
-        std::memcpy(to, from, count * sizeof(float));
-    } else if (encoding == unsigned8) {
-        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(from[i] - 128) / 128.0f;
-    } else {
-        size_t width = sampleWidth[encoding];
-        for (size_t i = 0; i < count; ++i) to[i] = static_cast<float>(littleEndian(from + i * width, width)) / 2147483648.0f;
-    }
-}
-
-}  // namespace
-
-namespace {
+// Every channel tried, as --verify tries them, and the bytes kept for comparing.
+constexpr DecodeConfig webDecoding{Channel::automatic, true};
 
 // A recording being checked as romsong --verify checks a sound file: the same report
-// printed as it is read, and the one romsong --verify --json writes. A whole recording the
-// page decoded and the input it listens to are read alike, a block at a time.
+// printed as it is read, and the one romsong --verify --json writes.
 struct Check {
     JsonWriter json;
     FileRun file{{linePerLoad, true, &json}, {}, {}, false, {}, {}};
-    RecordingDecoding decoding;
     LoadSink sink = file.sink();
+
+    explicit Check(const char* name) {
+        jsonDocumentStart(json);
+        file.report.name = name;
+    }
+    Check(const Check&) = delete;  // the sink and the reporting point into it
+};
+
+// The input the page listens to, checked as a whole recording of the same samples is, a
+// piece at a time as they arrive.
+struct Hearing {
+    Check check;
+    RecordingDecoding decoding;
     struct Ended {
         int pageCount;
         int pagesRight;
         Failure failure;  // none when it verified
     };
-    std::vector<Ended> ended;  // each load ended, while listening
+    std::vector<Ended> ended;  // each load ended
     uint64_t quietFrames = 0;  // in a row, once a load has begun
     std::array<uint8_t, headerRecordSize> firstHeader{};  // of the first load ended
     bool repeated = false;     // the first load came again
 
-    Check(const char* name, double sampleRate, int channels) {
-        jsonDocumentStart(json);
-        file.report.name = name;
-        decoding = startDecoding(sampleRate, channels, Channel::automatic, true, file.report);
+    Hearing(const char* name, double sampleRate) : check(name) {
+        decoding = startDecoding(sampleRate, 1, webDecoding, check.file.report);
     }
-    Check(const Check&) = delete;  // the sink and the reporting point into it
 };
 
 int pagesRight(const LoadRecord& load) {
     return static_cast<int>(std::count_if(load.pages.begin(), load.pages.end(), [](const PageRecord& page) { return page.checksumRight; }));
 }
 
+// The verdict printed, and the whole document handed to the page.
 const char* finish(Check& check) {
-    endDecoding(check.decoding, check.file.report, check.sink);
     Totals totals;
     check.file.finish(totals);
     flushConsole();
@@ -138,7 +146,35 @@ const char* finish(Check& check) {
 }
 
 // What is being heard, while the page listens.
-std::unique_ptr<Check> listening;
+std::unique_ptr<Hearing> listening;
+
+void loadProgress(JsonWriter& json, int pageCount, int right, bool ended, Failure failure) {
+    json.beginObject();
+    json.key("pageCount").integer(pageCount);
+    json.key("pagesRight").integer(right);
+    json.key("ended").boolean(ended);
+    json.key("failure");
+    if (failure == Failure::none) {
+        json.null();
+    } else {
+        json.string(failureKind(failure));
+    }
+    json.endObject();
+}
+
+// What listenFeed returns: the loads ended, then `now`, the one being read, when there is one.
+std::string progressJson(const Hearing& hearing, const LoadRecord* now, float peak, bool stopped) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("loads").beginArray();
+    for (const Hearing::Ended& each : hearing.ended) loadProgress(json, each.pageCount, each.pagesRight, true, each.failure);
+    if (now) loadProgress(json, now->pagesExpected, pagesRight(*now), false, Failure::none);
+    json.endArray();
+    json.key("peak").number(peak, 4);
+    json.key("stopped").boolean(stopped);
+    json.endObject();
+    return std::move(json.text);
+}
 
 }  // namespace
 
@@ -147,14 +183,16 @@ std::unique_ptr<Check> listening;
 // romsong --verify --json writes.
 extern "C" const char* checkRecording(const char* name, const uint8_t* samples, size_t frames, int channels,
                                       double sampleRate, int encoding) {
-    Check check(name, sampleRate, channels);
-    const size_t frameBytes = sampleWidth[encoding] * static_cast<size_t>(channels);
-    std::vector<float> block(blockFrames * static_cast<size_t>(channels));
-    for (size_t at = 0; at < frames; at += blockFrames) {
-        size_t count = std::min(blockFrames, frames - at);
-        toFloats(samples + at * frameBytes, block.data(), count * static_cast<size_t>(channels), encoding);
-        if (!decodeBlock(check.decoding, block.data(), count, check.file.report, check.sink)) break;
-    }
+    Check check(name);
+    const size_t frameBytes = pcmWidth(formOf(encoding)) * static_cast<size_t>(channels);
+    size_t at = 0;  // frames handed on so far
+    SampleSource source{sampleRate, channels, [&](float* to, size_t most) {
+        size_t count = std::min(most, frames - at);
+        pcmToFloats(samples + at * frameBytes, to, count * static_cast<size_t>(channels), formOf(encoding));
+        at += count;
+        return count;
+    }};
+    decodeSource(source, webDecoding, check.file.report, check.sink);
     return finish(check);
 }
 
@@ -162,17 +200,17 @@ extern "C" const char* checkRecording(const char* name, const uint8_t* samples, 
 // checkRecording checks a recording of the same samples, in memory that does not grow
 // with its length.
 extern "C" void listenStart(const char* name, double sampleRate) {
-    listening = std::make_unique<Check>(name, sampleRate, 1);
-    Check& check = *listening;
-    check.sink = [&check](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+    listening = std::make_unique<Hearing>(name, sampleRate);
+    Hearing& hearing = *listening;
+    hearing.check.sink = [&hearing](const RecordingReport& known, LoadRecord& load, bool fileEnded) {
         // The first load again, header record and all: a player set to repeat plays the group
         // once more. What was heard before it is the group; the repeat is no load of it.
-        check.repeated = check.repeated || (!check.ended.empty() && load.header == check.firstHeader);
-        if (check.repeated) return;
-        if (check.ended.empty()) check.firstHeader = load.header;
-        Failure failure = diagnoseLoad(known, load, static_cast<int>(check.ended.size()), fileEnded).failure;
-        check.ended.push_back({load.pagesExpected, pagesRight(load), failure});
-        check.file.take(known, load, fileEnded);
+        hearing.repeated = hearing.repeated || (!hearing.ended.empty() && load.header == hearing.firstHeader);
+        if (hearing.repeated) return;
+        if (hearing.ended.empty()) hearing.firstHeader = load.header;
+        Hearing::Ended ended{load.pagesExpected, pagesRight(load), Failure::none};
+        ended.failure = hearing.check.file.take(known, load, fileEnded).failure;
+        hearing.ended.push_back(ended);
     };
 }
 
@@ -184,55 +222,50 @@ extern "C" void listenStart(const char* name, double sampleRate) {
 // "stopped": the reading has ended, as --listen's does: the signal ended after a load, or
 // a long stretch with no load; or the first load came again, the group played once more.
 extern "C" const char* listenFeed(const float* samples, size_t count) {
-    Check& check = *listening;
-    bool reading = feedDecoding(check.decoding, samples, count, check.file.report, check.sink);
+    Hearing& hearing = *listening;
+    const RecordingReport& report = hearing.check.file.report;
+    bool reading = feedDecoding(hearing.decoding, samples, count, hearing.check.file.report, hearing.check.sink);
     flushConsole();
     SignalLevel level;
     measureLevel(level, samples, count);
-    const LoadRecord* now = loadBeingRead(check.decoding);
-    const RecordingReport& report = check.file.report;
-    bool ended = signalEnded(check.quietFrames, !check.ended.empty() || now, level.peak, report.level.peak, count,
-                             report.sampleRate);
-    JsonWriter json;
-    json.beginObject();
-    json.key("loads").beginArray();
-    auto load = [&](int pageCount, int right, bool hasEnded, Failure failure) {
-        json.beginObject();
-        json.key("pageCount").integer(pageCount);
-        json.key("pagesRight").integer(right);
-        json.key("ended").boolean(hasEnded);
-        json.key("failure");
-        if (failure == Failure::none) json.null(); else json.string(failureKind(failure));
-        json.endObject();
-    };
-    for (const Check::Ended& each : check.ended) load(each.pageCount, each.pagesRight, true, each.failure);
-    if (now && !check.repeated) load(now->pagesExpected, pagesRight(*now), false, Failure::none);
-    json.endArray();
-    json.key("peak").number(level.peak, 4);
-    json.key("stopped").boolean(!reading || ended || check.repeated);
-    json.endObject();
-    answer = std::move(json.text);
+    const LoadRecord* now = hearing.repeated ? nullptr : loadBeingRead(hearing.decoding);
+    bool ended = signalEnded(hearing.quietFrames, !hearing.ended.empty() || loadBeingRead(hearing.decoding), level.peak,
+                             report.level.peak, count, report.sampleRate);
+    answer = progressJson(hearing, now, level.peak, !reading || ended || hearing.repeated);
     return answer.c_str();
 }
 
 // Ends listening: the rest of the report printed, and the whole document returned, as
 // checkRecording gives them for a recording of all the samples heard.
 extern "C" const char* listenFinish() {
-    const char* document = finish(*listening);
+    endDecoding(listening->decoding, listening->check.file.report, listening->check.sink);
+    const char* document = finish(listening->check);
     listening.reset();
     return document;
 }
 
-// The scheme table's names and sizes, the image sizes each device takes, and the levels the
-// verifier calls too quiet and clipped, as JSON.
+// The scheme table's names and sizes, the image sizes each device takes, the levels the
+// verifier calls too quiet and clipped, the sample rates it reads, and by failure kind the
+// words the page tells a failure in, as JSON: {"failureWords": {"noise": [what, [tries]]}}.
 extern "C" const char* programTables() {
-    std::string schemes;
+    JsonWriter json;
+    json.beginObject();
+    json.key("schemes").beginArray();
     for (const Scheme& scheme : schemeTable) {
-        schemes += (schemes.empty() ? "" : ", ") + std::string("{\"name\": \"") + std::string(scheme.name) +
-                   "\", \"size\": " + std::to_string(scheme.fileSize) + "}";
+        json.beginObject();
+        json.key("name").string(scheme.name);
+        json.key("size").integer(scheme.fileSize);
+        json.endObject();
     }
-    answer = "{\"schemes\": [" + schemes + "], \"cuttleCartSizes\": " + sizeList(cuttleCartTakes) +
-             ", \"superchargerSizes\": " + sizeList(superchargerTakes) + ", \"quietPeak\": " + std::to_string(quietPeak) +
-             ", \"fullScale\": " + std::to_string(fullScale) + "}";
+    json.endArray();
+    sizeList(json.key("cuttleCartSizes"), cuttleCartTakes);
+    sizeList(json.key("superchargerSizes"), superchargerTakes);
+    json.key("quietPeak").number(quietPeak, 6);
+    json.key("fullScale").number(fullScale, 6);
+    json.key("lowestRate").integer(static_cast<long long>(lowestRate));
+    json.key("highestRate").integer(static_cast<long long>(highestRate));
+    failureWords(json.key("failureWords"));
+    json.endObject();
+    answer = std::move(json.text);
     return answer.c_str();
 }

@@ -78,9 +78,9 @@ void measureLevel(SignalLevel& level, const float* samples, size_t count) {
     for (int32_t lane : laneCounts) clipped += static_cast<uint64_t>(-static_cast<int64_t>(lane));
 #endif
     for (; i < count; ++i) {
-        float size = std::fabs(samples[i]);
-        peak = peak < size ? size : peak;
-        clipped += size >= fullScale;
+        float magnitude = std::fabs(samples[i]);
+        peak = peak < magnitude ? magnitude : peak;
+        clipped += magnitude >= fullScale;
     }
     level.peak = peak;
     level.clipped += clipped;
@@ -110,15 +110,7 @@ void handOn(Candidate& candidate, RecordingReport& report, const LoadSink& sink,
     report.level = candidate.level;
     report.strays = candidate.strays;
     report.lostLoads = candidate.decoder.lostLoads;
-    for (size_t i = 0; i < candidate.pending.size(); ++i) {
-        bool fileEnded = lastEndedWithFile && i + 1 == candidate.pending.size();
-        if (sink) {
-            sink(report, candidate.pending[i], fileEnded);
-        } else {
-            report.loads.push_back(std::move(candidate.pending[i]));
-        }
-    }
-    candidate.pending.clear();
+    handOnLoads(candidate.pending, report, sink, lastEndedWithFile);
 }
 
 // Whether the decoder is reading the records of a load whose header record is right: a
@@ -140,22 +132,27 @@ bool readingEnds(const RecordingDecoding& decoding, RecordingReport& report) {
     return decoding.loadRead && onTone > toneAfterLoadSeconds * decoding.sampleRate;
 }
 
-}  // namespace
-
-RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel, bool keepData, RecordingReport& report) {
-    RecordingDecoding decoding;
-    decoding.sampleRate = sampleRate;
-    decoding.channels = channels;
-    for (Channel tried : channelsToTry(channel, channels)) {
-        decoding.candidates.push_back({tried, makeAudioDecoder(sampleRate, keepData), {}, {}, {}, {}, 0, false});
+// Keeps the first channel whose load verified, or when none has for a while, the one with
+// the most records right so far, so that the loads held back stay few.
+void chooseChannel(RecordingDecoding& decoding, RecordingReport& report) {
+    std::vector<Candidate>& candidates = decoding.candidates;
+    auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
+    auto waiting = [](const Candidate& candidate) { return candidate.pending.size() >= loadsHeldBack; };
+    if (first == candidates.end() && std::any_of(candidates.begin(), candidates.end(), waiting)) {
+        first = std::max_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.recordsRight < b.recordsRight;
+        });
     }
-    report.sampleRate = sampleRate;
-    report.channels = channels;
-    decoding.chosen = decoding.candidates.size() == 1;
-    if (decoding.chosen) report.channel = nameOf(decoding.candidates[0].channel, channels);
-    return decoding;
+    if (first == candidates.end()) return;
+    Candidate kept = std::move(*first);
+    candidates.clear();
+    candidates.push_back(std::move(kept));
+    report.channel = nameOf(candidates[0].channel, decoding.channels);
+    decoding.chosen = true;
 }
 
+// Decodes one block of at most blockFrames interleaved frames; false once the reading has
+// stopped.
 bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                  const LoadSink& sink) {
     if (decoding.stopped) return false;
@@ -180,33 +177,52 @@ bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count,
         toneHeard = toneHeard || state == AudioDecoder::State::tone || state == AudioDecoder::State::trailer;
     }
     if (!toneHeard) decoding.toneFrom = decoding.total;
-    if (!decoding.chosen) {
-        auto first = std::find_if(candidates.begin(), candidates.end(), anyVerified);
-        // When no channel verifies for a while, the one with the most records right so
-        // far is kept, so that the loads held back stay few.
-        auto waiting = [](const Candidate& candidate) { return candidate.pending.size() >= loadsHeldBack; };
-        if (first == candidates.end() && std::any_of(candidates.begin(), candidates.end(), waiting)) {
-            first = std::max_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-                return a.recordsRight < b.recordsRight;
-            });
-        }
-        if (first != candidates.end()) {
-            Candidate kept = std::move(*first);
-            candidates.assign(1, std::move(kept));
-            report.channel = nameOf(candidates[0].channel, decoding.channels);
-            decoding.chosen = true;
-        }
-    }
+    if (!decoding.chosen) chooseChannel(decoding, report);
     if (decoding.chosen) handOn(candidates[0], report, sink, false);
     decoding.stopped = readingEnds(decoding, report);
     return !decoding.stopped;
 }
 
+}  // namespace
+
+void handOnLoads(std::vector<LoadRecord>& loads, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile) {
+    for (size_t i = 0; i < loads.size(); ++i) {
+        bool fileEnded = lastEndedWithFile && i + 1 == loads.size();
+        if (sink) {
+            sink(report, loads[i], fileEnded);
+        } else {
+            report.loads.push_back(std::move(loads[i]));
+        }
+    }
+    loads.clear();
+}
+
+RecordingDecoding startDecoding(double sampleRate, int channels, DecodeConfig config, RecordingReport& report) {
+    RecordingDecoding decoding;
+    decoding.sampleRate = sampleRate;
+    decoding.channels = channels;
+    for (Channel tried : channelsToTry(config.channel, channels)) {
+        decoding.candidates.push_back({tried, makeAudioDecoder(sampleRate, config.keepData), {}, {}, {}, {}, 0, false});
+    }
+    report.sampleRate = sampleRate;
+    report.channels = channels;
+    decoding.chosen = decoding.candidates.size() == 1;
+    if (decoding.chosen) report.channel = nameOf(decoding.candidates[0].channel, channels);
+    return decoding;
+}
+
 bool feedDecoding(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                   const LoadSink& sink) {
     const auto channels = static_cast<size_t>(decoding.channels);
-    decoding.frames.resize(blockFrames * channels);
     while (count > 0 && !decoding.stopped) {
+        // Whole blocks are decoded where they stand; only a piece of one is gathered.
+        if (decoding.gathered == 0 && count >= blockFrames) {
+            decodeBlock(decoding, frames, blockFrames, report, sink);
+            frames += blockFrames * channels;
+            count -= blockFrames;
+            continue;
+        }
+        decoding.frames.resize(blockFrames * channels);
         size_t part = std::min(count, blockFrames - decoding.gathered);
         std::copy_n(frames, part * channels, decoding.frames.begin() + static_cast<long>(decoding.gathered * channels));
         decoding.gathered += part;
@@ -248,12 +264,14 @@ const LoadRecord* loadBeingRead(const RecordingDecoding& decoding) {
     return readsLoad(decoder) ? &decoder.records.load : nullptr;
 }
 
-void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
-                  const LoadSink& sink) {
-    RecordingDecoding decoding = startDecoding(source.sampleRate, source.channels, channel, keepData, report);
+void decodeSource(const SampleSource& source, DecodeConfig config, RecordingReport& report, const LoadSink& sink,
+                  const PieceWatch& watch) {
+    RecordingDecoding decoding = startDecoding(source.sampleRate, source.channels, config, report);
     std::vector<float> frames(blockFrames * static_cast<size_t>(source.channels));
     while (size_t count = source.read(frames.data(), blockFrames)) {
-        if (!decodeBlock(decoding, frames.data(), count, report, sink)) break;
+        bool reading = feedDecoding(decoding, frames.data(), count, report, sink);
+        bool watched = !watch || watch(decoding, frames.data(), count);
+        if (!reading || !watched) break;
     }
     endDecoding(decoding, report, sink);
 }

@@ -6,10 +6,13 @@
 #include <functional>
 #include <vector>
 
-#include "options/verifyOptions.h"
 #include "decode/audioDecoder.h"
+#include "decode/decodeConfig.h"
 #include "decode/findings.h"
 #include "decode/sampleSource.h"
+
+// The sample rates the decoder reads.
+constexpr double lowestRate = 8000, highestRate = 192000;
 
 // Takes each load of the channel kept, in order, as soon as it is known; `fileEnded`: the
 // file ended inside it. The report holds what is known of the recording so far.
@@ -63,16 +66,14 @@ struct RecordingDecoding {
 // the caller). `automatic` tries left, right and the mix of all channels, and keeps the
 // first, in that order, whose load verifies first; when none does, the one with the most
 // records right.
-RecordingDecoding startDecoding(double sampleRate, int channels, Channel channel, bool keepData, RecordingReport& report);
-// Decodes one block of at most blockFrames interleaved frames as it was read. Only loads
-// whose header record is right go to the sink; the other stretches are counted in the
-// report's strays. Without a sink the loads are kept in the report. Returns false once
-// the reading has stopped (noLoadSeconds with no load, which the report notes, or
-// toneAfterLoadSeconds of tone after a load, the signal's end); later blocks are ignored.
-bool decodeBlock(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
-                 const LoadSink& sink);
-// The same for pieces of any length, gathered into whole blocks: a recording fed in any
-// pieces is read as a file of the same samples is.
+RecordingDecoding startDecoding(double sampleRate, int channels, DecodeConfig config, RecordingReport& report);
+// Decodes `count` interleaved frames, a piece of any length: pieces are gathered into whole
+// blocks of blockFrames, so that a recording fed in any pieces is read as a file of the same
+// samples is. Only loads whose header record is right go to the sink; the other stretches
+// are counted in the report's strays. Without a sink the loads are kept in the report.
+// Returns false once the reading has stopped (noLoadSeconds with no load, which the report
+// notes, or toneAfterLoadSeconds of tone after a load, the signal's end); later pieces are
+// ignored.
 bool feedDecoding(RecordingDecoding& decoding, const float* frames, size_t count, RecordingReport& report,
                   const LoadSink& sink);
 // Ends the recording: what was gathered is decoded, a load still being read is kept as cut
@@ -82,6 +83,15 @@ void endDecoding(RecordingDecoding& decoding, RecordingReport& report, const Loa
 // otherwise. Its pages are those read so far.
 const LoadRecord* loadBeingRead(const RecordingDecoding& decoding);
 
-// Decodes a whole source of any rate and channel count, as above, block by block.
-void decodeSource(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
-                  const LoadSink& sink = {});
+// Hands loads ended on, in order, to the sink (without one, into the report);
+// `lastEndedWithFile`: the recording ended inside the last of them. `loads` is left empty.
+void handOnLoads(std::vector<LoadRecord>& loads, RecordingReport& report, const LoadSink& sink, bool lastEndedWithFile);
+
+// Looks at each piece of samples once it is decoded (the decoding holds what is known so
+// far); returns false to end the reading there.
+using PieceWatch = std::function<bool(const RecordingDecoding& decoding, const float* frames, size_t count)>;
+
+// Decodes a whole source of any rate and channel count, as above, piece by piece as the
+// source gives them: a file, the sound card and a page's samples are read alike.
+void decodeSource(const SampleSource& source, DecodeConfig config, RecordingReport& report, const LoadSink& sink = {},
+                  const PieceWatch& watch = {});

@@ -62,6 +62,19 @@ void printUsage() {
         programVersion);
 }
 
+// Laid out as it appears on screen; the device letters follow the command's own list.
+std::string verifyUsage() {
+    std::string letters;
+    for (char letter : deviceLetters) letters += (letters.empty() ? "-" : ", -") + std::string(1, letter);
+    return formatted("usage: romsong --verify [--json] [--strict] [--plot FILE.svg]\n"
+                     "                        [--channel left|right|mix] [--image GAME.bin]...\n"
+                     "                        [-d#] [device letters] FILE...\n"
+                     "       romsong --decode [--keep-failed] [same options] [-oNAME] FILE...\n"
+                     "     -d0 the verdict alone, -d1 a line per load (default), -d2 its cycles,\n"
+                     "     -d3 a line per page; --image compares each load with what converting the\n"
+                     "     image sends, with the device letters given (%s)\n",
+                     letters.c_str());
+}
 
 void printLongOptions() {
     say(" Every option goes before the first file, its value joined to the letter (-f2);\n"
@@ -106,5 +119,5 @@ void printLongOptions() {
         "     --list-devices = List the devices, their channels and the default ones\n"
         " Checking a recording (status 0: it would load, 1: it would not, 2: unreadable):\n"
         "%s",
-        verifyUsage);
+        verifyUsage().c_str());
 }

@@ -1,12 +1,16 @@
 // The texts that --help, --version and a command line without a load group print.
 #pragma once
 
+#include <string>
+
 constexpr const char* programVersion = "4.0";
 
 // The usage text, as printed when no load group is given.
 void printUsage();
 // What --help adds behind the usage text: the long options.
 void printLongOptions();
+// The command lines of --verify and --decode, in --help and after a wrong one.
+std::string verifyUsage();
 // The texts of --help and --version.
 void printHelp();
 void printVersion();

@@ -6,11 +6,12 @@
 
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
-#include "options/usage.h"
 
 namespace {
 
-VerifyOptionsEnd wrong(std::string problem) { return {nullptr, std::move(problem), std::nullopt}; }
+using Answer = VerifyOptionsEnd::Answer;
+
+VerifyOptionsEnd wrong(std::string problem) { return {Answer::none, std::move(problem), std::nullopt}; }
 
 struct VerifyOption {
     std::string_view name;  // without the leading "--"
@@ -48,10 +49,10 @@ std::optional<VerifyOptionsEnd> channel(const char* value, VerifyOptions& option
 }
 
 // --help and --version answer here as they do before a conversion.
-std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) { return VerifyOptionsEnd{printHelp, "", std::nullopt}; }
+std::optional<VerifyOptionsEnd> help(const char*, VerifyOptions&) { return VerifyOptionsEnd{Answer::help, "", std::nullopt}; }
 
 std::optional<VerifyOptionsEnd> version(const char*, VerifyOptions&) {
-    return VerifyOptionsEnd{printVersion, "", std::nullopt};
+    return VerifyOptionsEnd{Answer::version, "", std::nullopt};
 }
 
 constexpr VerifyOption verifyOptions[] = {
@@ -77,6 +78,58 @@ bool startsVerifyCommand(const VerifyOption& option) { return option.name == "ve
 // options, but neither tells nor ends anything.
 void endAt(std::optional<VerifyOptionsEnd>& end, std::optional<VerifyOptionsEnd> reason) {
     if (!end) end = std::move(reason);
+}
+
+// -d, -o and the device letters.
+bool isVerifyLetter(char letter) {
+    return letter == 'd' || letter == 'o' || deviceLetters.find(letter) != std::string_view::npos;
+}
+
+// A letter option, taken as the converter takes it.
+void takeLetter(VerifyCommandLine& line, const char* argument) {
+    VerifyOptions& options = line.options;
+    char letter = argument[1];
+    if (!isVerifyLetter(letter)) {
+        endAt(line.end, wrong("unknown option " + std::string(argument)));
+    } else if (std::optional<LetterRefusal> refused = takeLetterOption(letter, argument + 2, options.conversion)) {
+        endAt(line.end, VerifyOptionsEnd{Answer::none, "", std::move(refused)});
+    } else if (!line.end) {
+        options.letterLines += letterOptionLine(letter, options.conversion);
+    }
+}
+
+// The long option at `at`: returns the arguments it took, 0 when it wanted a value the
+// command line does not have.
+int takeLongOption(VerifyCommandLine& line, int argc, char** argv, int at) {
+    LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
+    if (!found.option) {
+        endAt(line.end, wrong(longOptionRefusal(argv[at], knownOptionsOf(verifyOptions))));
+        return 1;
+    }
+    if (found.option->value == Value::required && !found.value) {
+        endAt(line.end, wrong("--" + std::string(found.option->name) + " needs a value"));
+        return 0;  // the last argument
+    }
+    if (found.option->flag) line.options.*found.option->flag = true;
+    if (found.option->handle) endAt(line.end, found.option->handle(found.value, line.options));
+    return found.arguments;
+}
+
+// What is wrong with a command line whose every option was taken: the files it names, and
+// what its outputs ask of them.
+std::string commandLineProblem(const VerifyOptions& options) {
+    const std::string& outName = options.conversion.outName;
+    std::string problem;
+    if (options.files.empty()) {
+        problem = options.decode ? "no file named: give it the recording to read back, as in romsong --decode game.wav"
+                                 : "no file named: give it the file you play or a recording of it, as in romsong --verify "
+                                   "game.wav";
+    }
+    if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
+    if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
+    bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
+    if (options.decode && outName.empty() && readsStandardInput) problem = "--decode of standard input (-) needs -o to name the image";
+    return problem;
 }
 
 }  // namespace
@@ -112,47 +165,16 @@ VerifyCommandLine parseVerifyOptions(int argc, char** argv) {
         if (argument.size() < 2 || argument[0] != '-') {
             options.files.emplace_back(argument);
             ++at;
-            continue;
-        }
-        if (argument[1] != '-') {
-            // -d and -o, and the letters that change what a load holds; the others only
-            // change how it sounds.
-            if (std::string_view("dotbcsmp").find(argument[1]) == std::string_view::npos) {
-                endAt(line.end, wrong("unknown option " + std::string(argument)));
-            } else if (std::optional<LetterRefusal> refused = takeLetterOption(argument[1], argv[at] + 2, options.letters)) {
-                endAt(line.end, VerifyOptionsEnd{nullptr, "", std::move(refused)});
-            } else if (!line.end) {
-                options.letterLines += letterOptionLine(argument[1], options.letters);
-            }
+        } else if (argument[1] != '-') {
+            takeLetter(line, argv[at]);
             ++at;
-            continue;
+        } else if (int taken = takeLongOption(line, argc, argv, at)) {
+            at += taken;
+        } else {
+            break;
         }
-        LongMatch<VerifyOption> found = findVerifyOption(argc, argv, at);
-        if (!found.option) {
-            endAt(line.end, wrong(longOptionRefusal(argument, knownOptionsOf(verifyOptions))));
-            ++at;
-            continue;
-        }
-        if (found.option->value == Value::required && !found.value) {
-            endAt(line.end, wrong("--" + std::string(found.option->name) + " needs a value"));
-            break;  // the last argument
-        }
-        if (found.option->flag) options.*found.option->flag = true;
-        if (found.option->handle) endAt(line.end, found.option->handle(found.value, options));
-        at += found.arguments;
     }
     if (line.end) return line;
-    const std::string& outName = options.letters.outName;
-    std::string problem;
-    if (options.files.empty()) {
-        problem = options.decode ? "no file named: give it the recording to read back, as in romsong --decode game.wav"
-                                 : "no file named: give it the file you play or a recording of it, as in romsong --verify "
-                                   "game.wav";
-    }
-    if (!outName.empty() && (!options.decode || options.files.size() != 1)) problem = "-o names the output of --decode with one file";
-    if (!options.plotName.empty() && options.files.size() != 1) problem = "--plot draws one file";
-    bool readsStandardInput = std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
-    if (options.decode && outName.empty() && readsStandardInput) problem = "--decode of standard input (-) needs -o to name the image";
-    if (!problem.empty()) line.end = wrong(problem);
+    if (std::string problem = commandLineProblem(options); !problem.empty()) line.end = wrong(problem);
     return line;
 }

@@ -1,22 +1,17 @@
 // The command line of --verify and --decode, read once into a record: the long options
 // by the converter's grammar, the letters by the converter's own handler, so that -d, -o
-// and the device letters (-t, -b, -c, -s, -m, -p, for --image) mean what they mean there.
+// and the device letters (for --image) mean what they mean there.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "decode/decodeConfig.h"
 #include "options/letterOptions.h"
 #include "options/longOptionGrammar.h"
 #include "options/options.h"
-
-// Which channel of the recording carries the load.
-enum class Channel { automatic, left, right, mix };
-
-// How a run of the command ends, the worst of its files: every file verified, any did not,
-// or a file could not be read or written, or the command line is wrong.
-enum VerifyStatus { allVerified = 0, notVerified = 1, unreadable = 2 };
 
 struct VerifyOptions {
     bool decode = false;      // --decode: the loads back into images
@@ -26,22 +21,19 @@ struct VerifyOptions {
     Channel channel = Channel::automatic;
     std::string plotName;             // --plot: the SVG picture of the one file
     std::vector<std::string> images;  // --image: what the loads should carry, in order
-    Options letters;  // -d (the detail level), -o (the decoded image's name), the device
+    // The converter's options as the letters set them: -d (the detail level), -o (the decoded
+    // image's name), the device an image is converted for, to compare with (--image).
+    Options conversion;
     std::vector<std::string> files;
     // What the letters tell as they are taken ("Control byte set to e6\n"), in their order:
     // printed once the console's stream is chosen, so that --json keeps them off standard output.
     std::string letterLines;
 };
 
-// The command lines of --verify and --decode, in --help and after a wrong one.
-constexpr const char* verifyUsage =
-    "usage: romsong --verify [--json] [--strict] [--plot FILE.svg]\n"
-    "                        [--channel left|right|mix] [--image GAME.bin]...\n"
-    "                        [-d#] [device letters] FILE...\n"
-    "       romsong --decode [--keep-failed] [same options] [-oNAME] FILE...\n"
-    "     -d0 the verdict alone, -d1 a line per load (default), -d2 its cycles,\n"
-    "     -d3 a line per page; --image compares each load with what converting the\n"
-    "     image sends, with the device letters given (-t, -b, -c, -s, -m, -p)\n";
+// The letters the command takes, as the converter takes them: -d (the detail level), -o (the
+// decoded image's name), and the device letters, which change what a load holds, for
+// --image; the converter's other letters only change how a load sounds.
+constexpr std::string_view deviceLetters = "tbcsmp";
 
 // Every long option of the command, for the shell's completion.
 std::vector<KnownOption> verifyLongOptions();
@@ -53,7 +45,8 @@ bool wantsVerifyCommand(int argc, char** argv);
 // Where a command line ends the run before any file is read: what it asked for is to be
 // printed (--help, --version), or it is wrong.
 struct VerifyOptionsEnd {
-    void (*answer)() = nullptr;            // prints the text asked for
+    enum class Answer { none, help, version };
+    Answer answer = Answer::none;          // the text asked for
     std::string problem;                   // to be told with the usage text: "no file named"
     std::optional<LetterRefusal> refusal;  // a letter the converter refuses, told as it tells it
 };

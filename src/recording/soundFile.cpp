@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "recording/pcmSamples.h"
 
 struct SoundFile {
     SNDFILE* handle = nullptr;
@@ -79,41 +82,28 @@ SoundFilePointer openSoundMemory(const uint8_t* bytes, size_t size, std::string&
 
 namespace {
 
-// The samples of 8- and 16-bit PCM are read as the file holds them and made floats here, to
-// the very values the library gives: its conversion costs more than the decoding after it.
-// 8-bit PCM is unsigned; both scale full scale to 1. Only containers that hold the samples
-// as they are: FLAC's subtype names the samples it decodes to.
-enum class RawForm { none, unsigned8, signed16 };
-
-RawForm rawFormOf(SoundFile& file) {
+// The samples of 8- and 16-bit PCM are read as the file holds them and made floats here.
+// Only containers that hold the samples as they are (FLAC's subtype names the samples it
+// decodes to), and 16 bits only little-endian: the library reads them unswapped where the
+// file's byte order is the machine's.
+std::optional<PcmForm> rawFormOf(SoundFile& file) {
     constexpr std::array<int, 6> plain{SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_RF64, SF_FORMAT_W64, SF_FORMAT_AIFF, SF_FORMAT_AU};
     int container = file.info.format & SF_FORMAT_TYPEMASK;
-    if (std::find(plain.begin(), plain.end(), container) == plain.end()) return RawForm::none;
+    if (std::find(plain.begin(), plain.end(), container) == plain.end()) return std::nullopt;
     int subtype = file.info.format & SF_FORMAT_SUBMASK;
-    if (subtype == SF_FORMAT_PCM_U8) return RawForm::unsigned8;
-    if (subtype == SF_FORMAT_PCM_16 && sndfile.sf_command(file.handle, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE) {
-        return RawForm::signed16;
-    }
-    return RawForm::none;
+    if (subtype == SF_FORMAT_PCM_U8) return PcmForm::unsigned8;
+    bool asHeld = sndfile.sf_command(file.handle, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE;
+    if (subtype == SF_FORMAT_PCM_16 && asHeld && hostIsLittleEndian) return PcmForm::signed16;
+    return std::nullopt;
 }
 
-size_t readRaw(SoundFile& file, RawForm form, float* interleaved, size_t frames) {
-    size_t sampleBytes = form == RawForm::unsigned8 ? 1 : 2;
+size_t readRaw(SoundFile& file, PcmForm form, float* interleaved, size_t frames) {
+    size_t sampleBytes = pcmWidth(form);
     size_t frameBytes = sampleBytes * static_cast<size_t>(file.info.channels);
     file.raw.resize(frames * frameBytes);
     sf_count_t got = sndfile.sf_read_raw(file.handle, file.raw.data(), static_cast<sf_count_t>(frames * frameBytes));
     size_t samples = got > 0 ? static_cast<size_t>(got) / sampleBytes : 0;
-    const uint8_t* bytes = file.raw.data();
-    if (form == RawForm::unsigned8) {
-        // Worked out rather than looked up, so that the compiler can take a register at a time.
-        for (size_t i = 0; i < samples; ++i) interleaved[i] = (static_cast<float>(bytes[i]) - 128) * (1.0f / 0x80);
-    } else {
-        for (size_t i = 0; i < samples; ++i) {
-            int16_t sample;
-            std::memcpy(&sample, bytes + 2 * i, sizeof sample);
-            interleaved[i] = static_cast<float>(sample) * (1.0f / 0x8000);
-        }
-    }
+    pcmToFloats(file.raw.data(), interleaved, samples, form);
     return samples / static_cast<size_t>(file.info.channels);
 }
 
@@ -123,9 +113,9 @@ SampleSource sourceOf(SoundFile& file) {
     SampleSource source;
     source.sampleRate = file.info.samplerate;
     source.channels = file.info.channels;
-    RawForm form = rawFormOf(file);
+    std::optional<PcmForm> form = rawFormOf(file);
     source.read = [&file, form](float* interleaved, size_t frames) {
-        if (form != RawForm::none) return readRaw(file, form, interleaved, frames);
+        if (form) return readRaw(file, *form, interleaved, frames);
         sf_count_t got = sndfile.sf_readf_float(file.handle, interleaved, static_cast<sf_count_t>(frames));
         return got > 0 ? static_cast<size_t>(got) : 0;
     };

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "console/console.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void FileRun::start(const RecordingReport& known) {
     if (reporting.text && reporting.detail >= linePerLoad) say("%s", headLine(known).c_str());
 }
 
-void FileRun::take(const RecordingReport& known, LoadRecord& load, bool fileEnded) {
+Diagnosis FileRun::take(const RecordingReport& known, LoadRecord& load, bool fileEnded) {
     start(known);
     int index = static_cast<int>(verdict.loads);
     std::optional<Comparison> comparison;
@@ -30,7 +30,8 @@ void FileRun::take(const RecordingReport& known, LoadRecord& load, bool fileEnde
         verdict.differences += !comparison->difference.empty();
     }
     const Comparison* compared = comparison ? &*comparison : nullptr;
-    if (reporting.json) jsonLoad(*reporting.json, known, load, diagnoseLoad(known, load, index, fileEnded), compared);
+    Diagnosis diagnosis = diagnoseLoad(known, load, index, fileEnded);
+    if (reporting.json) jsonLoad(*reporting.json, known, load, diagnosis, compared);
     if (reporting.text) say("%s", loadText(known, load, index, reporting.detail, compared).c_str());
     noteChainLoad(chain, known, load, index, fileEnded);
     addLoad(verdict, known, load, fileEnded);
@@ -39,6 +40,7 @@ void FileRun::take(const RecordingReport& known, LoadRecord& load, bool fileEnde
         kept.push_back(std::move(load));
     }
     send(reporting);
+    return diagnosis;
 }
 
 LoadSink FileRun::sink() {
@@ -59,11 +61,11 @@ VerifyStatus FileRun::finish(Totals& totals) {
         const std::vector<SentLoad>& sent = *reporting.sent;
         for (size_t i = verdict.loads; i < sent.size(); ++i) verdict.imagesNotFound.push_back(sent[i].image);
     }
-    Diagnosis failure = fileFailure(report, verdict, reporting.strict);
-    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, reporting.strict, chain.isTest ? &chain : nullptr);
-    if (reporting.text) say("%s", endText(report, verdict, reporting.strict, reporting.detail).c_str());
+    FileVerdict judged = judgeFile(report, verdict, reporting.strict);
+    if (reporting.json) jsonFileEnd(*reporting.json, report, verdict, judged, chain.isTest ? &chain : nullptr);
+    if (reporting.text) say("%s", endText(report, verdict, judged, reporting.detail).c_str());
     if (reporting.text && chain.isTest) say("%s", chainText(report, chain).c_str());
     send(reporting);
-    countFile(totals, failure.failure, isMarginal(verdict));
-    return failure.failure == Failure::none ? allVerified : notVerified;
+    countFile(totals, judged);
+    return judged.verified() ? allVerified : notVerified;
 }

@@ -34,8 +34,9 @@ struct FileRun {
     // The file's head line and JSON head, once, with its first load or at its end: the
     // channel read is known by then.
     void start(const RecordingReport& known);
-    // A load as it ends: compared, reported and counted into the verdict.
-    void take(const RecordingReport& known, LoadRecord& load, bool fileEnded);
+    // A load as it ends: compared, reported and counted into the verdict. Returns its own
+    // failure, none when it verified.
+    Diagnosis take(const RecordingReport& known, LoadRecord& load, bool fileEnded);
     // Hands the loads to take as the recording is read.
     LoadSink sink();
     // Once it is read: its verdict reported (or why it could not be read) and counted into

@@ -25,7 +25,6 @@ struct Listening {
     const Options& options;
     int detail;
     FileRun file;  // the signal heard, reported as a recording read is
-    RecordingDecoding decoding;  // read as --verify reads a file of the same samples
     SampleSink recording;
     uint64_t frames = 0;
     uint64_t quietFrames = 0;  // in a row, after a load
@@ -68,9 +67,9 @@ LoadSink loadSink(Listening& listening) {
 }
 
 // The live line: the level before a load, the pages of the load being read.
-void showProgress(Listening& listening, float peak) {
+void showProgress(Listening& listening, const RecordingDecoding& decoding, float peak) {
     const FileRun& file = listening.file;
-    if (const LoadRecord* load = loadBeingRead(listening.decoding)) {
+    if (const LoadRecord* load = loadBeingRead(decoding)) {
         if (load->pages.size() + 1 == listening.shownPages) return;
         listening.shownPages = load->pages.size() + 1;
         // The page being read, counted from 1 as --play and --verify count them.
@@ -88,9 +87,9 @@ void showProgress(Listening& listening, float peak) {
 
 // Whether the signal has ended: a load has begun, and the line has been quiet since (a load
 // cut short ends so too).
-bool signalEnded(Listening& listening, float peak, size_t count) {
+bool signalEnded(Listening& listening, const RecordingDecoding& decoding, float peak, size_t count) {
     const FileRun& file = listening.file;
-    bool begun = file.verdict.loads > 0 || loadBeingRead(listening.decoding);
+    bool begun = file.verdict.loads > 0 || loadBeingRead(decoding);
     return ::signalEnded(listening.quietFrames, begun, peak, file.report.level.peak, count, file.report.sampleRate);
 }
 
@@ -129,6 +128,38 @@ void finishRecording(Listening& listening) {
     }
 }
 
+// The card's input as the decoder's source: of a stereo input the left channel, a piece at
+// a time, kept in the recording as it arrives; none more once Ctrl-C is pressed or the
+// recording is full.
+SampleSource cardSource(Listening& listening, SoundStream& input, int32_t rate) {
+    static_assert(cardFrames <= blockFrames, "a piece from the card fits what the decoder asks for");
+    auto channels = static_cast<size_t>(soundChannels(input));
+    SampleSource source{static_cast<double>(rate), 1, {}};
+    std::vector<float> frames(cardFrames * channels);
+    source.read = [&listening, &input, channels, frames](float* block, size_t) mutable {
+        if (interruptAsked()) return size_t{0};
+        std::string why;
+        if (!recordSamples(input, frames.data(), cardFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
+        for (size_t i = 0; i < cardFrames; ++i) block[i] = frames[i * channels];
+        listening.recordingFull = recordingFullAt(listening.recording, cardFrames);
+        if (listening.recordingFull) return size_t{0};
+        if (outputOpen(listening.recording)) keep(listening.recording, block, cardFrames);
+        return cardFrames;
+    };
+    return source;
+}
+
+// After each piece: the live line, and whether the signal has ended.
+PieceWatch watchPieces(Listening& listening) {
+    return [&listening](const RecordingDecoding& decoding, const float* block, size_t count) {
+        SignalLevel level;
+        measureLevel(level, block, count);
+        listening.frames += count;
+        if (listening.detail > verdictOnly) showProgress(listening, decoding, level.peak);
+        return !signalEnded(listening, decoding, level.peak, count);
+    };
+}
+
 }  // namespace
 
 int listenAndVerify(const Options& options) {
@@ -141,33 +172,21 @@ int listenAndVerify(const Options& options) {
     SoundStreamPointer input = openSoundStream(Direction::record, options.device, rate, 2, 16, why);
     if (!input) failWithHint(refusalHints::noSuchDevice, Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
     int detail = std::min(options.detail, linePerPage);
-    Listening listening{options, detail, {{detail}, {}, {}, false, {}, {}}, {}, {}};
+    Listening listening{options, detail, {{detail}, {}, {}, false, {}, {}}, {}};
     RecordingReport& report = listening.file.report;
     report.name = soundDeviceName(*input);
-    listening.decoding = startDecoding(rate, 1, Channel::left, true, report);
-    LoadSink sink = loadSink(listening);
+    // The head line is told before the first sample: the card's rate, its one channel read.
+    report.sampleRate = rate;
+    report.channels = 1;
     openRecording(listening, rate);
     listening.file.start(report);
-    auto channels = static_cast<size_t>(soundChannels(*input));
-    if (detail > verdictOnly && channels == 2) say("stereo input, left channel read\n");
+    if (detail > verdictOnly && soundChannels(*input) == 2) say("stereo input, left channel read\n");
     if (detail > verdictOnly) say("Ctrl-C ends the listening\n");
-    std::vector<float> frames(cardFrames * channels), block(cardFrames);
-    while (!interruptAsked()) {
-        if (!recordSamples(*input, frames.data(), cardFrames, why)) fail(Stream::out, "ERROR: unable to listen: %s\n", why.c_str());
-        for (size_t i = 0; i < cardFrames; ++i) block[i] = frames[i * channels];
-        SignalLevel blockLevel;
-        measureLevel(blockLevel, block.data(), cardFrames);
-        listening.recordingFull = recordingFullAt(listening.recording, cardFrames);
-        if (listening.recordingFull) break;
-        if (outputOpen(listening.recording)) keep(listening.recording, block.data(), cardFrames);
-        // As --verify, it stops after a long stretch with no load, or a tone that goes on after one.
-        bool reading = feedDecoding(listening.decoding, block.data(), cardFrames, report, sink);
-        listening.frames += cardFrames;
-        if (listening.detail > verdictOnly) showProgress(listening, blockLevel.peak);
-        if (!reading || signalEnded(listening, blockLevel.peak, cardFrames)) break;
-    }
+    // Read as --verify reads a file of the same samples: it stops after a long stretch with no
+    // load, or a tone that goes on after one.
+    decodeSource(cardSource(listening, *input, rate), {Channel::left, true}, report, loadSink(listening),
+                 watchPieces(listening));
     input.reset();
-    endDecoding(listening.decoding, report, sink);
     if (listening.detail > verdictOnly) clearLiveLine();
     Totals totals;
     VerifyStatus status = listening.file.finish(totals);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double lowestRate = 8000, highestRate = 192000;
 constexpr size_t rawBlock = 1 << 16;
 constexpr size_t headSize = 12;
 
@@ -84,17 +83,6 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
                const LoadSink& sink) {
     report.raw = true;
     RawDecoder decoder = makeRawDecoder(keepData);
-    auto handOn = [&](bool fileEnded) {
-        for (size_t i = 0; i < decoder.loads.size(); ++i) {
-            bool cut = fileEnded && i + 1 == decoder.loads.size() && decoder.loads[i].cutShort;
-            if (sink) {
-                sink(report, decoder.loads[i], cut);
-            } else {
-                report.loads.push_back(std::move(decoder.loads[i]));
-            }
-        }
-        decoder.loads.clear();
-    };
     decodeStreamBytes(decoder, head, got);
     uint64_t lastLoad = 0;
     std::vector<uint8_t> block(rawBlock);
@@ -107,7 +95,7 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
         });
         if (decoder.reading || pageRight) lastLoad = decoder.offset;
         report.bytes = decoder.offset;
-        handOn(false);
+        handOnLoads(decoder.loads, report, sink, false);
         if (decoder.offset - lastLoad > noLoadBytes) {
             report.stoppedEarly = true;
             break;
@@ -116,23 +104,51 @@ void decodeRaw(std::FILE* file, const uint8_t* head, size_t got, bool keepData, 
     if (std::ferror(file)) report.error = "cannot read " + report.name + ": " + std::strerror(errno);
     finishStream(decoder);
     report.bytes = decoder.offset;
-    handOn(true);
+    handOnLoads(decoder.loads, report, sink, !decoder.loads.empty() && decoder.loads.back().cutShort);
 }
 
-void decodeAudio(const SampleSource& source, Channel channel, bool keepData, RecordingReport& report,
-                 const LoadSink& sink) {
+void decodeAudio(const SampleSource& source, DecodeConfig config, RecordingReport& report, const LoadSink& sink) {
     if (source.sampleRate < lowestRate || source.sampleRate > highestRate) {
         report.error = formatted("cannot read %s: its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
                                  report.name.c_str(), source.sampleRate, lowestRate, highestRate);
         return;
     }
-    decodeSource(source, channel, keepData, report, sink);
+    decodeSource(source, config, report, sink);
+}
+
+// A file the sound libraries did not open, by its first bytes: a raw stream, a phone's
+// recording, or what it is that is no recording. `once`: a pipe or a device; `reason`: why
+// the library did not open it.
+void readByBytes(std::FILE* file, const std::string& path, bool once, std::string reason, DecodeConfig config,
+                 RecordingReport& report, const LoadSink& sink) {
+    uint8_t head[headSize] = {};
+    size_t got = std::fread(head, 1, sizeof head, file);
+    bool phoneForm = looksLikeMediaFile(head, got), readableMedia = phoneForm && readsMediaFiles();
+    if (std::ferror(file)) {
+        report.error = "cannot read " + report.name + ": " + std::strerror(errno);
+    } else if (got == 0 && !once) {
+        report.error = "cannot read " + report.name + ": the file is empty";
+    } else if (endsWithExtension(report.name, ".raw") || beginsAsRawStream(head, got)) {
+        decodeRaw(file, head, got, config.keepData, report, sink);
+    } else if (once) {
+        report.error = "cannot read " + report.name + ": a pipe or device is read only once, and this one does not begin as a "
+                       "raw stream; save the recording to a file and verify that";
+    } else if (MediaFilePointer media = readableMedia ? openMediaFile(path, reason) : nullptr) {
+        decodeAudio(sourceOf(*media), config, report, sink);
+    } else if (looksLikeSoundFile(head, got) || readableMedia) {
+        report.error = "cannot read " + report.name + ": not a sound file this program reads (" + reason + ")";
+    } else {
+        uint8_t text[textBlock];
+        std::fseek(file, 0, SEEK_SET);
+        size_t read = std::fread(text, 1, sizeof text, file);
+        std::fseek(file, 0, SEEK_END);
+        report.error = notARecording(report.name, std::ftell(file), text, read, phoneForm);
+    }
 }
 
 }  // namespace
 
-void readRecording(const std::string& name, Channel channel, bool keepData, RecordingReport& report,
-                   const LoadSink& sink) {
+void readRecording(const std::string& name, DecodeConfig config, RecordingReport& report, const LoadSink& sink) {
     report.name = name;
     // "-" is standard input: redirected from a file, that file, read as any other; a pipe
     // goes to the library alone, which reads the sound files it can from one.
@@ -145,7 +161,7 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
     std::string reason;
     if (!once) {
         SoundFilePointer sound = openSoundFile(path, reason);
-        if (sound) return decodeAudio(sourceOf(*sound), channel, keepData, report, sink);
+        if (sound) return decodeAudio(sourceOf(*sound), config, report, sink);
     }
     if (pipedIn) {
         report.error = "cannot read -: no sound file that can be read from a pipe (" + reason + "); pipe a raw stream "
@@ -157,27 +173,5 @@ void readRecording(const std::string& name, Channel channel, bool keepData, Reco
         report.error = "cannot read " + name + ": " + std::strerror(errno);
         return;
     }
-    uint8_t head[headSize] = {};
-    size_t got = std::fread(head, 1, sizeof head, file.get());
-    bool phoneForm = looksLikeMediaFile(head, got), readableMedia = phoneForm && readsMediaFiles();
-    if (std::ferror(file.get())) {
-        report.error = "cannot read " + name + ": " + std::strerror(errno);
-    } else if (got == 0 && !once) {
-        report.error = "cannot read " + name + ": the file is empty";
-    } else if (endsWithExtension(name, ".raw") || beginsAsRawStream(head, got)) {
-        decodeRaw(file.get(), head, got, keepData, report, sink);
-    } else if (once) {
-        report.error = "cannot read " + name + ": a pipe or device is read only once, and this one does not begin as a "
-                       "raw stream; save the recording to a file and verify that";
-    } else if (MediaFilePointer media = readableMedia ? openMediaFile(path, reason) : nullptr) {
-        decodeAudio(sourceOf(*media), channel, keepData, report, sink);
-    } else if (looksLikeSoundFile(head, got) || readableMedia) {
-        report.error = "cannot read " + name + ": not a sound file this program reads (" + reason + ")";
-    } else {
-        uint8_t text[textBlock];
-        std::fseek(file.get(), 0, SEEK_SET);
-        size_t read = std::fread(text, 1, sizeof text, file.get());
-        std::fseek(file.get(), 0, SEEK_END);
-        report.error = notARecording(name, std::ftell(file.get()), text, read, phoneForm);
-    }
+    readByBytes(file.get(), path, once, reason, config, report, sink);
 }

@@ -9,5 +9,4 @@
 // Reads the recording `name` into `report` (loads to the sink as they end; without one,
 // into the report). When it cannot be read, report.error holds the line that says why:
 // "cannot read a.wav: No such file or directory", or what the file is and what to do.
-void readRecording(const std::string& name, Channel channel, bool keepData, RecordingReport& report,
-                   const LoadSink& sink = {});
+void readRecording(const std::string& name, DecodeConfig config, RecordingReport& report, const LoadSink& sink = {});

@@ -74,10 +74,9 @@ std::string loadText(const RecordingReport& report, const LoadRecord& load, int 
     return text;
 }
 
-std::string endText(const RecordingReport& report, const Verdict& verdict, bool strict, int detail) {
-    Diagnosis failure = fileFailure(report, verdict, strict);
-    std::string text = verdictLine(report, verdict, strict) + "\n";
-    return detail >= linePerLoad ? text + failureLines(report, failure) : text;
+std::string endText(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged, int detail) {
+    std::string text = verdictLine(report, verdict, judged) + "\n";
+    return detail >= linePerLoad ? text + failureLines(report, judged.failure) : text;
 }
 
 std::string totalLine(const Totals& totals) {
@@ -85,12 +84,4 @@ std::string totalLine(const Totals& totals) {
                                  totals.marginal, totals.notVerified);
     if (totals.unreadable > 0) line += formatted(", %zu not read", totals.unreadable);
     return line + "\n";
-}
-
-std::string textReport(const RecordingReport& report) {
-    std::string text = headLine(report);
-    for (size_t i = 0; i < report.loads.size(); ++i) {
-        text += loadText(report, report.loads[i], static_cast<int>(i), linePerLoad, nullptr);
-    }
-    return text + endText(report, verdictOf(report), false, linePerLoad);
 }

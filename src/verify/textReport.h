@@ -16,9 +16,6 @@ std::string headLine(const RecordingReport& report);
 std::string loadText(const RecordingReport& report, const LoadRecord& load, int index, int detail,
                      const Comparison* comparison);
 // The verdict line, then the lines that say why a file failed.
-std::string endText(const RecordingReport& report, const Verdict& verdict, bool strict, int detail);
+std::string endText(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged, int detail);
 // "19 files: 17 verified, 1 marginal, 1 not verified".
 std::string totalLine(const Totals& totals);
-
-// All of it for a report already read, at one line per load.
-std::string textReport(const RecordingReport& report);

@@ -1,6 +1,8 @@
 #include "verify/verdict.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "console/console.h"
 #include "decode/recordingDecoder.h"
@@ -15,32 +17,52 @@ struct FailureText {
     const char* kind;
     const char* cause;
     const char* advice;
+    PlainWords plain;
 };
 
 // By Failure.
 constexpr FailureText failureTexts[] = {
-    {"none", "", ""},
+    {"none", "", "", {}},
     {"noSignal", "no load signal: nothing in the file reads as the header tone",
-     "check that this is a recording of the load signal, that the cable is in, and that the level is up"},
+     "check that this is a recording of the load signal, that the cable is in, and that the level is up",
+     {"there is no load signal in it that the device would recognise",
+      {"Check that it is the file you play, or a recording of the player's output, with the cable in.",
+       "Turn the player's volume up."}}},
     {"levelTooLow", "the level is too low: the loudest sample is below 1 % of full scale",
-     "record again with the level raised until the loudest part comes near full scale"},
+     "record again with the level raised until the loudest part comes near full scale",
+     {"the signal is too quiet for the device to read",
+      {"Turn the player's volume up high, or the recording level up, and check again."}}},
     {"clipped", "the signal is clipped: more than 1 % of its samples sit at full scale",
-     "record again with the level lowered until the loudest part stays below full scale"},
+     "record again with the level lowered until the loudest part stays below full scale",
+     {"the signal is so loud that its peaks are cut off",
+      {"Turn the player's volume or the recording level down a little, and check again."}}},
     {"noise", "noise: bit cycles came close to the 0/1 decision",
-     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)"},
+     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)",
+     {"noise made bits come too close to being misread",
+      {"Make the WAV at a lower speed and check again.", "Turn every sound effect of the player off.",
+       "Play a lossless file (WAV or FLAC), not MP3 or AAC."}}},
     {"slip", "a slip: one bit cycle was lost or split where the others read cleanly",
      "turn the player's effects off (equaliser, normaliser, noise reduction), play a lossless file, or convert at a "
-     "lower speed"},
+     "lower speed",
+     {"a bit was lost or split, as when the player's speed wavers or an effect reshapes the signal",
+      {"Turn every sound effect of the player off: equalizer, normalizer, noise reduction.",
+       "Play a lossless file (WAV or FLAC).", "Make the WAV at a lower speed."}}},
     {"dropout", "a dropout: the signal was lost inside the load",
-     "play it again with the volume steady and the cable firm; a lossless file and a lower speed also help"},
-    {"cutEnd", "a cut end: the recording ends inside the load", "record again, to the end of the trailer tone"},
+     "play it again with the volume steady and the cable firm; a lossless file and a lower speed also help",
+     {"the signal was lost before the load ended",
+      {"Play it again with the volume steady and the cable firmly in.", "Make the WAV at a lower speed."}}},
+    {"cutEnd", "a cut end: the recording ends inside the load", "record again, to the end of the trailer tone",
+     {"the recording ends inside the load", {"Record again, until the tone after the last load has played."}}},
     {"marginal", "marginal: it verified, but bit cycles came close to the 0/1 decision",
-     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)"},
+     "convert at a lower speed (-f1), turn the player's effects off, or play a lossless file (WAV or FLAC)",
+     {"bits came close to being misread", {"Make the WAV at a lower speed."}}},
     {"differs", "the load differs from the image it was compared with",
-     "check that the image is the one converted and that the same device options are given"},
+     "check that the image is the one converted and that the same device options are given",
+     {"the load differs from its image", {"Check that the image is the one converted."}}},
     {"deviceCannotTake", "the signal breaks a rule of the load device, as the converter warned when it wrote it",
-     "convert again without the bit lengths (-0, -1) or the header tone length (-h) the warning names"},
+     "convert again without the bit lengths (-0, -1) or the header tone length (-h) the warning names", {}},
 };
+static_assert(std::size(failureTexts) == failureCount, "a row for every failure");
 
 const FailureText& textOf(Failure failure) { return failureTexts[static_cast<int>(failure)]; }
 
@@ -92,6 +114,104 @@ std::string loadProblems(const LoadRecord& load) {
 
 const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
+// Where a page's failure is placed: at the page in audio, at its load's sync byte in a raw
+// stream, whose pages are not placed.
+Position pageAt(const RecordingReport& report, const LoadRecord& load, size_t page) {
+    return report.raw ? load.at : load.pages[page].at;
+}
+
+// The first page whose checksum is wrong: a record whose cycles all read clearly and still
+// sums wrong lost or gained a cycle.
+std::optional<Diagnosis> wrongPage(const RecordingReport& report, const LoadRecord& load, int index) {
+    for (size_t i = 0; i < load.pages.size(); ++i) {
+        const PageRecord& page = load.pages[i];
+        if (page.checksumRight) continue;
+        bool clear = page.margin.measured && page.margin.percent >= marginalPercent;
+        return Diagnosis{clear ? Failure::slip : Failure::noise, index, static_cast<int>(i), pageAt(report, load, i), true};
+    }
+    return std::nullopt;
+}
+
+// The failure of a load whose every record is right: its margin, the phase of the tone after
+// it, its end, or a rule of the device it breaks; none when it verified.
+Diagnosis loadEndFailure(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded) {
+    if (belowFloor(load.margin)) return {Failure::noise, index, load.worstRecord, load.margin.at, true};
+    int last = static_cast<int>(load.pages.size()) - 1;
+    Position lastAt = last < 0 ? load.at : pageAt(report, load, load.pages.size() - 1);
+    if (load.outOfPhase) return {Failure::slip, index, last, lastAt, true};
+    if (!load.complete()) return {fileEnded ? Failure::cutEnd : Failure::dropout, index, last + 1, lastAt, true};
+    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
+    return {};
+}
+
+// Whether bit cycles came close to the decision.
+bool isMarginal(const Verdict& verdict) {
+    return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
+}
+
+// Why a file whose loads all verified fails still, in the order one explains the others:
+// the device takes no load of its header tone, loads began and were lost, stretches of
+// signal that are no load, no load at all, loads unlike their images, a margin too close
+// (with `strict`). None when nothing does.
+Diagnosis failureBesideLoads(const RecordingReport& report, const Verdict& verdict, bool strict) {
+    if (verdict.loads == 0 && !report.deviceCannotTake.empty()) return {Failure::deviceCannotTake, -1, -1, {}, false};
+    if (report.lostLoads.count > 0) return {Failure::noise, -1, -1, report.lostLoads.first, true};
+    if (report.strays.count > 0) return {Failure::noise, -1, -1, report.strays.first, true};
+    if (verdict.loads == 0) return {Failure::noSignal, -1, -1, {}, false};
+    if (verdict.differences > 0 || !verdict.imagesNotFound.empty()) return {Failure::differs, -1, -1, {}, false};
+    if (strict && isMarginal(verdict)) {
+        return {Failure::marginal, verdict.worst.load, verdict.worst.record, verdict.worst.margin.at, true};
+    }
+    return {};
+}
+
+// A level that was wrong explains a failure better than what it led to.
+Failure levelFailure(const SignalLevel& level, Failure failure) {
+    if (level.samples == 0) return failure;
+    if (static_cast<double>(level.clipped) >= clippedShare * static_cast<double>(level.samples)) return Failure::clipped;
+    return level.peak < quietPeak ? Failure::levelTooLow : failure;
+}
+
+// The verdict line's first words: what kept loads from verifying, else what they hold.
+std::string loadsDetails(const RecordingReport& report, const Verdict& verdict) {
+    if (verdict.loads == 0) return "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
+    if (!verdict.problems.empty()) return verdict.problems;
+    if (verdict.differences > 0) {
+        return formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));
+    }
+    if (!verdict.imagesNotFound.empty()) {
+        std::string details = "no load for";
+        for (const std::string& image : verdict.imagesNotFound) {
+            details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
+        }
+        return details;
+    }
+    return formatted("%zu load%s, %zu page%s", verdict.loads, plural(verdict.loads), verdict.pages, plural(verdict.pages));
+}
+
+// What the recording held beside its loads, and where its reading stopped.
+std::string besideLoadsDetails(const RecordingReport& report) {
+    std::string details;
+    if (report.strays.count > 0) {
+        details += formatted(", %llu stretch%s of signal that %s no load, the first at %s",
+                             static_cast<unsigned long long>(report.strays.count), report.strays.count == 1 ? "" : "es",
+                             report.strays.count == 1 ? "is" : "are", placeText(report, report.strays.first).c_str());
+    }
+    if (report.lostLoads.count == 1) {
+        details += ", a load began at " + placeText(report, report.lostLoads.first) + " and could not be read";
+    } else if (report.lostLoads.count > 1) {
+        details += formatted(", %llu loads began and could not be read, the first at %s",
+                             static_cast<unsigned long long>(report.lostLoads.count),
+                             placeText(report, report.lostLoads.first).c_str());
+    }
+    if (report.stoppedEarly) {
+        details += report.raw ? formatted(", read no further after %llu bytes with no load",
+                                          static_cast<unsigned long long>(noLoadBytes))
+                              : formatted(", read no further after %.0f s with no load", noLoadSeconds);
+    }
+    return details;
+}
+
 }  // namespace
 
 std::string wrongPageList(const LoadRecord& load, size_t most) {
@@ -115,34 +235,16 @@ std::string harderReadingList(const LoadRecord& load) {
 const char* failureKind(Failure failure) { return textOf(failure).kind; }
 const char* failureCause(Failure failure) { return textOf(failure).cause; }
 const char* failureAdvice(Failure failure) { return textOf(failure).advice; }
+const PlainWords& plainWords(Failure failure) { return textOf(failure).plain; }
 
 Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded) {
     if (!load.headerRight) return {Failure::noise, index, -1, load.at, true};
-    for (size_t i = 0; i < load.pages.size(); ++i) {
-        const PageRecord& page = load.pages[i];
-        if (page.checksumRight) continue;
-        // A record whose cycles all read clearly and still sums wrong lost or gained a cycle.
-        bool clear = page.margin.measured && page.margin.percent >= marginalPercent;
-        return {clear ? Failure::slip : Failure::noise, index, static_cast<int>(i), report.raw ? load.at : page.at, true};
-    }
+    if (std::optional<Diagnosis> wrong = wrongPage(report, load, index)) return *wrong;
     if (!load.headerReading.first()) return {Failure::noise, index, -1, load.at, true};
     for (size_t i = 0; i < load.pages.size(); ++i) {
-        if (readOnlyHarder(load.pages[i])) return {Failure::noise, index, static_cast<int>(i), report.raw ? load.at : load.pages[i].at, true};
+        if (readOnlyHarder(load.pages[i])) return {Failure::noise, index, static_cast<int>(i), pageAt(report, load, i), true};
     }
-    if (belowFloor(load.margin)) {
-        int record = load.worstRecord;
-        return {Failure::noise, index, record, load.margin.at, true};
-    }
-    if (load.outOfPhase) {
-        int last = static_cast<int>(load.pages.size()) - 1;
-        return {Failure::slip, index, last, report.raw || last < 0 ? load.at : load.pages.back().at, true};
-    }
-    if (!load.complete()) {
-        Position at = load.pages.empty() || report.raw ? load.at : load.pages.back().at;
-        return {fileEnded ? Failure::cutEnd : Failure::dropout, index, static_cast<int>(load.pages.size()), at, true};
-    }
-    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
-    return {};
+    return loadEndFailure(report, load, index, fileEnded);
 }
 
 void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded) {
@@ -165,37 +267,12 @@ void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& 
     }
 }
 
-bool isMarginal(const Verdict& verdict) {
-    return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
-}
 
-Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict) {
+FileVerdict judgeFile(const RecordingReport& report, const Verdict& verdict, bool strict) {
     Diagnosis diagnosis = verdict.firstFailure;
-    // Its header tone showed why the device takes no load from it: that explains the rest.
-    if (diagnosis.failure == Failure::none && verdict.loads == 0 && !report.deviceCannotTake.empty()) {
-        diagnosis = {Failure::deviceCannotTake, -1, -1, {}, false};
-    }
-    if (diagnosis.failure == Failure::none && report.lostLoads.count > 0) {
-        diagnosis = {Failure::noise, -1, -1, report.lostLoads.first, true};
-    }
-    if (diagnosis.failure == Failure::none && report.strays.count > 0) {
-        diagnosis = {Failure::noise, -1, -1, report.strays.first, true};
-    }
-    if (diagnosis.failure == Failure::none && verdict.loads == 0) diagnosis = {Failure::noSignal, -1, -1, {}, false};
-    if (diagnosis.failure == Failure::none && (verdict.differences > 0 || !verdict.imagesNotFound.empty())) {
-        diagnosis.failure = Failure::differs;
-    }
-    if (diagnosis.failure == Failure::none && strict && isMarginal(verdict)) {
-        diagnosis = {Failure::marginal, verdict.worst.load, verdict.worst.record, verdict.worst.margin.at, true};
-    }
-    if (diagnosis.failure == Failure::none || report.raw) return diagnosis;
-    // A level that was wrong explains the rest better than what it led to.
-    const SignalLevel& level = report.level;
-    if (level.samples > 0 && level.peak < quietPeak) diagnosis.failure = Failure::levelTooLow;
-    if (level.samples > 0 && static_cast<double>(level.clipped) >= clippedShare * static_cast<double>(level.samples)) {
-        diagnosis.failure = Failure::clipped;
-    }
-    return diagnosis;
+    if (diagnosis.failure == Failure::none) diagnosis = failureBesideLoads(report, verdict, strict);
+    if (diagnosis.failure != Failure::none && !report.raw) diagnosis.failure = levelFailure(report.level, diagnosis.failure);
+    return {diagnosis, isMarginal(verdict)};
 }
 
 std::string placeText(const RecordingReport& report, Position at) {
@@ -207,46 +284,14 @@ std::string recordName(int load, int record, int pagesExpected) {
     return formatted("load %d page %d/%d", load + 1, record + 1, pagesExpected);
 }
 
-std::string verdictLine(const RecordingReport& report, const Verdict& verdict, bool strict) {
-    Diagnosis failure = fileFailure(report, verdict, strict);
-    bool marginal = isMarginal(verdict);
-    std::string details = verdict.problems;
-    if (details.empty() && verdict.differences > 0) {
-        details = formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));
-    }
-    if (details.empty() && !verdict.imagesNotFound.empty()) {
-        details = "no load for";
-        for (const std::string& image : verdict.imagesNotFound) {
-            details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
-        }
-    }
-    if (verdict.loads == 0) details = "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
-    if (details.empty()) {
-        details = formatted("%zu load%s, %zu page%s", verdict.loads, plural(verdict.loads), verdict.pages, plural(verdict.pages));
-    }
-    if (report.strays.count > 0) {
-        details += formatted(", %llu stretch%s of signal that %s no load, the first at %s",
-                             static_cast<unsigned long long>(report.strays.count), report.strays.count == 1 ? "" : "es",
-                             report.strays.count == 1 ? "is" : "are", placeText(report, report.strays.first).c_str());
-    }
-    if (report.lostLoads.count == 1) {
-        details += ", a load began at " + placeText(report, report.lostLoads.first) + " and could not be read";
-    } else if (report.lostLoads.count > 1) {
-        details += formatted(", %llu loads began and could not be read, the first at %s",
-                             static_cast<unsigned long long>(report.lostLoads.count),
-                             placeText(report, report.lostLoads.first).c_str());
-    }
-    if (report.stoppedEarly) {
-        details += report.raw ? formatted(", read no further after %llu bytes with no load",
-                                          static_cast<unsigned long long>(noLoadBytes))
-                              : formatted(", read no further after %.0f s with no load", noLoadSeconds);
-    }
+std::string verdictLine(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged) {
+    std::string details = loadsDetails(report, verdict) + besideLoadsDetails(report);
     if (verdict.worst.load >= 0) {
         details += formatted(", margin %.0f %%", verdict.worst.margin.percent);
-        if (marginal) details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
+        if (judged.marginal) details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
     }
-    std::string line = report.name + (failure.failure == Failure::none ? ": verified" : ": NOT verified");
-    return line + (marginal ? ", marginal" : "") + " (" + details + ")";
+    std::string line = report.name + (judged.verified() ? ": verified" : ": NOT verified");
+    return line + (judged.marginal ? ", marginal" : "") + " (" + details + ")";
 }
 
 std::string failureLines(const RecordingReport& report, const Diagnosis& diagnosis) {
@@ -260,15 +305,7 @@ std::string failureLines(const RecordingReport& report, const Diagnosis& diagnos
     return text + "  likely cause: " + failureCause(diagnosis.failure) + "\n  next step: " + failureAdvice(diagnosis.failure) + "\n";
 }
 
-Verdict verdictOf(const RecordingReport& report) {
-    Verdict verdict;
-    for (size_t i = 0; i < report.loads.size(); ++i) addLoad(verdict, report, report.loads[i], i + 1 == report.loads.size());
-    return verdict;
-}
-
-bool verified(const RecordingReport& report) { return fileFailure(report, verdictOf(report), false).failure == Failure::none; }
-
-void countFile(Totals& totals, Failure failure, bool marginal) {
+void countFile(Totals& totals, const FileVerdict& judged) {
     ++totals.files;
-    ++(failure != Failure::none ? totals.notVerified : marginal ? totals.marginal : totals.verified);
+    ++(!judged.verified() ? totals.notVerified : judged.marginal ? totals.marginal : totals.verified);
 }

@@ -3,6 +3,7 @@
 // do next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "decode/findings.h"
 
 enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs, deviceCannotTake };
+constexpr size_t failureCount = static_cast<size_t>(Failure::deviceCannotTake) + 1;
 
 // The name a script or the web page keys its explanation on: "levelTooLow", "cutEnd" ...
 const char* failureKind(Failure failure);
@@ -18,6 +20,14 @@ const char* failureKind(Failure failure);
 const char* failureCause(Failure failure);
 // What to do about it.
 const char* failureAdvice(Failure failure);
+// The same for someone holding a player and a cable, as the page words it: what happened
+// and what to try, a line each (nullptr past the last). Empty (`what` nullptr) where the
+// page tells the cause and the advice above.
+struct PlainWords {
+    const char* what = nullptr;
+    std::array<const char*, 3> tries{};
+};
+const PlainWords& plainWords(Failure failure);
 
 // Where a failure lies: a load (from 0), a page of it (-1 for none), a place in the file.
 struct Diagnosis {
@@ -51,9 +61,15 @@ struct Comparison {
 Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, int index, bool fileEnded);
 // Counts the load (index verdict.loads) into the verdict.
 void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded);
-// The whole file's failure, none when it verified. With `strict` a marginal file fails.
-Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict);
-bool isMarginal(const Verdict& verdict);
+// A file's outcome once it is read, decided in one place: the text, the JSON, the page and
+// --listen all tell this one value.
+struct FileVerdict {
+    Diagnosis failure;      // none when it verified
+    bool marginal = false;  // bit cycles came close to the decision
+    bool verified() const { return failure.failure == Failure::none; }
+};
+// The whole file's outcome. With `strict` a marginal file fails.
+FileVerdict judgeFile(const RecordingReport& report, const Verdict& verdict, bool strict);
 
 // The pages of the load (from 1) whose checksum is wrong, "3, 5, 12"; past the first
 // `most` of them, "..." stands for the rest.
@@ -68,9 +84,13 @@ std::string placeText(const RecordingReport& report, Position at);
 // "load 1 header", "load 2 page 5/16".
 std::string recordName(int load, int record, int pagesExpected);
 // "a.wav: verified (1 load, 16 pages, margin 100 %)", "a.wav: NOT verified (...)".
-std::string verdictLine(const RecordingReport& report, const Verdict& verdict, bool strict);
+std::string verdictLine(const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged);
 // The lines after a failed verdict: where, the likely cause, the next step.
 std::string failureLines(const RecordingReport& report, const Diagnosis& diagnosis);
+
+// How a run of the command ends, the worst of its files: every file verified, any did not,
+// or a file could not be read or written, or the command line is wrong.
+enum VerifyStatus { allVerified = 0, notVerified = 1, unreadable = 2 };
 
 // How the files of a run came out.
 struct Totals {
@@ -80,9 +100,5 @@ struct Totals {
     size_t notVerified = 0;
     size_t unreadable = 0;
 };
-// Counts a file read (its failure, none when it verified) into the totals.
-void countFile(Totals& totals, Failure failure, bool marginal);
-
-// The verdict over every load a report holds.
-Verdict verdictOf(const RecordingReport& report);
-bool verified(const RecordingReport& report);
+// Counts a file read into the totals.
+void countFile(Totals& totals, const FileVerdict& judged);

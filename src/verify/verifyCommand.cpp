@@ -14,7 +14,7 @@
 #include "verify/compareImage.h"
 #include "verify/decodeImage.h"
 #include "verify/fileRun.h"
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 #include "verify/recordingFile.h"
 #include "verify/svgPlot.h"
 #include "verify/textReport.h"
@@ -40,7 +40,7 @@ std::string notSentList(const DecodedImage& image) {
 }
 
 std::string imageBase(const RecordingReport& report, const VerifyOptions& options) {
-    if (!options.letters.outName.empty()) return options.letters.outName;
+    if (!options.conversion.outName.empty()) return options.conversion.outName;
     fs::path input(report.name);
     return (input.parent_path() / (input.stem().string() + ".bin")).string();
 }
@@ -82,7 +82,7 @@ bool writeImages(const RecordingReport& report, const std::vector<LoadRecord>& l
             }
         }
         if (last && !together.empty()) {
-            std::string problem = writeOutputFile(names[i], together, !options.letters.outName.empty());
+            std::string problem = writeOutputFile(names[i], together, !options.conversion.outName.empty());
             together.clear();
             if (!problem.empty()) {
                 sayError("romsong: cannot write %s: %s\n", names[i].c_str(), problem.c_str());
@@ -133,17 +133,63 @@ int writeOutputs(std::vector<ReadRecording>& recordings, const VerifyOptions& op
 // Tells the end a command line comes to, on the console chosen for the run: the text asked
 // for, or why the command line is wrong.
 int tellEnd(const VerifyOptionsEnd& end) {
-    if (end.answer) {
-        end.answer();
+    if (end.answer != VerifyOptionsEnd::Answer::none) {
+        end.answer == VerifyOptionsEnd::Answer::help ? printHelp() : printVersion();
         return textArrived() ? allVerified : unreadable;
     }
-    if (!end.problem.empty()) sayError("romsong: %s\n%s", end.problem.c_str(), verifyUsage);
+    if (!end.problem.empty()) sayError("romsong: %s\n%s", end.problem.c_str(), verifyUsage().c_str());
     // A letter the converter refuses is told as the converter tells it.
     if (end.refusal) {
         say("%s", end.refusal->message.c_str());
         sayError("romsong: %s\n", end.refusal->hint.c_str());
     }
     return unreadable;
+}
+
+// Whether the run can begin: the outputs asked for have somewhere to go and the images to
+// compare with convert; if not, says why.
+bool readyToRead(const VerifyOptions& options, bool plotOnStdout, bool dataOnStdout, std::vector<SentLoad>& sent) {
+    if (dataOnStdout && options.json) {
+        sayError("romsong: --json and the %s both need standard output; nothing written\n", plotOnStdout ? "plot" : "image");
+        return false;
+    }
+    // A named output that cannot be made is told before the recordings are read.
+    for (const std::string& name : {options.decode ? options.conversion.outName : "", options.plotName}) {
+        if (std::string why = name.empty() ? "" : unreachableOutput(name); !why.empty()) {
+            sayError("romsong: cannot write %s: %s; nothing read\n", name.c_str(), why.c_str());
+            return false;
+        }
+    }
+    std::string problem;
+    sent = sentLoadsOf(options.images, options.conversion, problem);
+    if (!problem.empty()) sayError("romsong: %s\n", problem.c_str());
+    return problem.empty();
+}
+
+// Reads and reports every file, writes what it made of them, and sums them up. Returns the
+// run's status.
+int verifyFiles(const VerifyOptions& options, const std::vector<SentLoad>& sent) {
+    JsonWriter json;
+    if (options.json) jsonDocumentStart(json);
+    Totals totals;
+    int status = allVerified;
+    std::vector<ReadRecording> toWrite;  // with --decode or --plot
+    FileReporting reporting{options.conversion.detail, !options.json, options.json ? &json : nullptr, sendJson,
+                            options.strict, &sent, options.decode || !options.plotName.empty(), options.decode};
+    for (const std::string& name : options.files) {
+        FileRun file{reporting, {}, {}, false, {}, {}};
+        readRecording(name, {options.channel, true}, file.report, file.sink());
+        status = std::max<int>(status, file.finish(totals));
+        if (file.report.error.empty() && reporting.keepLoads) toWrite.push_back({std::move(file.report), std::move(file.kept)});
+    }
+    status = writeOutputs(toWrite, options, status);
+    if (options.json) {
+        jsonDocumentEnd(json, totals);
+        sendJson(json);
+    } else if (totals.files > 1) {
+        say("%s", totalLine(totals).c_str());
+    }
+    return status;
 }
 
 }  // namespace
@@ -155,48 +201,14 @@ int runVerifyCommand(int argc, char** argv) {
     // console goes to standard error, from the letters' lines on. With --json the document
     // alone goes to standard output.
     bool plotOnStdout = !options.plotName.empty() && isStandardOutput(options.plotName);
-    bool dataOnStdout = plotOnStdout || (options.decode && !options.letters.outName.empty() &&
-                                         isStandardOutput(options.letters.outName));
+    bool dataOnStdout = plotOnStdout || (options.decode && !options.conversion.outName.empty() &&
+                                         isStandardOutput(options.conversion.outName));
     if (options.json || dataOnStdout) moveConsoleToErrorStream();
     say("%s", options.letterLines.c_str());
     if (line.end) return tellEnd(*line.end);
-    if (dataOnStdout && options.json) {
-        sayError("romsong: --json and the %s both need standard output; nothing written\n", plotOnStdout ? "plot" : "image");
-        return unreadable;
-    }
-    // A named output that cannot be made is told before the recordings are read.
-    for (const std::string& name : {options.decode ? options.letters.outName : "", options.plotName}) {
-        if (std::string why = name.empty() ? "" : unreachableOutput(name); !why.empty()) {
-            sayError("romsong: cannot write %s: %s; nothing read\n", name.c_str(), why.c_str());
-            return unreadable;
-        }
-    }
-    std::string problem;
-    std::vector<SentLoad> sent = sentLoadsOf(options.images, options.letters, problem);
-    if (!problem.empty()) {
-        sayError("romsong: %s\n", problem.c_str());
-        return unreadable;
-    }
-    JsonWriter json;
-    if (options.json) jsonDocumentStart(json);
-    Totals totals;
-    int status = allVerified;
-    std::vector<ReadRecording> toWrite;  // with --decode or --plot
-    FileReporting reporting{options.letters.detail, !options.json, options.json ? &json : nullptr, sendJson,
-                            options.strict, &sent, options.decode || !options.plotName.empty(), options.decode};
-    for (const std::string& name : options.files) {
-        FileRun file{reporting, {}, {}, false, {}, {}};
-        readRecording(name, options.channel, true, file.report, file.sink());
-        status = std::max<int>(status, file.finish(totals));
-        if (file.report.error.empty() && reporting.keepLoads) toWrite.push_back({std::move(file.report), std::move(file.kept)});
-    }
-    status = writeOutputs(toWrite, options, status);
-    if (options.json) {
-        jsonDocumentEnd(json, totals);
-        sendJson(json);
-    } else if (totals.files > 1) {
-        say("%s", totalLine(totals).c_str());
-    }
+    std::vector<SentLoad> sent;
+    if (!readyToRead(options, plotOnStdout, dataOnStdout, sent)) return unreadable;
+    int status = verifyFiles(options, sent);
     if (std::string lost = standardOutputLoss(); !lost.empty()) {
         sayError("romsong: standard output: %s\n", lost.c_str());
         status = std::max<int>(status, notVerified);

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "../testSupport.h"
-#include "verify/jsonReport.h"
+#include "verify/wholeReport.h"
 #include "decode/rawStream.h"
 #include "decode/recordingDecoder.h"
 #include "verify/verdict.h"
@@ -39,7 +39,7 @@ TEST_F(Decoder, BlocksOfAnySizeGiveTheSameLoads) {
             return part;
         }};
         RecordingReport report;
-        decodeSource(source, Channel::automatic, false, report);
+        decodeSource(source, {Channel::automatic, false}, report);
         ASSERT_TRUE(verified(report)) << most;
         ASSERT_EQ(report.loads.size(), 2u);
         if (whole.empty()) whole = pagesOf(report.loads);
@@ -82,14 +82,14 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
         }};
         RecordingReport file;
         file.name = "heard";
-        decodeSource(source, Channel::automatic, false, file);
+        decodeSource(source, {Channel::automatic, false}, file);
         ASSERT_TRUE(verified(file)) << channels;
         ASSERT_LT(file.loads[0].margin.percent, 90);
-        std::string whole = jsonReport({file});
-        for (size_t piece : {size_t{1}, size_t{333}, size_t{2048}, size_t{16384}, size_t{1} << 22}) {
+        std::string whole = verifyJsonOf({file});
+        for (size_t piece : {size_t{1}, size_t{333}, size_t{2048}, size_t{5000}, size_t{16384}, size_t{1} << 22}) {
             RecordingReport report;
             report.name = "heard";
-            RecordingDecoding decoding = startDecoding(44100, channels, Channel::automatic, false, report);
+            RecordingDecoding decoding = startDecoding(44100, channels, {Channel::automatic, false}, report);
             std::vector<size_t> pagesSeen(2);  // the most pages of each load seen being read
             for (size_t at = 0; at < length; at += piece) {
                 ASSERT_TRUE(feedDecoding(decoding, &frames[width * at], std::min(piece, length - at), report, {}));
@@ -99,7 +99,7 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
                 }
             }
             endDecoding(decoding, report, {});
-            EXPECT_EQ(jsonReport({report}), whole) << channels << " channels, pieces of " << piece << " frames";
+            EXPECT_EQ(verifyJsonOf({report}), whole) << channels << " channels, pieces of " << piece << " frames";
             if (piece <= 2048) {
                 EXPECT_EQ(pagesSeen, (std::vector<size_t>{channels == 1 ? 7u : 0u, 15}))
                     << channels << " channels, pieces of " << piece << " frames";
@@ -160,9 +160,9 @@ TEST_F(Decoder, LiveReadingEndsWhereAFileOfItEnds) {
             return count;
         }};
         RecordingReport file;
-        decodeSource(source, Channel::automatic, false, file);
+        decodeSource(source, {Channel::automatic, false}, file);
         RecordingReport heard;
-        RecordingDecoding decoding = startDecoding(c.rate, 1, Channel::automatic, false, heard);
+        RecordingDecoding decoding = startDecoding(c.rate, 1, {Channel::automatic, false}, heard);
         constexpr size_t piece = 16384;  // the reading stops inside the last piece fed
         size_t fed = 0;
         while (fed < c.samples.size()) {
@@ -176,7 +176,7 @@ TEST_F(Decoder, LiveReadingEndsWhereAFileOfItEnds) {
         endDecoding(decoding, heard, {});
         EXPECT_EQ(heard.stoppedEarly, c.stoppedEarly) << c.what;
         EXPECT_EQ(heard.loads.size(), c.loads) << c.what;
-        EXPECT_EQ(jsonReport({heard}), jsonReport({file})) << c.what;
+        EXPECT_EQ(verifyJsonOf({heard}), verifyJsonOf({file})) << c.what;
     }
 }
 

@@ -12,7 +12,7 @@ using ChainTestFile = ScratchTest;
 // The loads of a recording, with their bytes.
 std::vector<LoadRecord> loadsOf(const std::filesystem::path& file) {
     RecordingReport report;
-    readRecording(file.string(), Channel::automatic, true, report);
+    readRecording(file.string(), {Channel::automatic, true}, report);
     EXPECT_EQ(report.error, "");
     return report.loads;
 }

@@ -1,4 +1,4 @@
-#include "verify/jsonReport.h"
+#include "verify/verifyJson.h"
 
 #include "options/usage.h"
 
@@ -123,7 +123,7 @@ void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord&
     json.endObject();
 }
 
-void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict,
+void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged,
                  const ChainFindings* chain) {
     json.endArray();
     if (!report.raw) {
@@ -132,9 +132,9 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
     } else {
         json.key("bytes").integer(static_cast<long long>(report.bytes));
     }
-    Diagnosis failure = fileFailure(report, verdict, strict);
-    json.key("verified").boolean(failure.failure == Failure::none);
-    json.key("marginal").boolean(isMarginal(verdict));
+    const Diagnosis& failure = judged.failure;
+    json.key("verified").boolean(judged.verified());
+    json.key("marginal").boolean(judged.marginal);
     if (verdict.worst.load >= 0) {
         margin(json, report, verdict.worst.margin);
         json.key("closestIn").string(verdict.closestIn);
@@ -156,7 +156,7 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
         for (const std::string& image : verdict.imagesNotFound) json.string(image);
         json.endArray();
     }
-    json.key("summary").string(verdictLine(report, verdict, strict));
+    json.key("summary").string(verdictLine(report, verdict, judged));
     if (failure.failure == Failure::none) {
         json.key("failure").null();
     } else {
@@ -196,22 +196,4 @@ void jsonDocumentEnd(JsonWriter& json, const Totals& totals) {
     json.key("unreadable").integer(static_cast<long long>(totals.unreadable));
     json.endObject();
     json.endObject();
-}
-
-std::string jsonReport(const std::vector<RecordingReport>& reports) {
-    JsonWriter json;
-    jsonDocumentStart(json);
-    Totals totals;
-    for (const RecordingReport& report : reports) {
-        jsonFileStart(json, report);
-        for (size_t i = 0; i < report.loads.size(); ++i) {
-            bool last = i + 1 == report.loads.size();
-            jsonLoad(json, report, report.loads[i], diagnoseLoad(report, report.loads[i], static_cast<int>(i), last), nullptr);
-        }
-        Verdict verdict = verdictOf(report);
-        jsonFileEnd(json, report, verdict, false);
-        countFile(totals, fileFailure(report, verdict, false).failure, isMarginal(verdict));
-    }
-    jsonDocumentEnd(json, totals);
-    return json.text;
 }

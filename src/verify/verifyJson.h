@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "console/json.h"
 #include "verify/chainReport.h"
@@ -18,11 +17,8 @@ void jsonLoad(JsonWriter& json, const RecordingReport& report, const LoadRecord&
               const Comparison* comparison);
 // The file's end: its verdict and why, and for a recording of the chain test what it
 // found of the chain.
-void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, bool strict,
+void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict& verdict, const FileVerdict& judged,
                  const ChainFindings* chain = nullptr);
 // A file that could not be read, whole.
 void jsonUnreadable(JsonWriter& json, const std::string& name, const std::string& error);
 void jsonDocumentEnd(JsonWriter& json, const Totals& totals);
-
-// The whole document for reports already read.
-std::string jsonReport(const std::vector<RecordingReport>& reports);
