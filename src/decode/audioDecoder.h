@@ -10,7 +10,7 @@
 #include "decode/bitDecider.h"
 #include "decode/cycleReader.h"
 #include "decode/recordReader.h"
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 // A cycle is bounded by crossings of one direction: falling ones in the signal as
 // written, rising ones when it is inverted. Both are measured until a header tone

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 // Cycles of header tone needed to learn the decision: four bytes of it.
 constexpr size_t toneWindow = 32;

@@ -8,7 +8,7 @@
 
 #include "options/verifyOptions.h"
 #include "decode/audioDecoder.h"
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 #include "decode/sampleSource.h"
 
 // Takes each load of the channel kept, in order, as soon as it is known; `fileEnded`: the

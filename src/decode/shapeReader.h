@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decode/cycleReader.h"
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 // Appends a crossing at the end of each of the `cycles` that follow the crossing at `start`,
 // or as many as the samples hold, and none past where the signal fades well below `level`,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs, deviceCannotTake };
 

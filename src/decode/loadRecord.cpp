@@ -1,4 +1,4 @@
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 #include <algorithm>
 
