@@ -182,11 +182,11 @@ size_t detectorFor(double shortCycle) {
     return shortCycle < 10 ? 1 : 2;
 }
 
-// The converter's words for what the device cannot take, from the cycle lengths a tone
-// shows; its header tone was long enough to show them.
+// What the device cannot take, from the cycle lengths a tone shows; its header tone was
+// long enough to show them.
 void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
     decoder.deviceCannotTake =
-        whyDeviceCannotTake(static_cast<int>(std::lround(zero)), static_cast<int>(std::lround(one)), leastHeaderTone);
+        ruleBroken(static_cast<int>(std::lround(zero)), static_cast<int>(std::lround(one)), leastHeaderTone);
 }
 
 void startSearch(AudioDecoder& decoder) {
@@ -251,7 +251,7 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
     double longer = length - edge.steadyLength;
     double zeros = std::round(longer);
     if (edge.steadyTone && zeros >= 1 && zeros <= longestZeroRun && std::fabs(longer - zeros) < steadySlack) {
-        decoder.deviceCannotTake = whyDeviceCannotTake(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
+        decoder.deviceCannotTake = ruleBroken(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
     }
     if (std::fabs(longer) > steadySlack) {
         if (edge.clearing) edge = Edge{edge.last, edge.lengths, edge.next, edge.alternating, 0, 0, false, false, 1};
@@ -266,9 +266,9 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
                       length < longestSteady && std::fabs(length - std::round(length)) < wholeSamples &&
                       !isClearingTone(length, decoder.sampleRate);
     // The tone of a 1-sample bit is steady too: its own reason is not overwritten.
-    if (edge.steadyTone && decoder.deviceCannotTake.empty()) {
+    if (edge.steadyTone && !decoder.deviceCannotTake.breaks()) {
         int samples = static_cast<int>(std::lround(edge.steadyLength));
-        decoder.deviceCannotTake = whyDeviceCannotTake(samples, samples, leastHeaderTone);
+        decoder.deviceCannotTake = ruleBroken(samples, samples, leastHeaderTone);
     }
 }
 
@@ -291,10 +291,10 @@ constexpr size_t loadCycles = 8 * (headerRecordSize + pageRecordSize);
 
 void noteShortTone(AudioDecoder& decoder, Edge& edge) {
     // A tone of 4 bytes was found, and told its length as its sync byte ended.
-    if (edge.sinceClearing < loadCycles || !edge.toneCounted || !decoder.deviceCannotTake.empty()) return;
+    if (edge.sinceClearing < loadCycles || !edge.toneCounted || decoder.deviceCannotTake.breaks()) return;
     // Alternation is counted from a tone's third cycle, and goes on through the sync byte's
     // first seven.
-    decoder.deviceCannotTake = whyToneTooShort(static_cast<long>(edge.toneAfterClearing + 3) / 8 - 1);
+    decoder.deviceCannotTake = toneRuleBroken(static_cast<long>(edge.toneAfterClearing + 3) / 8 - 1);
     edge.sinceClearing = 0;
 }
 
@@ -322,7 +322,7 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
     bool lastOne = false;
     auto means = edgeTone(edge, lastOne);
     CycleMeans alike = alternateMeans(windowOf(edge).data());
-    if (!means && alike.one < alike.zero * (1 + leastContrast) && decoder.deviceCannotTake.empty()) {
+    if (!means && alike.one < alike.zero * (1 + leastContrast) && !decoder.deviceCannotTake.breaks()) {
         // A tone whose two lengths are too alike for the device to tell apart; a bit of 1
         // sample, seen first, makes cycles a sample apart too.
         noteDeviceCannotTake(decoder, alike.zero, alike.one);
@@ -508,7 +508,7 @@ void followTone(AudioDecoder& decoder, double start, double length) {
     bool syncEnds = !one && !decoder.lastOne && decoder.phaseKnown;
     if (syncEnds && decoder.toneCount < decoder.toneCycles.size()) {
         // The sync byte ends a tone that was found too late to read it: 4 bytes long.
-        decoder.deviceCannotTake = whyToneTooShort(toneBytesOf(decoder));
+        decoder.deviceCannotTake = toneRuleBroken(toneBytesOf(decoder));
     }
     if (syncEnds && decoder.toneCount >= decoder.toneCycles.size()) {
         // The sync byte's eight cycles are the last eight: they count with the header record.

@@ -11,6 +11,7 @@
 #include "decode/cycleReader.h"
 #include "decode/recordReader.h"
 #include "decode/loadRecord.h"
+#include "stream/deviceLimits.h"
 
 // A cycle is bounded by crossings of one direction: falling ones in the signal as
 // written, rising ones when it is inverted. Both are measured until a header tone
@@ -112,7 +113,7 @@ struct AudioDecoder {
     // misread bit or the search starts again.
     std::optional<std::array<double, 2>> turnedSync;
     // What the device could not take, as its header tone showed (see RecordingReport).
-    std::string deviceCannotTake;
+    DeviceRule deviceCannotTake;
     // The last eight tone cycles: the sync byte's, once it has ended.
     std::array<Closest, 8> toneCycles{};
     size_t toneCount = 0;

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "decode/recordingDecoder.h"
+#include "stream/deviceLimits.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ std::string loadProblems(const LoadRecord& load) {
     if (belowFloor(load.margin)) add(formatted("margin below the %.0f %% a load needs", floorPercent));
     if (load.outOfPhase) add("the tone after its last page is out of byte phase");
     if (load.cutShort) add(formatted("cut short after %zu of %d pages", load.pages.size(), load.pagesExpected));
-    add(whyDeviceCannotTakeLoad(load));
+    add(whyDeviceCannotTake(deviceRuleOf(load)));
     return problems;
 }
 
@@ -141,7 +142,7 @@ Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, in
         Position at = load.pages.empty() || report.raw ? load.at : load.pages.back().at;
         return {fileEnded ? Failure::cutEnd : Failure::dropout, index, static_cast<int>(load.pages.size()), at, true};
     }
-    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
+    if (deviceRuleOf(load).breaks()) return {Failure::deviceCannotTake, index, -1, load.at, true};
     return {};
 }
 
@@ -172,7 +173,7 @@ bool isMarginal(const Verdict& verdict) {
 Diagnosis fileFailure(const RecordingReport& report, const Verdict& verdict, bool strict) {
     Diagnosis diagnosis = verdict.firstFailure;
     // Its header tone showed why the device takes no load from it: that explains the rest.
-    if (diagnosis.failure == Failure::none && verdict.loads == 0 && !report.deviceCannotTake.empty()) {
+    if (diagnosis.failure == Failure::none && verdict.loads == 0 && report.deviceCannotTake.breaks()) {
         diagnosis = {Failure::deviceCannotTake, -1, -1, {}, false};
     }
     if (diagnosis.failure == Failure::none && report.lostLoads.count > 0) {
@@ -220,7 +221,10 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, b
             details += (image == verdict.imagesNotFound.front() ? " " : ", ") + image;
         }
     }
-    if (verdict.loads == 0) details = "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
+    if (verdict.loads == 0) {
+        std::string why = whyDeviceCannotTake(report.deviceCannotTake);
+        details = "no load found" + (why.empty() ? "" : ": " + why);
+    }
     if (details.empty()) {
         details = formatted("%zu load%s, %zu page%s", verdict.loads, plural(verdict.loads), verdict.pages, plural(verdict.pages));
     }
