@@ -9,8 +9,10 @@
 
 #include "decode/bitDecider.h"
 #include "decode/cycleReader.h"
-#include "decode/recordReader.h"
 #include "decode/loadRecord.h"
+#include "decode/recordReader.h"
+#include "decode/recordRetry.h"
+#include "decode/toneSearch.h"
 #include "stream/deviceLimits.h"
 
 // A cycle is bounded by crossings of one direction: falling ones in the signal as
@@ -38,10 +40,6 @@ struct Detection {
     double after = -1;  // crossings up to this time were taken from another detection
 };
 
-// The detectors a search runs side by side: the smoothing a signal wants depends on its
-// cycle lengths, which only its header tone tells.
-constexpr size_t detectorCount = 3;
-
 // Bit cycles read in search, to find data that no load holds.
 struct OutsideRun {
     double start = 0;      // the first cycle of the run, in samples
@@ -49,38 +47,6 @@ struct OutsideRun {
     size_t repeats = 0;    // ... of which as many alike the one before
     bool lastOne = false;
     bool reported = false; // the run, or the load it belongs to, is counted already
-};
-
-// A record whose checksum is wrong, or whose signal seems lost, is read again from its
-// first cycle under other hysteresis bands: a narrow band keeps weak half cycles that a
-// wide one loses, a wide one ignores noise that a narrow one takes for a crossing, and
-// no one band reads every noisy file best. The samples since the block in which the record
-// began are kept for it, and the decoder as the record began.
-struct RecordStart {
-    double firstCrossing = 0;  // the crossing that begins the record's first cycle
-    CycleMeans means;
-    std::array<float, 2> meanPeak{};
-    Margin loadMargin;
-    int worstRecord = -1;
-    size_t pages = 0;
-    Closest recordClosest;  // the sync byte's closest, for the header record
-    CycleHistogram histogram{};
-};
-
-struct RecordRetry {
-    std::vector<float> samples;  // from the block in which the record began, to the current one's end
-    size_t blockAt = 0;          // where the current block begins in them
-    std::array<CycleReader, detectorCount> blockReaders{};  // each detection's reader as it began
-    bool blockKnown = true;      // blockReaders hold the current block's start
-    CycleReader reader;          // the active reader as the record's first block began
-    RecordStart start;
-    bool ready = false;          // a record is being read and can be read again
-    bool wanted = false;         // ... and is to be, once the crossing being taken is done
-    bool restarting = false;     // the record is being read again, its first cycle still to come
-    size_t readings = 1;         // of the record so far
-    bool byShape = false;        // the latest was by the shape of its cycles
-    size_t detectors = 0;        // it may be read under, of those in the order of trying
-    size_t lostRecords = 0;      // of the load, wrong under every detector
 };
 
 // Header tone as the search found it, from its first cycle to where it last ran, while no
@@ -158,3 +124,13 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count);
 // was given up while the signal went on, so a tone still sounding has not ended and is no
 // load that could not be read.
 void finishDecoding(AudioDecoder& decoder, bool stoppedEarly = false);
+
+// Between the decoder's steps (toneSearch, loadReading, recordRetry, lostLoads):
+// where a time in samples lies in the recording;
+inline Position positionOf(const AudioDecoder& decoder, double time) { return {time / decoder.sampleRate, 0}; }
+// the search starts again, each detection from its own detector;
+void startSearch(AudioDecoder& decoder);
+// the load being read ends, `cutShort` when the signal did before it, and the search starts again;
+void endLoad(AudioDecoder& decoder, bool cutShort);
+// one crossing of the detection `from`: the cycle it ends goes to the state's step.
+void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing);

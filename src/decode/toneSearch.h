@@ -1,0 +1,30 @@
+// The search for a header tone: every detector's cycles watched on both edges until one
+// alternates short and long as the tone's 0x55 bytes do, which teaches the decision and
+// chooses the detector and edge the load is read with. On the way it notes what the
+// device could not take, and data that no load holds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "decode/cycleReader.h"
+
+// The detectors a search runs side by side, from the least smoothing to the most: the
+// smoothing a signal wants depends on its cycle lengths, which only its header tone tells.
+// A cycle's halves should each keep a few samples after smoothing: a moving average wider
+// than about a third of the short cycle blurs them into each other, a narrower one lets
+// more noise through.
+constexpr size_t detectorCount = 3;
+constexpr std::array<Detector, detectorCount> searchDetectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
+
+struct AudioDecoder;
+
+// Takes a cycle of `length` samples ending at `time` on the `rising` edge of the detection
+// `found`; a header tone found begins the tone state.
+void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length);
+// Takes a cycle of the active detection's bounding edge into the run of cycles that read
+// cleanly as bits: a page's worth counts as a stretch of signal that is no load.
+void watchOutside(AudioDecoder& decoder, double start, double length);
+// Notes what the device cannot take, from the cycle lengths a tone shows; its header tone
+// was long enough to show them.
+void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one);
