@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "decode/bitDecider.h"
-#include "decode/cycleReader.h"
+#include "cycles/bitDecider.h"
+#include "cycles/cycleReader.h"
 #include "decode/loadRecord.h"
 #include "decode/recordReader.h"
 #include "decode/recordRetry.h"

@@ -2,7 +2,7 @@
 // lengths its header tone shows.
 #pragma once
 
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 // The narrow band a load is read under through smoothing, and the wider one without it.
 constexpr float loadBand = 0.03f;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 struct AudioDecoder;
 

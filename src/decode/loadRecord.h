@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cycles/bitDecider.h"
 #include "stream/deviceLimits.h"
 #include "stream/streamFormat.h"
 
@@ -40,13 +41,6 @@ struct PageRecord {
     Margin margin;
     Position at;
     RecordReading reading;
-};
-
-// The bit cycles of a load as learned from its header tone, in samples.
-struct CycleMeans {
-    double zero = 0;
-    double one = 0;
-    double decision() const { return (zero + one) / 2; }
 };
 
 struct LoadRecord {

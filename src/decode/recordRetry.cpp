@@ -5,7 +5,7 @@
 
 #include "decode/audioDecoder.h"
 #include "decode/loadDetector.h"
-#include "decode/shapeReader.h"
+#include "cycles/shapeReader.h"
 
 namespace {
 

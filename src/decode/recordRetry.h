@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "decode/bitDecider.h"
-#include "decode/cycleReader.h"
+#include "cycles/bitDecider.h"
+#include "cycles/cycleReader.h"
 #include "decode/loadRecord.h"
 #include "decode/toneSearch.h"
 

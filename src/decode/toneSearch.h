@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 // The detectors a search runs side by side, from the least smoothing to the most: the
 // smoothing a signal wants depends on its cycle lengths, which only its header tone tells.

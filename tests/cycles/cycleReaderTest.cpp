@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 #include <algorithm>
 #include <cmath>
