@@ -327,6 +327,28 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
 
 namespace {
 
+// The samples of a group of `size`, and those at which the signal has passed the mid level
+// downward and upward since the sample before.
+struct Passes {
+    uint64_t all;
+    uint64_t downs;
+    uint64_t ups;
+};
+
+Passes passesOf(const float* distance, const Masks& masks, size_t size) {
+    uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
+    return {all, before & ~masks.atOrAbove & all, ~before & masks.atOrAbove & all};
+}
+
+// Where the signal passed the mid level at the last of `passes`, between the two samples
+// around it, counted from `base`.
+double timeOfPass(const float* distance, double base, uint64_t passes) {
+    int k = highestBit(passes);
+    float d = distance[1 + k], previous = distance[k];
+    return (base + k) - d / (d - previous);
+}
+
 // A group's crossings come from its masks: a crossing down is confirmed at the first sample
 // below the band after the signal was high, and lies where the signal last passed the mid
 // level downward before it; the same upward. Only the confirmations cost a branch.
@@ -334,17 +356,12 @@ namespace {
 // leaves them; `band` is the band of the group's last run.
 void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
                std::vector<Crossing>& out) {
-    uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
-    uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
-    uint64_t downs = before & ~masks.atOrAbove & all, ups = ~before & masks.atOrAbove & all;
+    const Passes marked = passesOf(distance, masks, size);
+    const uint64_t all = marked.all, downs = marked.downs, ups = marked.ups;
     // A moving average is late by half its width less one sample: its crossings are
     // moved back by as much, so that every detector's times agree.
     double base = static_cast<double>(first) - (reader.detector.width - 1) / 2.0;
-    auto passTime = [&](uint64_t passes) {
-        int k = highestBit(passes);
-        float d = distance[1 + k], previous = distance[k];
-        return (base + k) - d / (d - previous);
-    };
+    auto passTime = [&](uint64_t passes) { return timeOfPass(distance, base, passes); };
     // Kept in locals through the loop: push_back could otherwise change them, for all
     // the compiler knows, and they would go through memory at every crossing.
     bool high = reader.high;
