@@ -41,6 +41,31 @@ size_t nextDetection(const AudioDecoder& decoder, std::array<size_t, detectorCou
     return from;
 }
 
+// What a search block's crossings change while each detection takes its own alone.
+struct SearchMark {
+    std::array<std::array<Edge, 2>, detectorCount> edges;
+    OutsideRun outside;
+    size_t loads = 0;
+};
+
+// Each detection takes the block's crossings alone while that is the same as taking them
+// all in time order; when one of them would change what another detection or the report
+// sees, the block is set back to its start. Noise costs its own edges alone.
+bool searchEachAlone(AudioDecoder& decoder) {
+    SearchMark mark;
+    for (size_t i = 0; i < detectorCount; ++i) mark.edges[i] = decoder.detections[i].edges;
+    mark.outside = decoder.outside;
+    mark.loads = decoder.loads.size();
+    for (size_t i = 0; i < detectorCount; ++i) {
+        if (searchAlone(decoder, i)) continue;
+        for (size_t k = 0; k < detectorCount; ++k) decoder.detections[k].edges = mark.edges[k];
+        decoder.outside = mark.outside;
+        decoder.loads.erase(decoder.loads.begin() + static_cast<std::ptrdiff_t>(mark.loads), decoder.loads.end());
+        return false;
+    }
+    return true;
+}
+
 // A search reads the block with every detector, and takes their crossings in the order of
 // time until one finds a tone; from then on only that tone's detector is read.
 void searchBlock(AudioDecoder& decoder, const float* samples, size_t count) {
@@ -48,6 +73,7 @@ void searchBlock(AudioDecoder& decoder, const float* samples, size_t count) {
         detection.crossings.clear();
         readCrossings(detection.reader, samples, count, detection.crossings);
     }
+    if (searchEachAlone(decoder)) return;
     std::array<size_t, detectorCount> next{};
     for (size_t from = nextDetection(decoder, next); from != detectorCount; from = nextDetection(decoder, next)) {
         takeCrossing(decoder, from, decoder.detections[from].crossings[next[from]++]);

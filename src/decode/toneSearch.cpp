@@ -47,9 +47,11 @@ bool isClearingTone(double length, double sampleRate) {
 void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, double length) {
     Edge& edge = detection.edges[rising];
     double longer = length - edge.steadyLength;
-    double zeros = std::round(longer);
-    if (edge.steadyTone && zeros >= 1 && zeros <= longestZeroRun && std::fabs(longer - zeros) < steadySlack) {
-        decoder.deviceCannotTake = ruleBroken(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
+    if (edge.steadyTone) {
+        double zeros = std::round(longer);
+        if (zeros >= 1 && zeros <= longestZeroRun && std::fabs(longer - zeros) < steadySlack) {
+            decoder.deviceCannotTake = ruleBroken(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
+        }
     }
     if (std::fabs(longer) > steadySlack) {
         if (edge.clearing) edge = Edge{edge.last, edge.lengths, edge.next, edge.alternating, 0, 0, false, false, 1};
@@ -112,7 +114,16 @@ void countAlternating(Edge& edge, double length) {
     edge.next = (edge.next + 1) % toneWindow;
     bool steps = std::fabs(length - previous) > toneStep * std::min(length, previous);
     bool turns = (length > previous) != (previous > beforeThat);
-    edge.alternating = steps && turns ? edge.alternating + 1 : (steps ? 1 : 0);
+    // One more when it steps and turns, one when it steps alone, none else: worked out with
+    // no branch, for in noise both come as they will.
+    edge.alternating = static_cast<size_t>(steps) * (1 + static_cast<size_t>(turns) * edge.alternating);
+}
+
+// What every cycle of the search tells its own edge.
+void watchCycle(AudioDecoder& decoder, Detection& detection, bool rising, double length) {
+    watchSteady(decoder, detection, rising, length);
+    countAlternating(detection.edges[rising], length);
+    watchAfterClearing(detection.edges[rising]);
 }
 
 // A header tone as one detection's edge reads it.
@@ -180,9 +191,7 @@ void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
 // A header tone on either edge teaches the decision.
 void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length) {
     Edge& edge = decoder.detections[found].edges[rising];
-    watchSteady(decoder, decoder.detections[found], rising, length);
-    countAlternating(edge, length);
-    watchAfterClearing(edge);
+    watchCycle(decoder, decoder.detections[found], rising, length);
     if (edge.alternating + 1 < toneWindow) return;
     bool lastOne = false;
     auto means = edgeTone(edge, lastOne);
@@ -224,4 +233,30 @@ void watchOutside(AudioDecoder& decoder, double start, double length) {
     LoadRecord stray;  // its header record is not right: it counts as no load
     stray.at = positionOf(decoder, run.start);
     decoder.loads.push_back(stray);
+}
+
+bool searchAlone(AudioDecoder& decoder, size_t found) {
+    Detection& detection = decoder.detections[found];
+    const std::vector<Crossing>& crossings = detection.crossings;
+    bool watching = found == decoder.active && decoder.means.zero > 0 && !decoder.outside.reported;
+    size_t i = 0;
+    while (i < crossings.size() && crossings[i].time <= detection.after) ++i;
+    for (; i < crossings.size(); ++i) {
+        const Crossing& crossing = crossings[i];
+        Edge& edge = detection.edges[crossing.rising];
+        double start = edge.last;
+        edge.last = crossing.time;
+        if (start < 0) continue;
+        double length = crossing.time - start;
+        if (watching && crossing.rising == decoder.rising) {
+            watchOutside(decoder, start, length);
+            if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
+        }
+        // A steady tone may tell what the device cannot take, and a tone of two lengths may
+        // be a header tone: both are for the search in time order.
+        if (edge.steadyTone || edge.steady + 1 == steadyCycles) return false;
+        watchCycle(decoder, detection, crossing.rising, length);
+        if (edge.alternating + 1 >= toneWindow) return false;
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "cycles/cycleReader.h"
 
@@ -22,6 +23,11 @@ struct AudioDecoder;
 // Takes a cycle of `length` samples ending at `time` on the `rising` edge of the detection
 // `found`; a header tone found begins the tone state.
 void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length);
+// Takes the search block's crossings of the detection `found` alone, as searchTone would in
+// time order with the others', until one may do more than change its own edges and the
+// run of cycles outside a load: whether it took them all. Most of a search's crossings, in
+// noise or between loads, change nothing else.
+bool searchAlone(AudioDecoder& decoder, size_t found);
 // Takes a cycle of the active detection's bounding edge into the run of cycles that read
 // cleanly as bits: a page's worth counts as a stretch of signal that is no load.
 void watchOutside(AudioDecoder& decoder, double start, double length);
