@@ -106,17 +106,64 @@ std::array<double, toneWindow> windowOf(const Edge& edge) {
 
 std::optional<CycleMeans> edgeTone(const Edge& edge, bool& lastOne) { return learnFromTone(windowOf(edge).data(), lastOne); }
 
+// How many cycles alternate once a cycle of `length` follows `previous` and `beforeThat`:
+// one more when it steps and turns, one when it steps alone, none else. Worked out with no
+// branch, for in noise both come as they will.
+size_t alternatingAfter(size_t alternating, double beforeThat, double previous, double length) {
+    // Past the step of the shorter is past the step of either: a branch on which is the
+    // shorter would be taken as often as not.
+    double step = std::fabs(length - previous);
+    bool steps = (step > toneStep * length) | (step > toneStep * previous);
+    bool turns = (length > previous) != (previous > beforeThat);
+    return static_cast<size_t>(steps) * (1 + static_cast<size_t>(turns) * alternating);
+}
+
+double lengthBefore(const Edge& edge, size_t back) { return edge.lengths[(edge.next + toneWindow - back) % toneWindow]; }
+
 // Takes the cycle into the edge's latest, and counts how many of them alternate.
 void countAlternating(Edge& edge, double length) {
-    double previous = edge.lengths[(edge.next + toneWindow - 1) % toneWindow];
-    double beforeThat = edge.lengths[(edge.next + toneWindow - 2) % toneWindow];
+    double previous = lengthBefore(edge, 1), beforeThat = lengthBefore(edge, 2);
     edge.lengths[edge.next] = length;
     edge.next = (edge.next + 1) % toneWindow;
-    bool steps = std::fabs(length - previous) > toneStep * std::min(length, previous);
-    bool turns = (length > previous) != (previous > beforeThat);
-    // One more when it steps and turns, one when it steps alone, none else: worked out with
-    // no branch, for in noise both come as they will.
-    edge.alternating = static_cast<size_t>(steps) * (1 + static_cast<size_t>(turns) * edge.alternating);
+    edge.alternating = alternatingAfter(edge.alternating, beforeThat, previous, length);
+}
+
+// Takes the cycles of the edge in the direction `rising`, ended by every second crossing from
+// `i` on (the directions take turns), as watchCycle would, with the edge's state in locals: false as soon as one may do
+// more than that, or the directions do not take turns. The run of cycles outside a load is
+// watched on the way when `watching`.
+bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::vector<Crossing>& crossings, size_t i,
+                     bool watching) {
+    // The first crossing ends no cycle; the clearing tone's watch counts its cycles one by one.
+    if (edge.last < 0 || edge.clearing || edge.steadyTone || (edge.sinceClearing != 0 && !edge.toneCounted)) return false;
+    double last = edge.last, previous = lengthBefore(edge, 1), beforeThat = lengthBefore(edge, 2);
+    double steadyLength = edge.steadyLength;
+    size_t alternating = edge.alternating, steady = edge.steady, next = edge.next, cycles = 0;
+    for (; i < crossings.size(); i += 2) {
+        const Crossing& crossing = crossings[i];
+        if (crossing.rising != rising) return false;
+        double length = crossing.time - last;
+        if (watching) {
+            watchOutside(decoder, last, length);
+            if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
+        }
+        last = crossing.time;
+        bool alike = !(std::fabs(length - steadyLength) > steadySlack);
+        steadyLength = alike ? steadyLength : length;
+        steady = alike ? steady + 1 : 1;
+        alternating = alternatingAfter(alternating, beforeThat, previous, length);
+        // A run of cycles all alike may tell what the device cannot take, and one that
+        // alternates may be a header tone: both are for the search in time order.
+        if (steady == steadyCycles || alternating + 1 >= toneWindow) return false;
+        edge.lengths[next] = length;
+        next = (next + 1) % toneWindow;
+        beforeThat = previous;
+        previous = length;
+        ++cycles;
+    }
+    edge = Edge{last, edge.lengths, next, alternating, steadyLength, steady, false, false,
+                edge.sinceClearing == 0 ? 0 : edge.sinceClearing + cycles, edge.toneAfterClearing, edge.toneCounted};
+    return true;
 }
 
 // What every cycle of the search tells its own edge.
@@ -238,25 +285,12 @@ void watchOutside(AudioDecoder& decoder, double start, double length) {
 bool searchAlone(AudioDecoder& decoder, size_t found) {
     Detection& detection = decoder.detections[found];
     const std::vector<Crossing>& crossings = detection.crossings;
-    bool watching = found == decoder.active && decoder.means.zero > 0 && !decoder.outside.reported;
-    size_t i = 0;
-    while (i < crossings.size() && crossings[i].time <= detection.after) ++i;
-    for (; i < crossings.size(); ++i) {
-        const Crossing& crossing = crossings[i];
-        Edge& edge = detection.edges[crossing.rising];
-        double start = edge.last;
-        edge.last = crossing.time;
-        if (start < 0) continue;
-        double length = crossing.time - start;
-        if (watching && crossing.rising == decoder.rising) {
-            watchOutside(decoder, start, length);
-            if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
-        }
-        // A steady tone may tell what the device cannot take, and a tone of two lengths may
-        // be a header tone: both are for the search in time order.
-        if (edge.steadyTone || edge.steady + 1 == steadyCycles) return false;
-        watchCycle(decoder, detection, crossing.rising, length);
-        if (edge.alternating + 1 >= toneWindow) return false;
+    size_t first = 0;
+    while (first < crossings.size() && crossings[first].time <= detection.after) ++first;
+    for (bool rising : {false, true}) {
+        size_t own = first < crossings.size() && crossings[first].rising != rising ? first + 1 : first;
+        bool watching = found == decoder.active && rising == decoder.rising && decoder.means.zero > 0 && !decoder.outside.reported;
+        if (!searchEdgeAlone(decoder, detection.edges[rising], rising, crossings, own, watching)) return false;
     }
     return true;
 }
