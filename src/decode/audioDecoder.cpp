@@ -2,6 +2,9 @@
 
 #include "decode/loadReading.h"
 #include "decode/lostLoads.h"
+#include "decode/recordRetry.h"
+#include "decode/retryPlan.h"
+#include "decode/toneSearch.h"
 
 namespace {
 
@@ -85,62 +88,6 @@ void searchBlock(AudioDecoder& decoder, const float* samples, size_t count) {
 }
 
 }  // namespace
-
-void startSearch(AudioDecoder& decoder) {
-    keepWrongHeader(decoder);
-    // The tone that broke as a turned-over sync byte would did not go on: it was one.
-    if (decoder.turnedSync) noteDeviceCannotTake(decoder, (*decoder.turnedSync)[0], (*decoder.turnedSync)[1]);
-    decoder.turnedSync.reset();
-    decoder.state = State::search;
-    decoder.retry.ready = false;
-    decoder.retry.lostRecords = 0;
-    for (size_t i = 0; i < detectorCount; ++i) {
-        Detection& detection = decoder.detections[i];
-        detection.reader.detector.band = searchDetectors[i].band;
-        setSmoothing(detection.reader, searchDetectors[i].width);
-        detection.reader.wanted = {true, true};
-        for (Edge& edge : detection.edges) {
-            edge.next = 0;
-            edge.alternating = 0;
-        }
-    }
-}
-
-void endLoad(AudioDecoder& decoder, bool cutShort) {
-    keepWrongHeader(decoder);
-    LoadRecord& load = decoder.records.load;
-    load.cutShort = cutShort;
-    if (load.headerRight) {
-        decoder.loadEndedAt = decoder.detections[decoder.active].edges[decoder.rising].last;
-        decoder.loadEndedCycles = load.cycles;
-        decoder.loads.push_back(std::move(load));
-    } else {
-        holdStray(decoder, std::move(load));
-    }
-    decoder.records.load = LoadRecord{};
-    startSearch(decoder);
-}
-
-void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) {
-    Edge& edge = decoder.detections[from].edges[crossing.rising];
-    double start = edge.last;
-    edge.last = crossing.time;
-    if (start < 0) return;
-    double length = crossing.time - start;
-    if (decoder.state == State::search) {
-        if (from == decoder.active && crossing.rising == decoder.rising) watchOutside(decoder, start, length);
-        searchTone(decoder, from, crossing.rising, crossing.time, length);
-    } else if (crossing.rising == decoder.rising) {
-        if (decoder.state == State::tone) {
-            learnPeak(decoder.meanPeak, isOne(decoder.means, length), crossing.peak);
-            followTone(decoder, start, length);
-        } else if (decoder.state == State::records) {
-            readRecordBit(decoder, start, length, crossing.peak, crossing.band);
-        } else {
-            readToneAfterLoad(decoder, length);
-        }
-    }
-}
 
 AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
     AudioDecoder decoder;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "decode/audioDecoder.h"
 #include "decode/lostLoads.h"
-#include "decode/recordRetry.h"
+#include "decode/retryPlan.h"
+#include "decode/toneSearch.h"
 #include "stream/deviceLimits.h"
 
 namespace {
@@ -302,4 +302,40 @@ size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossin
     decoder.bits = bits;
     keepStep(decoder, step);
     return i;
+}
+
+void endLoad(AudioDecoder& decoder, bool cutShort) {
+    keepWrongHeader(decoder);
+    LoadRecord& load = decoder.records.load;
+    load.cutShort = cutShort;
+    if (load.headerRight) {
+        decoder.loadEndedAt = decoder.detections[decoder.active].edges[decoder.rising].last;
+        decoder.loadEndedCycles = load.cycles;
+        decoder.loads.push_back(std::move(load));
+    } else {
+        holdStray(decoder, std::move(load));
+    }
+    decoder.records.load = LoadRecord{};
+    startSearch(decoder);
+}
+
+void takeCrossing(AudioDecoder& decoder, size_t from, const Crossing& crossing) {
+    Edge& edge = decoder.detections[from].edges[crossing.rising];
+    double start = edge.last;
+    edge.last = crossing.time;
+    if (start < 0) return;
+    double length = crossing.time - start;
+    if (decoder.state == State::search) {
+        if (from == decoder.active && crossing.rising == decoder.rising) watchOutside(decoder, start, length);
+        searchTone(decoder, from, crossing.rising, crossing.time, length);
+    } else if (crossing.rising == decoder.rising) {
+        if (decoder.state == State::tone) {
+            learnPeak(decoder.meanPeak, isOne(decoder.means, length), crossing.peak);
+            followTone(decoder, start, length);
+        } else if (decoder.state == State::records) {
+            readRecordBit(decoder, start, length, crossing.peak, crossing.band);
+        } else {
+            readToneAfterLoad(decoder, length);
+        }
+    }
 }

@@ -1,7 +1,5 @@
 #include "decode/lostLoads.h"
 
-#include "decode/audioDecoder.h"
-
 void pushHeldStray(AudioDecoder& decoder) {
     if (decoder.heldStray) decoder.loads.push_back(std::move(*decoder.heldStray));
     decoder.heldStray.reset();

@@ -3,9 +3,7 @@
 // loads it could not read.
 #pragma once
 
-#include "decode/loadRecord.h"
-
-struct AudioDecoder;
+#include "decode/decoderState.h"
 
 // The load with a wrong header record held back goes into the loads, if any.
 void pushHeldStray(AudioDecoder& decoder);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "decode/audioDecoder.h"
 #include "decode/loadDetector.h"
 #include "decode/lostLoads.h"
 #include "stream/deviceLimits.h"
@@ -229,6 +228,26 @@ void beginTone(AudioDecoder& decoder, size_t found, const ToneSeen& tone, double
 }
 
 }  // namespace
+
+void startSearch(AudioDecoder& decoder) {
+    keepWrongHeader(decoder);
+    // The tone that broke as a turned-over sync byte would did not go on: it was one.
+    if (decoder.turnedSync) noteDeviceCannotTake(decoder, (*decoder.turnedSync)[0], (*decoder.turnedSync)[1]);
+    decoder.turnedSync.reset();
+    decoder.state = State::search;
+    decoder.retry.ready = false;
+    decoder.retry.lostRecords = 0;
+    for (size_t i = 0; i < detectorCount; ++i) {
+        Detection& detection = decoder.detections[i];
+        detection.reader.detector.band = searchDetectors[i].band;
+        setSmoothing(detection.reader, searchDetectors[i].width);
+        detection.reader.wanted = {true, true};
+        for (Edge& edge : detection.edges) {
+            edge.next = 0;
+            edge.alternating = 0;
+        }
+    }
+}
 
 void noteDeviceCannotTake(AudioDecoder& decoder, double zero, double one) {
     decoder.deviceCannotTake =

@@ -4,22 +4,13 @@
 // device could not take, and data that no load holds.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
-#include "cycles/cycleReader.h"
+#include "decode/decoderState.h"
 
-// The detectors a search runs side by side, from the least smoothing to the most: the
-// smoothing a signal wants depends on its cycle lengths, which only its header tone tells.
-// A cycle's halves should each keep a few samples after smoothing: a moving average wider
-// than about a third of the short cycle blurs them into each other, a narrower one lets
-// more noise through.
-constexpr size_t detectorCount = 3;
-constexpr std::array<Detector, detectorCount> searchDetectors{{{1, 0.15f}, {2, 0.15f}, {5, 0.15f}}};
-
-struct AudioDecoder;
-
+// The search starts again, each detection from its own detector.
+void startSearch(AudioDecoder& decoder);
 // Takes a cycle of `length` samples ending at `time` on the `rising` edge of the detection
 // `found`; a header tone found begins the tone state.
 void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, double length);
