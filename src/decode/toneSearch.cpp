@@ -41,6 +41,9 @@ bool isClearingTone(double length, double sampleRate) {
     return false;
 }
 
+// A cycle that lies further than the slack from the run's length begins a new run.
+bool breaksSteady(double steadyLength, double length) { return std::fabs(length - steadyLength) > steadySlack; }
+
 // Both edges of such a tone are steady at the same length; an edge that crosses halfway
 // through square cycles of a tone of two lengths is steady alone.
 void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, double length) {
@@ -52,7 +55,7 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
             decoder.deviceCannotTake = ruleBroken(1, static_cast<int>(std::lround(edge.steadyLength - 1)), leastHeaderTone);
         }
     }
-    if (std::fabs(longer) > steadySlack) {
+    if (breaksSteady(edge.steadyLength, length)) {
         if (edge.clearing) edge = Edge{edge.last, edge.lengths, edge.next, edge.alternating, 0, 0, false, false, 1};
         edge.steadyLength = length;
         edge.steady = 0;
@@ -127,10 +130,10 @@ void countAlternating(Edge& edge, double length) {
     edge.alternating = alternatingAfter(edge.alternating, beforeThat, previous, length);
 }
 
-// Takes the cycles of the edge in the direction `rising`, ended by every second crossing from
-// `i` on (the directions take turns), as watchCycle would, with the edge's state in locals: false as soon as one may do
-// more than that, or the directions do not take turns. The run of cycles outside a load is
-// watched on the way when `watching`.
+// Takes the cycles of the edge in the direction `rising`, ended by every second crossing
+// from `i` on (the directions take turns), as watchCycle would, with the edge's state in
+// locals: false as soon as one may do more than that, or the directions do not take turns.
+// The run of cycles outside a load is watched on the way when `watching`.
 bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::vector<Crossing>& crossings, size_t i,
                      bool watching) {
     // The first crossing ends no cycle; the clearing tone's watch counts its cycles one by one.
@@ -147,9 +150,9 @@ bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::
             if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
         }
         last = crossing.time;
-        bool alike = !(std::fabs(length - steadyLength) > steadySlack);
-        steadyLength = alike ? steadyLength : length;
-        steady = alike ? steady + 1 : 1;
+        bool breaks = breaksSteady(steadyLength, length);
+        steadyLength = breaks ? length : steadyLength;
+        steady = breaks ? 1 : steady + 1;
         alternating = alternatingAfter(alternating, beforeThat, previous, length);
         // A run of cycles all alike may tell what the device cannot take, and one that
         // alternates may be a header tone: both are for the search in time order.
@@ -160,8 +163,12 @@ bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::
         previous = length;
         ++cycles;
     }
-    edge = Edge{last, edge.lengths, next, alternating, steadyLength, steady, false, false,
-                edge.sinceClearing == 0 ? 0 : edge.sinceClearing + cycles, edge.toneAfterClearing, edge.toneCounted};
+    edge.last = last;
+    edge.next = next;
+    edge.alternating = alternating;
+    edge.steadyLength = steadyLength;
+    edge.steady = steady;
+    if (edge.sinceClearing != 0) edge.sinceClearing += cycles;
     return true;
 }
 
