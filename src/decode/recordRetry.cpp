@@ -102,7 +102,7 @@ void readRecordAgain(AudioDecoder& decoder) {
     RecordRetry& retry = decoder.retry;
     retry.wanted = false;
     retry.ready = false;
-    Reading reading = *nextReading(retry, decoder.own);
+    RetryReading reading = *nextReading(retry, decoder.own);
     Detector detector = reading.byShape ? retry.reader.detector : reading.detector;
     ++retry.readings;
     retry.byShape = reading.byShape;

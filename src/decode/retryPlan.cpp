@@ -30,14 +30,14 @@ constexpr size_t mostLostRecords = 2;
 constexpr size_t headerDetectors = 2;
 
 // The retry readings in the order of trying, for the detection's own detector.
-std::optional<Reading> retryReading(size_t index, const Detector& own) {
-    if (index < retryBands.size()) return Reading{{own.width, retryBands[index]}};
+std::optional<RetryReading> retryReading(size_t index, const Detector& own) {
+    if (index < retryBands.size()) return RetryReading{{own.width, retryBands[index]}};
     if (index < retryDetectors) {
         int width = own.width + retryWidths[index - retryBands.size()];
         if (width < 1 || width > widestSmoothing) return std::nullopt;
-        return Reading{{width, own.band}};
+        return RetryReading{{width, own.band}};
     }
-    return Reading{own, true};
+    return RetryReading{own, true};
 }
 
 // The samples kept for reading a record again (384 KiB, for each channel tried): a page
@@ -47,11 +47,11 @@ constexpr size_t retrySamples = 96 * 1024;
 
 }  // namespace
 
-std::optional<Reading> nextReading(const RecordRetry& retry, const Detector& own) {
+std::optional<RetryReading> nextReading(const RecordRetry& retry, const Detector& own) {
     size_t tries = retry.readings;
-    std::optional<Reading> lastDetector;
+    std::optional<RetryReading> lastDetector;
     for (size_t i = 0; i < retry.detectors; ++i) {
-        std::optional<Reading> reading = i + 1 == retryReadings ? lastDetector : retryReading(i, own);
+        std::optional<RetryReading> reading = i + 1 == retryReadings ? lastDetector : retryReading(i, own);
         if (!reading) continue;
         const Detector& detector = reading->detector;
         bool same = detector.width == retry.reader.detector.width && detector.band == retry.reader.detector.band;

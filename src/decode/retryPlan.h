@@ -10,13 +10,13 @@
 
 // How a record is read again: under a detector, or by the shape of its cycles (the
 // detector then reads what follows the record).
-struct Reading {
+struct RetryReading {
     Detector detector;
     bool byShape = false;
 };
 
 // The record's next reading under the detection's own detector, none once every one was tried.
-std::optional<Reading> nextReading(const RecordRetry& retry, const Detector& own);
+std::optional<RetryReading> nextReading(const RecordRetry& retry, const Detector& own);
 // Keeps the block's samples behind those of the record being read, if any, and where
 // each reader stood as it began.
 void keepBlock(AudioDecoder& decoder, const float* samples, size_t count);
