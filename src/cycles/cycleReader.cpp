@@ -349,6 +349,33 @@ double timeOfPass(const float* distance, double base, uint64_t passes) {
     return (base + k) - d / (d - previous);
 }
 
+// Where a group's half cycles stand at its end: the peak of the current one so far and of
+// the one before, where each began, and how many crossings the group confirmed.
+struct HalfPeaks {
+    float peak;
+    float halfPeak;
+    size_t half;
+    size_t halfBefore;
+    size_t confirmations;
+};
+
+// Keeps the peaks of the group's last two half cycles in the reader, which holds them as
+// they were when the group began. Without the crossings' peaks they are taken now, from
+// those two halves alone, as taking every one would have left them: the one that ended at
+// the last confirmation began at the one before, or before the halves.
+void keepPeaks(CycleReader& reader, const float* distance, const HalfPeaks& halves, size_t size) {
+    if (reader.peaks) {
+        reader.peak = peakOf(distance + 1, halves.half, size, halves.peak);
+        reader.halfPeak = halves.halfPeak;
+        return;
+    }
+    float carried = reader.peak;
+    if (halves.confirmations > 0) {
+        reader.halfPeak = peakOf(distance + 1, halves.halfBefore, halves.half, halves.confirmations == 1 ? carried : 0.0f);
+    }
+    reader.peak = peakOf(distance + 1, halves.half, size, halves.confirmations == 0 ? carried : 0.0f);
+}
+
 // A group's crossings come from its masks: a crossing down is confirmed at the first sample
 // below the band after the signal was high, and lies where the signal last passed the mid
 // level downward before it; the same upward. Only the confirmations cost a branch.
@@ -367,8 +394,9 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
     bool high = reader.high;
     double lastUp = reader.lastUp, lastDown = reader.lastDown;
     float peak = reader.peak, halfPeak = reader.halfPeak;
-    size_t half = 0;  // the first sample of the current half cycle in this group
-    auto reachPeak = [&](size_t end) { peak = peakOf(distance + 1, half, end, peak); };
+    size_t half = 0, halfBefore = 0;  // the first samples of the current half cycle and the one before, in this group
+    size_t confirmations = 0;
+    auto reachPeak = [&](size_t end) { peak = reader.peaks ? peakOf(distance + 1, half, end, peak) : 0.0f; };
     uint64_t rest = all;  // the samples after the last crossing confirmed
     for (;;) {
         uint64_t confirmed = (high ? masks.below : masks.above) & rest;
@@ -380,7 +408,9 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
         float weaker = std::min(peak, halfPeak);
         halfPeak = peak;
         peak = 0;
+        halfBefore = half;
         half = at;  // the sample that confirms the crossing begins the new half
+        ++confirmations;
         // Only the crossings handed out need their time: the division is worth saving.
         if (high) {
             if (reader.wanted[0]) {
@@ -393,9 +423,7 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
         }
         high = !high;
     }
-    reachPeak(size);
-    reader.peak = peak;
-    reader.halfPeak = halfPeak;
+    keepPeaks(reader, distance, {peak, halfPeak, half, halfBefore, confirmations}, size);
     // A pass after the last confirmation counts for the next one.
     uint64_t passes = (high ? downs : ups) & rest;
     if (passes != 0 && reader.wanted[!high]) {

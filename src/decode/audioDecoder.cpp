@@ -69,14 +69,27 @@ bool searchEachAlone(AudioDecoder& decoder) {
     return true;
 }
 
+// Reads the block's crossings under every detector; `peaks`: with the peaks that the tone
+// and the records weigh, which the search itself does not.
+void readAll(AudioDecoder& decoder, const float* samples, size_t count, bool peaks) {
+    for (Detection& detection : decoder.detections) {
+        detection.crossings.clear();
+        detection.reader.peaks = peaks;
+        readCrossings(detection.reader, samples, count, detection.crossings);
+        detection.reader.peaks = true;
+    }
+}
+
 // A search reads the block with every detector, and takes their crossings in the order of
 // time until one finds a tone; from then on only that tone's detector is read.
 void searchBlock(AudioDecoder& decoder, const float* samples, size_t count) {
-    for (Detection& detection : decoder.detections) {
-        detection.crossings.clear();
-        readCrossings(detection.reader, samples, count, detection.crossings);
-    }
+    std::array<CycleReader, detectorCount> atStart;
+    for (size_t i = 0; i < detectorCount; ++i) atStart[i] = decoder.detections[i].reader;
+    readAll(decoder, samples, count, false);
     if (searchEachAlone(decoder)) return;
+    // A tone found goes on through the block, and its states weigh the crossings' peaks.
+    for (size_t i = 0; i < detectorCount; ++i) decoder.detections[i].reader = atStart[i];
+    readAll(decoder, samples, count, true);
     std::array<size_t, detectorCount> next{};
     for (size_t from = nextDetection(decoder, next); from != detectorCount; from = nextDetection(decoder, next)) {
         takeCrossing(decoder, from, decoder.detections[from].crossings[next[from]++]);
