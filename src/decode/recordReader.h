@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 struct RecordReader {
     LoadRecord load;

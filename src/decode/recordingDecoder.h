@@ -8,7 +8,7 @@
 
 #include "decode/audioDecoder.h"
 #include "decode/decodeConfig.h"
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 #include "decode/sampleSource.h"
 
 // The sample rates the decoder reads.

@@ -11,9 +11,25 @@ constexpr double leastContrast = 0.12;
 // Bytes of header tone the device needs to learn the lengths from.
 constexpr long leastHeaderTone = 8;
 
-// Why the device cannot take a load drawn with bit waveforms of these lengths (in
-// samples) and this many bytes of header tone; empty when it can.
+// The first rule a load breaks, with the numbers that show it: the reader finds it, and
+// the words for it are made where they are printed.
+struct DeviceRule {
+    enum class Broken { none, oneSample, sameLength, zeroLonger, littleContrast, shortTone };
+    Broken broken = Broken::none;
+    int zeroLength = 0;  // in samples
+    int oneLength = 0;
+    long headerToneBytes = 0;
+    bool breaks() const { return broken != Broken::none; }
+};
+
+// The rule a load drawn with bit waveforms of these lengths (in samples) and this many
+// bytes of header tone breaks; none when the device can take it.
+DeviceRule ruleBroken(int zeroLength, int oneLength, long headerToneBytes);
+// The same for a header tone of this many bytes alone.
+DeviceRule toneRuleBroken(long headerToneBytes);
+// Why the device cannot take the load, in the converter's words; empty for none.
+std::string whyDeviceCannotTake(const DeviceRule& rule);
+
+// The words at once, for the converter, which knows the numbers.
 std::string whyDeviceCannotTake(int zeroLength, int oneLength, long headerToneBytes);
-// Why the device cannot learn the bit lengths from this many bytes of header tone; empty
-// when it can.
 std::string whyToneTooShort(long headerToneBytes);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 struct DecodedImage {
     std::vector<uint8_t> bytes;

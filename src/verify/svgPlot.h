@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 std::string svgPlot(const RecordingReport& report);

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "decode/recordingDecoder.h"
+#include "stream/deviceLimits.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ std::string loadProblems(const LoadRecord& load) {
     if (belowFloor(load.margin)) add(formatted("margin below the %.0f %% a load needs", floorPercent));
     if (load.outOfPhase) add("the tone after its last page is out of byte phase");
     if (load.cutShort) add(formatted("cut short after %zu of %d pages", load.pages.size(), load.pagesExpected));
-    add(whyDeviceCannotTakeLoad(load));
+    add(whyDeviceCannotTake(deviceRuleOf(load)));
     return problems;
 }
 
@@ -140,7 +141,7 @@ Diagnosis loadEndFailure(const RecordingReport& report, const LoadRecord& load, 
     Position lastAt = last < 0 ? load.at : pageAt(report, load, load.pages.size() - 1);
     if (load.outOfPhase) return {Failure::slip, index, last, lastAt, true};
     if (!load.complete()) return {fileEnded ? Failure::cutEnd : Failure::dropout, index, last + 1, lastAt, true};
-    if (!whyDeviceCannotTakeLoad(load).empty()) return {Failure::deviceCannotTake, index, -1, load.at, true};
+    if (deviceRuleOf(load).breaks()) return {Failure::deviceCannotTake, index, -1, load.at, true};
     return {};
 }
 
@@ -154,7 +155,7 @@ bool isMarginal(const Verdict& verdict) {
 // signal that are no load, no load at all, loads unlike their images, a margin too close
 // (with `strict`). None when nothing does.
 Diagnosis failureBesideLoads(const RecordingReport& report, const Verdict& verdict, bool strict) {
-    if (verdict.loads == 0 && !report.deviceCannotTake.empty()) return {Failure::deviceCannotTake, -1, -1, {}, false};
+    if (verdict.loads == 0 && report.deviceCannotTake.breaks()) return {Failure::deviceCannotTake, -1, -1, {}, false};
     if (report.lostLoads.count > 0) return {Failure::noise, -1, -1, report.lostLoads.first, true};
     if (report.strays.count > 0) return {Failure::noise, -1, -1, report.strays.first, true};
     if (verdict.loads == 0) return {Failure::noSignal, -1, -1, {}, false};
@@ -174,7 +175,10 @@ Failure levelFailure(const SignalLevel& level, Failure failure) {
 
 // The verdict line's first words: what kept loads from verifying, else what they hold.
 std::string loadsDetails(const RecordingReport& report, const Verdict& verdict) {
-    if (verdict.loads == 0) return "no load found" + (report.deviceCannotTake.empty() ? "" : ": " + report.deviceCannotTake);
+    if (verdict.loads == 0) {
+        std::string why = whyDeviceCannotTake(report.deviceCannotTake);
+        return "no load found" + (why.empty() ? "" : ": " + why);
+    }
     if (!verdict.problems.empty()) return verdict.problems;
     if (verdict.differences > 0) {
         return formatted("%zu load%s unlike the images named", verdict.differences, plural(verdict.differences));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 enum class Failure { none, noSignal, levelTooLow, clipped, noise, slip, dropout, cutEnd, marginal, differs, deviceCannotTake };
 constexpr size_t failureCount = static_cast<size_t>(Failure::deviceCannotTake) + 1;

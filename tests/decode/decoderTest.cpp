@@ -108,6 +108,61 @@ TEST_F(Decoder, PiecesFedAsTheyArriveGiveTheReportOfTheFile) {
     }
 }
 
+// The search through noise: seconds of hiss before, between and after two recordings,
+// loud enough that every detector sees crossings all through it, lose no load and move
+// none; each header tone is found as early as in its own file, and its load read alike.
+TEST_F(Decoder, LoadsAmidNoiseAreFoundAsEarlyAndReadAsInTheirOwnFiles) {
+    writeFile("a.bin", startingImage(2048, 6));
+    writeFile("b.bin", startingImage(4096, 7));
+    ASSERT_EQ(run({"-d0", "-f2", "-oa.wav", "a.bin"}).status, 0);
+    ASSERT_EQ(run({"-d0", "-k", "-ob.wav", "b.bin"}).status, 0);
+    auto decode = [](const std::vector<float>& samples) {
+        size_t at = 0;
+        SampleSource source{44100, 1, [&](float* out, size_t frames) {
+            size_t part = std::min(frames, samples.size() - at);
+            std::copy_n(samples.begin() + static_cast<long>(at), part, out);
+            at += part;
+            return part;
+        }};
+        RecordingReport report;
+        decodeSource(source, {Channel::automatic, false}, report);
+        return report;
+    };
+    std::vector<float> a = floatsOf(readFile("a.wav")), b = floatsOf(readFile("b.wav"));
+    // The second without its clearing tone: its header tone comes straight after the hiss.
+    // Noise on both keeps the edges of their tones from running steady, which would send
+    // the search the slow way.
+    b.erase(b.begin(), b.begin() + 44100 * 12 / 100);
+    std::mt19937 random(5);
+    std::normal_distribution<float> hiss(0, 0.3f), fuzz(0, 0.15f);
+    for (std::vector<float>* recording : {&a, &b}) {
+        for (float& sample : *recording) sample += fuzz(random);
+    }
+    RecordingReport own[] = {decode(a), decode(b)};
+    std::vector<float> heard;
+    auto addNoise = [&](double seconds) {
+        for (auto n = static_cast<size_t>(seconds * 44100); n > 0; --n) heard.push_back(hiss(random));
+    };
+    addNoise(3.3);
+    double aAt = static_cast<double>(heard.size()) / 44100;
+    heard.insert(heard.end(), a.begin(), a.end());
+    addNoise(2.71);
+    double bAt = static_cast<double>(heard.size()) / 44100;
+    heard.insert(heard.end(), b.begin(), b.end());
+    addNoise(1.9);
+    RecordingReport report = decode(heard);
+    ASSERT_EQ(report.loads.size(), 2u);
+    const double shifts[] = {aAt, bAt};
+    for (size_t i = 0; i < 2; ++i) {
+        const LoadRecord &load = report.loads[i], &alone = own[i].loads.at(0);
+        EXPECT_TRUE(loadVerified(load)) << i;
+        EXPECT_NEAR(load.at.seconds, alone.at.seconds + shifts[i], 1e-4) << i;
+        EXPECT_EQ(pagesOf({load}), pagesOf({alone})) << i;
+        EXPECT_NEAR(load.margin.percent, alone.margin.percent, 0.5) << i;
+        EXPECT_EQ(load.toneBytes, alone.toneBytes) << i;
+    }
+}
+
 // A tone for `seconds`: the given bytes of tone again and again.
 std::vector<float> toneOf(const std::vector<float>& bytes, double seconds, double rate) {
     std::vector<float> samples;

@@ -12,7 +12,7 @@
 #include "signal/retime.h"
 #include "stream/waveTables.h"
 #include "signal/waveforms.h"
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "../testSupport.h"
 #include "console/console.h"
 #include "stream/streamFormat.h"
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 #include "wavMaker.h"
 
 namespace {

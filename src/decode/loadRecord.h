@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cycles/bitDecider.h"
+#include "stream/deviceLimits.h"
 #include "stream/streamFormat.h"
 
 // Where in the recording something lies: seconds in audio, a byte offset in a raw stream.
@@ -39,13 +41,6 @@ struct PageRecord {
     Margin margin;
     Position at;
     RecordReading reading;
-};
-
-// The bit cycles of a load as learned from its header tone, in samples.
-struct CycleMeans {
-    double zero = 0;
-    double one = 0;
-    double decision() const { return (zero + one) / 2; }
 };
 
 struct LoadRecord {
@@ -110,9 +105,9 @@ struct RecordingReport {
     // read: each a load that most likely began there and could not be read.
     Strays lostLoads;
     bool stoppedEarly = false; // reading stopped after a long stretch with no load
-    // Why the device cannot take the loads of a file that has none that reads, in the
-    // converter's own words, when its header tone shows it: empty otherwise.
-    std::string deviceCannotTake;
+    // The rule of the device that the loads of a file that has none that reads break, when
+    // its header tone shows it: none otherwise.
+    DeviceRule deviceCannotTake;
 };
 
 // The load complete with all checksums right, every record from the first reading and
@@ -120,9 +115,9 @@ struct RecordingReport {
 bool loadVerified(const LoadRecord& load);
 // The record's margin is below the floor: its checksum says little.
 bool belowFloor(const Margin& margin);
-// Why the device could not take the load though it reads right: its header tone is too
-// short to learn the bit lengths from. Empty when it could.
-std::string whyDeviceCannotTakeLoad(const LoadRecord& load);
+// The rule of the device the load breaks though it reads right: its header tone is too
+// short to learn the bit lengths from. None when the device could take it.
+DeviceRule deviceRuleOf(const LoadRecord& load);
 // The load and page whose cycle came closest to the decision, over the whole recording.
 struct WorstCycle {
     int load = -1;  // -1 when no cycle was measured

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 namespace {
 
@@ -64,6 +64,43 @@ TEST(CycleReader, BlocksDoNotChangeTheCrossings) {
                 ASSERT_EQ(parts[i].rising, whole[i].rising);
             }
         }
+    }
+}
+
+// Blocks read without the crossings' peaks, as a search reads noise, leave the reader as
+// reading them with peaks would, so that the blocks after them give the very same
+// crossings, peaks and all. Fast noisy cycles, and slow ones whose halves span groups and
+// blocks.
+TEST(CycleReader, BlocksReadWithoutPeaksLeaveTheReaderAsWithThem) {
+    std::mt19937 rng(12);
+    std::normal_distribution<float> noise(0, 0.15f);
+    std::vector<float> samples;
+    for (int i = 0; i < 30000; ++i) {
+        float period = i % 10000 < 5000 ? 9.0f : 300.0f;
+        samples.push_back(0.5f * std::sin(static_cast<float>(i) * 6.2832f / period) + noise(rng) / (period > 10 ? 8 : 1));
+    }
+    for (int width : {1, 2, 5}) {
+        CycleReader full = makeCycleReader(44100, {width, 0.15f}), partial = full;
+        size_t blocks = 0, crossings = 0;
+        for (size_t at = 0; at < samples.size(); ++blocks) {
+            size_t part = std::min(samples.size() - at, 16 * (1 + rng() % 40));
+            std::vector<Crossing> fully, partly;
+            partial.peaks = blocks % 2 == 1;
+            readCrossings(full, samples.data() + at, part, fully);
+            readCrossings(partial, samples.data() + at, part, partly);
+            ASSERT_EQ(partly.size(), fully.size()) << width << ", block " << blocks;
+            for (size_t i = 0; i < fully.size(); ++i) {
+                ASSERT_EQ(partly[i].time, fully[i].time) << width << ", block " << blocks;
+                if (partial.peaks) {
+                    ASSERT_EQ(partly[i].peak, fully[i].peak) << width << ", block " << blocks;
+                }
+            }
+            ASSERT_EQ(partial.peak, full.peak) << width << ", block " << blocks;
+            ASSERT_EQ(partial.halfPeak, full.halfPeak) << width << ", block " << blocks;
+            crossings += fully.size();
+            at += part;
+        }
+        EXPECT_GT(crossings, 3000u) << width;
     }
 }
 

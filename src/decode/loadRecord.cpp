@@ -1,12 +1,8 @@
-#include "decode/findings.h"
+#include "decode/loadRecord.h"
 
 #include <algorithm>
 
-#include "stream/deviceLimits.h"
-
-std::string whyDeviceCannotTakeLoad(const LoadRecord& load) {
-    return load.toneBytes < 0 ? "" : whyToneTooShort(load.toneBytes);
-}
+DeviceRule deviceRuleOf(const LoadRecord& load) { return load.toneBytes < 0 ? DeviceRule{} : toneRuleBroken(load.toneBytes); }
 
 bool countedAsStray(Strays& strays, const LoadRecord& load) {
     if (load.headerRight) return false;
@@ -18,7 +14,7 @@ bool countedAsStray(Strays& strays, const LoadRecord& load) {
 bool belowFloor(const Margin& margin) { return margin.measured && margin.percent < floorPercent - 0.5; }
 
 bool loadVerified(const LoadRecord& load) {
-    return load.complete() && !load.outOfPhase && whyDeviceCannotTakeLoad(load).empty() && load.headerReading.first() &&
+    return load.complete() && !load.outOfPhase && !deviceRuleOf(load).breaks() && load.headerReading.first() &&
            !belowFloor(load.margin) && std::all_of(load.pages.begin(), load.pages.end(), [](const PageRecord& page) {
                return page.checksumRight && page.reading.first();
            });

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "decode/cycleReader.h"
-#include "decode/findings.h"
+#include "cycles/bitDecider.h"
+#include "cycles/cycleReader.h"
 
 // Appends a crossing at the end of each of the `cycles` that follow the crossing at `start`,
 // or as many as the samples hold, and none past where the signal fades well below `level`,

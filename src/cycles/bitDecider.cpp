@@ -1,4 +1,4 @@
-#include "decode/bitDecider.h"
+#include "cycles/bitDecider.h"
 
 #include <algorithm>
 

@@ -42,6 +42,9 @@ struct CycleReader {
     float halfPeak = 0;      // the peak of the half cycle before it
     bool started = false;
     std::array<bool, 2> wanted{true, true};  // [rising]: the crossings handed out
+    // The crossings carry their peaks; without them a crossing's peak says nothing, and the
+    // reader keeps only the peaks of its last two half cycles, as it would with them.
+    bool peaks = true;
     uint64_t count = 0;      // samples read so far
 };
 

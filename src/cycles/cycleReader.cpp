@@ -1,4 +1,4 @@
-#include "decode/cycleReader.h"
+#include "cycles/cycleReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,6 +327,55 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
 
 namespace {
 
+// The samples of a group of `size`, and those at which the signal has passed the mid level
+// downward and upward since the sample before.
+struct Passes {
+    uint64_t all;
+    uint64_t downs;
+    uint64_t ups;
+};
+
+Passes passesOf(const float* distance, const Masks& masks, size_t size) {
+    uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
+    return {all, before & ~masks.atOrAbove & all, ~before & masks.atOrAbove & all};
+}
+
+// Where the signal passed the mid level at the last of `passes`, between the two samples
+// around it, counted from `base`.
+double timeOfPass(const float* distance, double base, uint64_t passes) {
+    int k = highestBit(passes);
+    float d = distance[1 + k], previous = distance[k];
+    return (base + k) - d / (d - previous);
+}
+
+// Where a group's half cycles stand at its end: the peak of the current one so far and of
+// the one before, where each began, and how many crossings the group confirmed.
+struct HalfPeaks {
+    float peak;
+    float halfPeak;
+    size_t half;
+    size_t halfBefore;
+    size_t confirmations;
+};
+
+// Keeps the peaks of the group's last two half cycles in the reader, which holds them as
+// they were when the group began. Without the crossings' peaks they are taken now, from
+// those two halves alone, as taking every one would have left them: the one that ended at
+// the last confirmation began at the one before, or before the halves.
+void keepPeaks(CycleReader& reader, const float* distance, const HalfPeaks& halves, size_t size) {
+    if (reader.peaks) {
+        reader.peak = peakOf(distance + 1, halves.half, size, halves.peak);
+        reader.halfPeak = halves.halfPeak;
+        return;
+    }
+    float carried = reader.peak;
+    if (halves.confirmations > 0) {
+        reader.halfPeak = peakOf(distance + 1, halves.halfBefore, halves.half, halves.confirmations == 1 ? carried : 0.0f);
+    }
+    reader.peak = peakOf(distance + 1, halves.half, size, halves.confirmations == 0 ? carried : 0.0f);
+}
+
 // A group's crossings come from its masks: a crossing down is confirmed at the first sample
 // below the band after the signal was high, and lies where the signal last passed the mid
 // level downward before it; the same upward. Only the confirmations cost a branch.
@@ -334,24 +383,20 @@ namespace {
 // leaves them; `band` is the band of the group's last run.
 void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
                std::vector<Crossing>& out) {
-    uint64_t all = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
-    uint64_t before = masks.atOrAbove << 1 | (distance[0] >= 0);  // of each sample's predecessor
-    uint64_t downs = before & ~masks.atOrAbove & all, ups = ~before & masks.atOrAbove & all;
+    const Passes marked = passesOf(distance, masks, size);
+    const uint64_t all = marked.all, downs = marked.downs, ups = marked.ups;
     // A moving average is late by half its width less one sample: its crossings are
     // moved back by as much, so that every detector's times agree.
     double base = static_cast<double>(first) - (reader.detector.width - 1) / 2.0;
-    auto passTime = [&](uint64_t passes) {
-        int k = highestBit(passes);
-        float d = distance[1 + k], previous = distance[k];
-        return (base + k) - d / (d - previous);
-    };
+    auto passTime = [&](uint64_t passes) { return timeOfPass(distance, base, passes); };
     // Kept in locals through the loop: push_back could otherwise change them, for all
     // the compiler knows, and they would go through memory at every crossing.
     bool high = reader.high;
     double lastUp = reader.lastUp, lastDown = reader.lastDown;
     float peak = reader.peak, halfPeak = reader.halfPeak;
-    size_t half = 0;  // the first sample of the current half cycle in this group
-    auto reachPeak = [&](size_t end) { peak = peakOf(distance + 1, half, end, peak); };
+    size_t half = 0, halfBefore = 0;  // the first samples of the current half cycle and the one before, in this group
+    size_t confirmations = 0;
+    auto reachPeak = [&](size_t end) { peak = reader.peaks ? peakOf(distance + 1, half, end, peak) : 0.0f; };
     uint64_t rest = all;  // the samples after the last crossing confirmed
     for (;;) {
         uint64_t confirmed = (high ? masks.below : masks.above) & rest;
@@ -363,7 +408,9 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
         float weaker = std::min(peak, halfPeak);
         halfPeak = peak;
         peak = 0;
+        halfBefore = half;
         half = at;  // the sample that confirms the crossing begins the new half
+        ++confirmations;
         // Only the crossings handed out need their time: the division is worth saving.
         if (high) {
             if (reader.wanted[0]) {
@@ -376,9 +423,7 @@ void readGroup(CycleReader& reader, const float* distance, const Masks& masks, f
         }
         high = !high;
     }
-    reachPeak(size);
-    reader.peak = peak;
-    reader.halfPeak = halfPeak;
+    keepPeaks(reader, distance, {peak, halfPeak, half, halfBefore, confirmations}, size);
     // A pass after the last confirmation counts for the next one.
     uint64_t passes = (high ? downs : ups) & rest;
     if (passes != 0 && reader.wanted[!high]) {

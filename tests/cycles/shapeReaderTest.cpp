@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "decode/cycleReader.h"
-#include "decode/shapeReader.h"
+#include "cycles/cycleReader.h"
+#include "cycles/shapeReader.h"
 
 namespace {
 

@@ -7,7 +7,12 @@
 #include <cstddef>
 #include <optional>
 
-#include "decode/findings.h"
+// The bit cycles of a load as learned from its header tone, in samples.
+struct CycleMeans {
+    double zero = 0;
+    double one = 0;
+    double decision() const { return (zero + one) / 2; }
+};
 
 // Cycles of header tone needed to learn the decision: four bytes of it.
 constexpr size_t toneWindow = 32;

@@ -1,4 +1,4 @@
-#include "decode/shapeReader.h"
+#include "cycles/shapeReader.h"
 
 #include <algorithm>
 #include <cmath>
