@@ -21,7 +21,7 @@
 #include "run/consoleLines.h"
 #include "run/runFiles.h"
 #include "run/signalChoicesOf.h"
-#include "stream/deviceLimits.h"
+#include "stream/deviceRuleWords.h"
 #include "signal/encoder.h"
 #include "signal/loadStream.h"
 #include "signal/sampleSink.h"

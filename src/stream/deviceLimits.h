@@ -1,10 +1,9 @@
 // What the load device can take of the bit waveforms and the header tone. It tells a 0 bit
 // from a 1 by the length of its cycle, the shorter being the 0, and learns the two lengths
-// from the header tone's 0x55 bytes before the sync byte. The converter warns with these
-// words when its file breaks a rule, and the verifier learns a tone by the same rules.
+// from the header tone's 0x55 bytes before the sync byte. The converter warns when its file
+// breaks a rule, and the verifier learns a tone by the same rules; the words for a rule
+// broken are in deviceRuleWords.h, above the reader, which deals in numbers alone.
 #pragma once
-
-#include <string>
 
 // A one-bit cycle must be at least this share longer than a zero-bit cycle.
 constexpr double leastContrast = 0.12;
@@ -27,9 +26,3 @@ struct DeviceRule {
 DeviceRule ruleBroken(int zeroLength, int oneLength, long headerToneBytes);
 // The same for a header tone of this many bytes alone.
 DeviceRule toneRuleBroken(long headerToneBytes);
-// Why the device cannot take the load, in the converter's words; empty for none.
-std::string whyDeviceCannotTake(const DeviceRule& rule);
-
-// The words at once, for the converter, which knows the numbers.
-std::string whyDeviceCannotTake(int zeroLength, int oneLength, long headerToneBytes);
-std::string whyToneTooShort(long headerToneBytes);

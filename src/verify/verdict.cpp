@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "decode/recordingDecoder.h"
-#include "stream/deviceLimits.h"
+#include "stream/deviceRuleWords.h"
 
 namespace {
 
