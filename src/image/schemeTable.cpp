@@ -6,7 +6,7 @@ namespace {
 
 bool sameNameIgnoringCase(const char* a, std::string_view b) {
     size_t i = 0;
-    for (; a[i] && i < b.size(); ++i) {
+    for (; i < b.size() && a[i]; ++i) {
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
     }
     return a[i] == '\0' && i == b.size();

@@ -1,7 +1,7 @@
 // The texts that --help, --version and a command line without a load group print.
 #pragma once
 
-constexpr const char* programVersion = "4.0";
+#include "options/programVersion.h"
 
 // The usage text, as printed when no load group is given.
 void printUsage();
