@@ -75,8 +75,11 @@ void takeBit(BitStep& step, CycleHistogram& histogram, double start, double leng
     Closest cycle = closenessOf(step.means, length, start);
     if (isCloser(cycle, step.closest)) step.closest = cycle;
     weighCrossing(step, isOne(step.means, length), peak, band, start + length);
-    size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
-    ++histogram[std::min(bucket, histogram.size() - 1)];
+    // The last bucket holds every longer cycle. A length that is no number or not above 0
+    // (crossings out of order in a signal far beyond full scale) counts in the first, not
+    // as a conversion out of range.
+    double last = static_cast<double>(histogram.size() - 1);
+    ++histogram[static_cast<size_t>(length > 0 ? std::min(length + 0.5, last) : 0.0)];
     step.byte = static_cast<uint8_t>(step.byte << 1 | isOne(step.means, length));
     follow(step.means, length);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-constexpr const char* programVersion = "4.0";
+#include "options/programVersion.h"
 
 // The usage text, as printed when no load group is given.
 void printUsage();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <numeric>
 #include <type_traits>
 
@@ -65,25 +66,34 @@ size_t strideFor(const Rates& rates, const Waveform& wave, const FrameTable& fra
     return stride;
 }
 
-PhaseDrawings drawPhases(const Rates& rates, uint32_t period, const Waveform& wave, const FrameTable& frames,
-                         size_t stride) {
+// The place `advance` places on from `place`, both within the period.
+uint32_t movedOn(uint32_t place, uint32_t advance, uint32_t period) {
+    place += advance;
+    return place >= period ? place - period : place;
+}
+
+// Each of the waves drawn from every place of the period, in copies of `stride` bytes.
+PhaseDrawings drawPhases(const Rates& rates, uint32_t period, std::initializer_list<const Waveform*> waves,
+                         const FrameTable& frames, size_t stride) {
     PhaseDrawings drawings;
     drawings.stride = stride;
-    drawings.bytes.assign(period * drawings.stride, 0);
+    drawings.bytes.assign(period * waves.size() * stride, 0);
     for (uint32_t place = 0; place < period; ++place) {
-        uint8_t* start = &drawings.bytes[place * drawings.stride];
-        drawings.lengths.push_back(static_cast<uint16_t>(drawAt(rates, place, wave, frames, start) - start));
-        drawings.next.push_back(static_cast<uint32_t>((place + static_cast<uint32_t>(wave.length)) % period));
+        for (const Waveform* wave : waves) {
+            uint8_t* start = &drawings.bytes[drawings.lengths.size() * stride];
+            drawings.lengths.push_back(static_cast<uint16_t>(drawAt(rates, place, *wave, frames, start) - start));
+        }
     }
+    for (const Waveform* wave : waves) drawings.advances.push_back(static_cast<uint32_t>(wave->length) % period);
     return drawings;
 }
 
 // The four bits of each nibble drawn one after another from each place, out of the bits'
 // own drawings; empty where a nibble would take more than longestNibbleStride bytes.
-PhaseDrawings joinNibbles(uint32_t period, const PhaseDrawings (&bits)[2]) {
+PhaseDrawings joinNibbles(uint32_t period, const PhaseDrawings& bits) {
     PhaseDrawings nibbles;
     size_t stride = 16;
-    while (stride < 4 * bits[0].stride) stride *= 2;
+    while (stride < 4 * bits.stride) stride *= 2;
     if (stride > longestNibbleStride) return nibbles;
     nibbles.stride = stride;
     nibbles.bytes.assign(size_t{period} * 16 * stride, 0);
@@ -93,51 +103,51 @@ PhaseDrawings joinNibbles(uint32_t period, const PhaseDrawings (&bits)[2]) {
             uint8_t* at = start;
             uint32_t to = place;
             for (int bit = 3; bit >= 0; --bit) {
-                const PhaseDrawings& drawing = bits[(nibble >> bit) & 1];
-                at = std::copy_n(&drawing.bytes[to * drawing.stride], drawing.lengths[to], at);
-                to = drawing.next[to];
+                size_t entry = to * 2 + ((nibble >> bit) & 1);
+                at = std::copy_n(&bits.bytes[entry * bits.stride], bits.lengths[entry], at);
+                to = movedOn(to, bits.advances[(nibble >> bit) & 1], period);
             }
             nibbles.lengths.push_back(static_cast<uint16_t>(at - start));
-            nibbles.next.push_back(to);
+            if (place == 0) nibbles.advances.push_back(to);
         }
     }
     return nibbles;
 }
 
-// copy: the stride, or 0 to copy each drawing's own length.
-template <size_t copy>
-uint8_t* copyDrawing(Retimer& retimer, const PhaseDrawings& drawings, uint8_t* out) {
-    std::memcpy(out, &drawings.bytes[retimer.place * drawings.stride], copy ? copy : drawings.lengths[retimer.place]);
-    out += drawings.lengths[retimer.place];
-    retimer.place = drawings.next[retimer.place];
-    return out;
-}
-
-template <size_t copy>
-uint8_t* copyBytes(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out) {
+// Copies the drawings of `count` values, value(i) the i-th, one after another from the
+// retimer's place, each the stride's bytes (copy) or, where copy is 0, its own length.
+// What the loop reads is held in locals: the output's bytes could otherwise alias it, and
+// each copy would load it anew.
+template <size_t copy, typename Value>
+uint8_t* copyDrawings(Retimer& retimer, const PhaseDrawings& drawings, size_t count, Value value, uint8_t* out) {
+    const uint8_t* bytes = drawings.bytes.data();
+    const uint16_t* lengths = drawings.lengths.data();
+    const uint32_t* advances = drawings.advances.data();
+    const size_t stride = drawings.stride, values = drawings.advances.size();
+    const uint32_t period = retimer.period;
+    uint32_t place = retimer.place;
     for (size_t i = 0; i < count; ++i) {
-        // the bit picks its drawings by index, not by a branch it could not foresee
-        for (int bit = 7; bit >= 0; --bit) out = copyDrawing<copy>(retimer, retimer.bits[(bytes[i] >> bit) & 1], out);
+        unsigned v = value(i);
+        size_t entry = place * values + v;
+        std::memcpy(out, bytes + entry * stride, copy ? copy : lengths[entry]);
+        out += lengths[entry];
+        place = movedOn(place, advances[v], period);
     }
+    retimer.place = place;
     return out;
 }
 
+// Each stream byte as its bits, most significant first, or as its two nibbles.
 template <size_t copy>
-uint8_t* copyNibble(Retimer& retimer, unsigned nibble, uint8_t* out) {
-    const PhaseDrawings& nibbles = retimer.nibbles;
-    size_t entry = retimer.place * 16 + nibble;
-    std::memcpy(out, &nibbles.bytes[entry * nibbles.stride], copy ? copy : nibbles.lengths[entry]);
-    retimer.place = nibbles.next[entry];
-    return out + nibbles.lengths[entry];
+uint8_t* copyBits(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out) {
+    auto bit = [bytes](size_t i) { return static_cast<unsigned>(bytes[i / 8] >> (7 - i % 8)) & 1u; };
+    return copyDrawings<copy>(retimer, retimer.bits, 8 * count, bit, out);
 }
 
 template <size_t copy>
 uint8_t* copyNibbles(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out) {
-    for (size_t i = 0; i < count; ++i) {
-        out = copyNibble<copy>(retimer, bytes[i] >> 4, out);
-        out = copyNibble<copy>(retimer, bytes[i] & 15u, out);
-    }
-    return out;
+    auto nibble = [bytes](size_t i) { return static_cast<unsigned>(bytes[i / 2] >> (i % 2 ? 0 : 4)) & 15u; };
+    return copyDrawings<copy>(retimer, retimer.nibbles, 2 * count, nibble, out);
 }
 
 // Calls copy with the stride as a constant, so that each copy is a few vector moves of a
@@ -168,26 +178,24 @@ Retimer prepareRetimer(const Rates& rates, const Waveforms& waves, const FrameTa
     retimer.period = static_cast<uint32_t>(rates.source / std::gcd(rates.source, rates.output));
     // Both bits copy the longer one's stride, so that every bit is one copy of a fixed size.
     size_t bitStride = std::max(strideFor(rates, waves.zeroBit, frames), strideFor(rates, waves.oneBit, frames));
-    retimer.bits[0] = drawPhases(rates, retimer.period, waves.zeroBit, frames, bitStride);
-    retimer.bits[1] = drawPhases(rates, retimer.period, waves.oneBit, frames, bitStride);
-    retimer.clearingCycle = drawPhases(rates, retimer.period, waves.clearingCycle, frames,
+    retimer.bits = drawPhases(rates, retimer.period, {&waves.zeroBit, &waves.oneBit}, frames, bitStride);
+    retimer.clearingCycle = drawPhases(rates, retimer.period, {&waves.clearingCycle}, frames,
                                        strideFor(rates, waves.clearingCycle, frames));
     retimer.nibbles = joinNibbles(retimer.period, retimer.bits);
     return retimer;
 }
 
 size_t retimedRoom(const Retimer& retimer, size_t count) {
-    return std::max(8 * count * retimer.bits[0].stride, 2 * count * retimer.nibbles.stride);
+    return std::max(8 * count * retimer.bits.stride, 2 * count * retimer.nibbles.stride);
 }
 
 size_t drawRetimedBytes(Retimer& retimer, const uint8_t* bytes, size_t count, uint8_t* out) {
     uint8_t* end = retimer.nibbles.stride != 0
                        ? byStride(retimer.nibbles.stride, [&](auto copy) { return copyNibbles<copy>(retimer, bytes, count, out); })
-                       // both bits copy the same stride
-                       : byStride(retimer.bits[0].stride, [&](auto copy) { return copyBytes<copy>(retimer, bytes, count, out); });
+                       : byStride(retimer.bits.stride, [&](auto copy) { return copyBits<copy>(retimer, bytes, count, out); });
     return static_cast<size_t>(end - out);
 }
 
 size_t drawRetimedCycle(Retimer& retimer, uint8_t* out) {
-    return static_cast<size_t>(copyDrawing<0>(retimer, retimer.clearingCycle, out) - out);
+    return static_cast<size_t>(copyDrawings<0>(retimer, retimer.clearingCycle, 1, [](size_t) { return 0u; }, out) - out);
 }

@@ -40,11 +40,15 @@ uint8_t* drawAt(const Rates& rates, uint64_t start, const Waveform& wave, const 
 // The two grids of samples meet again every `period` source samples (147 between 44100
 // and 48000 Hz), so a waveform is drawn the same wherever it starts at the same place
 // within the period: each is drawn once for every such place and then only copied.
+// Drawings of several values (the two bits, the sixteen nibbles) stand value by value
+// within a place.
 struct PhaseDrawings {
-    std::vector<uint8_t> bytes;     // the drawing that starts at place p begins at p * stride
+    std::vector<uint8_t> bytes;     // the drawing of value v at place p begins at (p * values + v) * stride
     std::vector<uint16_t> lengths;  // and is this many bytes long
     size_t stride = 0;              // bytes copied for each drawing: a power of two, at least the longest
-    std::vector<uint32_t> next;     // the place the timeline reaches at the drawing's end
+    // How far each value's drawing moves the timeline on within the period: the place it
+    // ends at is found by an addition, not by a load that the next drawing would wait for.
+    std::vector<uint32_t> advances;
 };
 
 // Four bits drawn as one: the drawing of nibble n starting at place p is entry p * 16 + n,
@@ -56,7 +60,7 @@ struct Retimer {
     Rates rates;
     uint32_t period = 1;
     uint32_t place = 0;  // where the timeline stands within the period
-    PhaseDrawings bits[2];  // [0] the zero bit, [1] the one bit
+    PhaseDrawings bits;     // value 0 the zero bit, 1 the one bit
     PhaseDrawings nibbles;  // empty where a nibble's drawing is too long
     PhaseDrawings clearingCycle;
 };
