@@ -284,21 +284,32 @@ void readToneAfterLoad(AudioDecoder& decoder, double length) {
 }
 
 size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossings, size_t i) {
-    if (decoder.state != State::records || !decoder.records.load.headerRight || decoder.records.filled == 0) return i;
-    Edge& edge = decoder.detections[decoder.active].edges[decoder.rising];
+    RecordReader& records = decoder.records;
+    if (decoder.state != State::records || !records.load.headerRight || records.filled == 0) return i;
+    std::array<Edge, 2>& edges = decoder.detections[decoder.active].edges;
+    Edge& edge = edges[decoder.rising];
     if (edge.last < 0) return i;
     BitStep step = stepOf(decoder);
     int bits = decoder.bits;
-    double last = edge.last;
-    for (; i < crossings.size() && bits < 7; ++i) {
+    double last = edge.last, otherLast = edges[!decoder.rising].last;
+    for (; i < crossings.size(); ++i) {
         const Crossing& crossing = crossings[i];
+        // The other edge's crossings bound no bit cycle: only where they lie is kept.
+        if (crossing.rising != decoder.rising) {
+            otherLast = crossing.time;
+            continue;
+        }
         double length = crossing.time - last;
-        if (crossing.rising != decoder.rising || isLost(step.means, length)) break;
+        // The record's last bit ends it, which takes more than a bit's step.
+        if (isLost(step.means, length) || (bits == 7 && records.filled + 1 == pageRecordSize)) break;
         takeBit(step, decoder.histogram, last, length, crossing.peak, crossing.band);
         last = crossing.time;
-        ++bits;
+        if (++bits < 8) continue;
+        bits = 0;
+        addByte(records, step.byte);  // a byte inside the record
     }
     edge.last = last;
+    edges[!decoder.rising].last = otherLast;
     decoder.bits = bits;
     keepStep(decoder, step);
     return i;
