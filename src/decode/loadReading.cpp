@@ -75,7 +75,9 @@ void takeBit(BitStep& step, CycleHistogram& histogram, double start, double leng
     Closest cycle = closenessOf(step.means, length, start);
     if (isCloser(cycle, step.closest)) step.closest = cycle;
     weighCrossing(step, isOne(step.means, length), peak, band, start + length);
-    size_t bucket = static_cast<size_t>(length + 0.5);  // lengths are positive
+    // Lengths are positive, and far shorter than a signed integer holds: made one first, a
+    // length needs no test of whether it is too large for it.
+    auto bucket = static_cast<size_t>(static_cast<int64_t>(length + 0.5));
     ++histogram[std::min(bucket, histogram.size() - 1)];
     step.byte = static_cast<uint8_t>(step.byte << 1 | isOne(step.means, length));
     follow(step.means, length);
@@ -292,8 +294,11 @@ size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossin
     BitStep step = stepOf(decoder);
     int bits = decoder.bits;
     double last = edge.last, otherLast = edges[!decoder.rising].last;
-    for (; i < crossings.size(); ++i) {
-        const Crossing& crossing = crossings[i];
+    // Through a pointer: the size of the vector would be loaded again after every byte.
+    const Crossing* const begin = crossings.data();
+    const size_t count = crossings.size();
+    for (; i < count; ++i) {
+        const Crossing& crossing = begin[i];
         // The other edge's crossings bound no bit cycle: only where they lie is kept.
         if (crossing.rising != decoder.rising) {
             otherLast = crossing.time;
