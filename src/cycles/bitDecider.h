@@ -78,7 +78,15 @@ inline void follow(CycleMeans& means, double length) {
     // weighing the choice first gives the very same values, with one multiply less for the
     // next cycle's decision to wait for.
     MeanWeights weights = weightsOf(means, length, weight);
-    double towardOne = std::min(length, means.one + span), towardZero = std::max(length, means.zero - span);
+    // A cycle between the two far sides moves its mean toward itself. Beyond one is rare, and
+    // a test taken rarely costs less than the choices it spares on the way to the next
+    // cycle's decision.
+    double towardOne = length, towardZero = length;
+    double farOne = means.one + span, farZero = means.zero - span;
+    if (farOne < length || length < farZero) {
+        towardOne = std::min(length, farOne);
+        towardZero = std::max(length, farZero);
+    }
     means.one += (towardOne - means.one) * weights.one;
     means.zero += (towardZero - means.zero) * weights.zero;
 }

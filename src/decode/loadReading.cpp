@@ -288,25 +288,20 @@ void readToneAfterLoad(AudioDecoder& decoder, double length) {
 size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossings, size_t i) {
     RecordReader& records = decoder.records;
     if (decoder.state != State::records || !records.load.headerRight || records.filled == 0) return i;
-    std::array<Edge, 2>& edges = decoder.detections[decoder.active].edges;
-    Edge& edge = edges[decoder.rising];
+    Edge& edge = decoder.detections[decoder.active].edges[decoder.rising];
     if (edge.last < 0) return i;
     BitStep step = stepOf(decoder);
     int bits = decoder.bits;
-    double last = edge.last, otherLast = edges[!decoder.rising].last;
+    double last = edge.last;
     // Through a pointer: the size of the vector would be loaded again after every byte.
     const Crossing* const begin = crossings.data();
     const size_t count = crossings.size();
     for (; i < count; ++i) {
         const Crossing& crossing = begin[i];
-        // The other edge's crossings bound no bit cycle: only where they lie is kept.
-        if (crossing.rising != decoder.rising) {
-            otherLast = crossing.time;
-            continue;
-        }
         double length = crossing.time - last;
         // The record's last bit ends it, which takes more than a bit's step.
-        if (isLost(step.means, length) || (bits == 7 && records.filled + 1 == pageRecordSize)) break;
+        bool recordEnds = bits == 7 && records.filled + 1 == pageRecordSize;
+        if (crossing.rising != decoder.rising || isLost(step.means, length) || recordEnds) break;
         takeBit(step, decoder.histogram, last, length, crossing.peak, crossing.band);
         last = crossing.time;
         if (++bits < 8) continue;
@@ -314,7 +309,6 @@ size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossin
         addByte(records, step.byte);  // a byte inside the record
     }
     edge.last = last;
-    edges[!decoder.rising].last = otherLast;
     decoder.bits = bits;
     keepStep(decoder, step);
     return i;
