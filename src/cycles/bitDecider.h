@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The bit cycles of a load as learned from its header tone, in samples.
 struct CycleMeans {
     double zero = 0;
@@ -44,21 +48,47 @@ inline Closest closenessOf(const CycleMeans& means, double length, double time) 
 }
 inline double percentOf(const Closest& cycle) { return 100 * std::max(0.0, cycle.closeness) / cycle.span; }
 
+// The weight of a cycle's move for each mean: `weight` for its bit value's, 0 for the other's.
+struct MeanWeights {
+    double one;
+    double zero;
+};
+// Taken from the compare's mask in the register the means are in: a 0 or 1 made a number
+// would go through an integer register and a conversion, the slowest way from one cycle's
+// means to the next's.
+inline MeanWeights weightsOf(const CycleMeans& means, double length, double weight) {
+#if defined(__SSE2__)
+    __m128d one = _mm_cmpgt_sd(_mm_set_sd(length), _mm_set_sd(means.decision())), weights = _mm_set_sd(weight);
+    return {_mm_cvtsd_f64(_mm_and_pd(one, weights)), _mm_cvtsd_f64(_mm_andnot_pd(one, weights))};
+#else
+    bool one = isOne(means, length);
+    return {one ? weight : 0.0, one ? 0.0 : weight};
+#endif
+}
+
 // Moves the mean of the cycle's bit value a little toward it, so that the decision follows
 // a slow change of speed through the load. A cycle beyond the far side of its mean moves
 // it no more than one as far on the near side.
 inline void follow(CycleMeans& means, double length) {
     constexpr double weight = 1.0 / 32;
     double span = means.decision() - means.zero;
-    // Both means take their move, times 1 for the cycle's bit value and 0 for the other: a
-    // choice of which mean to move would be compiled to a branch, and bits of data are as
-    // good as random to a branch predictor. The weight is a power of two, so that weighing
-    // the choice first gives the very same values, with one multiply less for the next
-    // cycle's decision to wait for.
-    double one = static_cast<double>(isOne(means, length));
-    double towardOne = std::min(length, means.one + span), towardZero = std::max(length, means.zero - span);
-    means.one += (towardOne - means.one) * (weight * one);
-    means.zero += (towardZero - means.zero) * (weight * (1 - one));
+    // Both means take their move, times the weight for the cycle's bit value and 0 for the
+    // other: a choice of which mean to move would be compiled to a branch, and bits of data
+    // are as good as random to a branch predictor. The weight is a power of two, so that
+    // weighing the choice first gives the very same values, with one multiply less for the
+    // next cycle's decision to wait for.
+    MeanWeights weights = weightsOf(means, length, weight);
+    // A cycle between the two far sides moves its mean toward itself. Beyond one is rare, and
+    // a test taken rarely costs less than the choices it spares on the way to the next
+    // cycle's decision.
+    double towardOne = length, towardZero = length;
+    double farOne = means.one + span, farZero = means.zero - span;
+    if (farOne < length || length < farZero) {
+        towardOne = std::min(length, farOne);
+        towardZero = std::max(length, farZero);
+    }
+    means.one += (towardOne - means.one) * weights.one;
+    means.zero += (towardZero - means.zero) * weights.zero;
 }
 
 // Whether a cycle is far longer than two bits together: the signal was lost.

@@ -287,19 +287,27 @@ void readToneAfterLoad(AudioDecoder& decoder, double length) {
 }
 
 size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossings, size_t i) {
-    if (decoder.state != State::records || !decoder.records.load.headerRight || decoder.records.filled == 0) return i;
+    RecordReader& records = decoder.records;
+    if (decoder.state != State::records || !records.load.headerRight || records.filled == 0) return i;
     Edge& edge = decoder.detections[decoder.active].edges[decoder.rising];
     if (edge.last < 0) return i;
     BitStep step = stepOf(decoder);
     int bits = decoder.bits;
     double last = edge.last;
-    for (; i < crossings.size() && bits < 7; ++i) {
-        const Crossing& crossing = crossings[i];
+    // Through a pointer: the size of the vector would be loaded again after every byte.
+    const Crossing* const begin = crossings.data();
+    const size_t count = crossings.size();
+    for (; i < count; ++i) {
+        const Crossing& crossing = begin[i];
         double length = crossing.time - last;
-        if (crossing.rising != decoder.rising || isLost(step.means, length)) break;
+        // The record's last bit ends it, which takes more than a bit's step.
+        bool recordEnds = bits == 7 && records.filled + 1 == pageRecordSize;
+        if (crossing.rising != decoder.rising || isLost(step.means, length) || recordEnds) break;
         takeBit(step, decoder.histogram, last, length, crossing.peak, crossing.band);
         last = crossing.time;
-        ++bits;
+        if (++bits < 8) continue;
+        bits = 0;
+        addByte(records, step.byte);  // a byte inside the record
     }
     edge.last = last;
     decoder.bits = bits;

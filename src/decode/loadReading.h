@@ -18,9 +18,9 @@ void followTone(AudioDecoder& decoder, double start, double length);
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band);
 // Takes a cycle of the tone after the load's last page.
 void readToneAfterLoad(AudioDecoder& decoder, double length);
-// Takes the crossings from `i` on that end bit cycles of a record needing no more than a
-// bit's step, as readRecordBit would, and returns the first one that needs more: another
-// edge's, a lost signal, a record's first cycle or a byte's last.
+// Takes the crossings from `i` on that end bit cycles of a page record needing no more than
+// a bit's step and a byte's, as readRecordBit would; returns the first one that needs more:
+// another edge's, a lost signal, a record's first byte or its last bit.
 size_t takePlainBits(AudioDecoder& decoder, const std::vector<Crossing>& crossings, size_t i);
 // The load being read ends, `cutShort` when the signal did before it, and the search starts again.
 void endLoad(AudioDecoder& decoder, bool cutShort);
