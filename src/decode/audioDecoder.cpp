@@ -200,7 +200,9 @@ void startSearch(AudioDecoder& decoder) {
     for (size_t i = 0; i < detectorCount; ++i) {
         Detection& detection = decoder.detections[i];
         detection.reader.detector.band = detectors[i].band;
-        setSmoothing(detection.reader, detectors[i].width);
+        // A load's filter reads on in the search, the next load's tone most likely of the
+        // same speed: a narrower smoothing would start on a later sample, and lose a crossing.
+        if (detection.reader.filter.count == 0) setSmoothing(detection.reader, detectors[i].width);
         detection.reader.wanted = {true, true};
         for (Edge& edge : detection.edges) {
             edge.next = 0;
@@ -357,6 +359,7 @@ void searchTone(AudioDecoder& decoder, size_t found, bool rising, double time, d
         decoder.own = loadDetector(means->zero);
         decoder.detections[chosen].reader.detector.band = decoder.own.band;
         setSmoothing(decoder.detections[chosen].reader, decoder.own.width);
+        shapeReading(decoder.detections[chosen].reader, decoder.own, *means, windowOf(decoder.detections[chosen].edges[rising]));
         decoder.detections[chosen].after = chosen == found ? -1 : time + means->zero / 4;
         // Until the search starts again only crossings in this direction matter.
         decoder.detections[chosen].reader.wanted = {!rising, rising};
@@ -436,7 +439,7 @@ void keepStep(AudioDecoder& decoder, const BitStep& step) {
 }
 
 // Takes a record's cycle into its weakest: the division only for a new weakest.
-void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
+[[gnu::always_inline]] inline void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
     // A crossing placed by the shape of the cycles passed no band: its record had failed
     // under every one, and has no margin from where it was read so.
     if (band <= 0) {
@@ -454,7 +457,7 @@ void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
 
 // A bit cycle of a record: how close it came to the decision and how weakly its crossings
 // passed the band, its length, and its bit value.
-void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band) {
+[[gnu::always_inline]] inline void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band) {
     Closest cycle = closenessOf(step.means, length, start);
     if (isCloser(cycle, step.closest)) step.closest = cycle;
     weighCrossing(step, isOne(step.means, length), peak, band, start + length);
@@ -619,6 +622,12 @@ RecordReading readingOf(const RecordRetry& retry) { return {static_cast<int>(ret
 
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
     if (isLost(decoder.means, length)) {
+        // A signal lost before the header record's first byte leaves a tone that broke, the
+        // last half cycle at a dropout taken for the sync byte's end: no stretch of signal.
+        if (!decoder.records.load.headerRight && decoder.records.filled == 0) {
+            startSearch(decoder);
+            return;
+        }
         if (!askRetry(decoder)) endLoad(decoder, true);
         return;
     }
@@ -844,11 +853,14 @@ void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
         // Once a tone is found, only its detection reads; a block that ends the load goes on
         // with every detection from the next block.
         Detection& active = decoder.detections[decoder.active];
+        retuneToneFilter(active.reader, decoder.means);
         active.crossings.clear();
         readCrossings(active.reader, samples, count, active.crossings);
         for (size_t i = 0; i < detectorCount; ++i) {
             if (i != decoder.active) skipSamples(decoder.detections[i].reader, count);
         }
+        // A reader that began to smooth wider in the last block sees its last crossings again.
+        active.after = std::max(active.after, active.edges[decoder.rising].last + decoder.means.zero / 4);
         size_t i = 0;
         while (i < active.crossings.size() && active.crossings[i].time <= active.after) ++i;
         while (i < active.crossings.size() && !decoder.retry.wanted) {

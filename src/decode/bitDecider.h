@@ -40,8 +40,9 @@ inline Closest closenessOf(const CycleMeans& means, double length, double time) 
 inline double percentOf(const Closest& cycle) { return 100 * std::max(0.0, cycle.closeness) / cycle.span; }
 
 // Moves the mean of the cycle's bit value a little toward it, so that the decision follows
-// a slow change of speed through the load. A cycle beyond the far side of its mean moves
-// it no more than one as far on the near side.
+// a slow change of speed through the load. A cycle beyond the far side of its mean moves it
+// no more than one as far on the near side. The other mean moves with it as the means ask
+// (see CycleMeans).
 inline void follow(CycleMeans& means, double length) {
     constexpr double weight = 1.0 / 32;
     double span = means.decision() - means.zero;
@@ -52,8 +53,14 @@ inline void follow(CycleMeans& means, double length) {
     // cycle's decision to wait for.
     double one = static_cast<double>(isOne(means, length));
     double towardOne = std::min(length, means.one + span), towardZero = std::max(length, means.zero - span);
-    means.one += (towardOne - means.one) * (weight * one);
-    means.zero += (towardZero - means.zero) * (weight * (1 - one));
+    double moveOne = (towardOne - means.one) * (weight * one), moveZero = (towardZero - means.zero) * (weight * (1 - one));
+    means.one += moveOne;
+    means.zero += moveZero;
+    // the same for every cycle of a load: a branch that costs the loads of a clean tone nothing
+    if (means.oneWithZero > 0) {
+        means.one += moveZero * means.oneWithZero;
+        means.zero += moveOne * means.zeroWithOne;
+    }
 }
 
 // Whether a cycle is far longer than two bits together: the signal was lost.

@@ -45,6 +45,10 @@ struct PageRecord {
 struct CycleMeans {
     double zero = 0;
     double one = 0;
+    // How far a cycle's move of its own mean moves the other, in that mean's length: a
+    // change of speed changes both lengths by one factor. 0: each mean moves alone.
+    double oneWithZero = 0;
+    double zeroWithOne = 0;
     double decision() const { return (zero + one) / 2; }
 };
 
