@@ -81,15 +81,18 @@ void applyToneFilter(const ToneFilter& filter, const float* newest, size_t count
     for (; i + 4 <= count; i += 4) {
         __m128 sum = _mm_mul_ps(mid, _mm_loadu_ps(centre + i));
         for (int k = 0; k < pairs; ++k) {
-            __m128 pair = _mm_add_ps(_mm_loadu_ps(newest + i - k), _mm_loadu_ps(newest + i - (last - k)));
+            const float* at = newest + i;
+            __m128 pair = _mm_add_ps(_mm_loadu_ps(at - k), _mm_loadu_ps(at - (last - k)));
             sum = _mm_add_ps(sum, _mm_mul_ps(taps[k], pair));
         }
         _mm_storeu_ps(smoothed + i, sum);
     }
 #endif
     for (; i < count; ++i) {
+        // the older samples lie before `at`: a signed step back, never an unsigned one
+        const float* at = newest + i;
         float sum = middle * centre[i];
-        for (int k = 0; k < pairs; ++k) sum += filter.taps[static_cast<size_t>(k)] * (newest[i - k] + newest[i - (last - k)]);
+        for (int k = 0; k < pairs; ++k) sum += filter.taps[static_cast<size_t>(k)] * (at[-k] + at[-(last - k)]);
         smoothed[i] = sum;
     }
 }
