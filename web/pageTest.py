@@ -7,6 +7,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import shlex
 import random
 import re
@@ -853,8 +854,9 @@ def heardChainFaults(page):
         return [f"no table shown for the chain test heard: {page}"]
     faults = []
     states = {(True, True, False): "verified", (True, True, True): "verified, marginal"}
+    # the page rounds a half up, as Math.round does, where Python's round takes it to even
     shown = [[s["options"], "not found" if not s["found"] else states.get((s["found"], s["verified"], s["marginal"]),
-              "not verified"), "" if s["margin"] is None else f"{round(s['margin'])} %", s["cause"] or ""]
+              "not verified"), "" if s["margin"] is None else f"{math.floor(s['margin'] + 0.5)} %", s["cause"] or ""]
              for s in chain["settings"]]
     if page["rows"] != shown:
         faults.append(f"the table shows {page['rows']}, the JSON {chain['settings']}")

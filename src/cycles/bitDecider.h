@@ -15,6 +15,10 @@
 struct CycleMeans {
     double zero = 0;
     double one = 0;
+    // How far a cycle's move of its own mean moves the other, in that mean's length: a
+    // change of speed changes both lengths by one factor. 0: each mean moves alone.
+    double oneWithZero = 0;
+    double zeroWithOne = 0;
     double decision() const { return (zero + one) / 2; }
 };
 
@@ -67,8 +71,9 @@ inline MeanWeights weightsOf(const CycleMeans& means, double length, double weig
 }
 
 // Moves the mean of the cycle's bit value a little toward it, so that the decision follows
-// a slow change of speed through the load. A cycle beyond the far side of its mean moves
-// it no more than one as far on the near side.
+// a slow change of speed through the load. A cycle beyond the far side of its mean moves it
+// no more than one as far on the near side. The other mean moves with it as the means ask
+// (see CycleMeans).
 inline void follow(CycleMeans& means, double length) {
     constexpr double weight = 1.0 / 32;
     double span = means.decision() - means.zero;
@@ -87,8 +92,14 @@ inline void follow(CycleMeans& means, double length) {
         towardOne = std::min(length, farOne);
         towardZero = std::max(length, farZero);
     }
-    means.one += (towardOne - means.one) * weights.one;
-    means.zero += (towardZero - means.zero) * weights.zero;
+    double moveOne = (towardOne - means.one) * weights.one, moveZero = (towardZero - means.zero) * weights.zero;
+    means.one += moveOne;
+    means.zero += moveZero;
+    // the same for every cycle of a load: a branch that costs the loads of a clean tone nothing
+    if (means.oneWithZero > 0) {
+        means.one += moveZero * means.oneWithZero;
+        means.zero += moveOne * means.zeroWithOne;
+    }
 }
 
 // Whether a cycle is far longer than two bits together: the signal was lost.

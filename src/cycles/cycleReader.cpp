@@ -309,7 +309,10 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
         size_t size = std::min(chunk, count - start);
         takeSamples(reader, samples + start, size, window);
         const float* clean = window + keptSamples;
-        if (reader.detector.width > 1) {
+        if (reader.filter.count > 0) {
+            applyToneFilter(reader.filter, clean, size, smoothed);
+            clean = smoothed;
+        } else if (reader.detector.width > 1) {
             smooth(window, size, reader.detector.width, smoothed);
             clean = smoothed;
         }
@@ -452,6 +455,7 @@ void skipSamples(CycleReader& reader, size_t count) {
 }
 
 void setSmoothing(CycleReader& reader, int width) {
+    if (width != reader.detector.width) reader.filter = ToneFilter{};
     double scale = static_cast<double>(width) / reader.detector.width;
     reader.mid *= scale;
     reader.level *= scale;
@@ -459,4 +463,9 @@ void setSmoothing(CycleReader& reader, int width) {
     reader.peak *= static_cast<float>(scale);
     reader.halfPeak *= static_cast<float>(scale);
     reader.detector.width = width;
+}
+
+void setToneFilter(CycleReader& reader, const ToneFilter& filter) {
+    setSmoothing(reader, filter.count);
+    reader.filter = filter;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cycles/toneFilter.h"
+
 struct Crossing {
     double time;  // in samples from the start, interpolated between the two samples around it
     bool rising;
@@ -25,10 +27,11 @@ struct Detector {
     float band = 0.3f;
 };
 constexpr int widestSmoothing = 8;
-constexpr size_t keptSamples = widestSmoothing - 1;  // the samples a moving average looks back
+constexpr size_t keptSamples = mostTaps - 1;  // the samples a moving average or a tone filter looks back
 
 struct CycleReader {
     Detector detector;
+    ToneFilter filter;       // when it has taps, in place of the moving average, as many samples wide
     std::array<float, keptSamples> history{};      // the last samples, oldest first, for the moving average
     double samplesFollowed = 0;  // the time constant of the mid level and the level, in samples
     double follow = 0;       // weight of each run of samples in them
@@ -58,3 +61,5 @@ void skipSamples(CycleReader& reader, size_t count);
 // Changes the width of the moving average from the next sample on: the mid level, the level
 // and the peaks the reader follows are sums of that many samples, and are scaled to it.
 void setSmoothing(CycleReader& reader, int width);
+// Smooths through the filter from the next sample on; a change of width ends it.
+void setToneFilter(CycleReader& reader, const ToneFilter& filter);

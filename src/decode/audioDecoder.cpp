@@ -1,5 +1,8 @@
 #include "decode/audioDecoder.h"
 
+#include <algorithm>
+
+#include "cycles/toneFilter.h"
 #include "decode/loadReading.h"
 #include "decode/lostLoads.h"
 #include "decode/recordRetry.h"
@@ -15,11 +18,14 @@ using State = AudioDecoder::State;
 // block that ends the load goes on with every detection from the next block.
 void readActive(AudioDecoder& decoder, const float* samples, size_t count) {
     Detection& active = decoder.detections[decoder.active];
+    retuneToneFilter(active.reader, decoder.means);
     active.crossings.clear();
     readCrossings(active.reader, samples, count, active.crossings);
     for (size_t i = 0; i < detectorCount; ++i) {
         if (i != decoder.active) skipSamples(decoder.detections[i].reader, count);
     }
+    // A reader that began to smooth wider in the last block sees its last crossings again.
+    active.after = std::max(active.after, active.edges[decoder.rising].last + decoder.means.zero / 4);
     size_t i = 0;
     while (i < active.crossings.size() && active.crossings[i].time <= active.after) ++i;
     while (i < active.crossings.size() && !decoder.retry.wanted) {

@@ -53,7 +53,7 @@ void keepStep(AudioDecoder& decoder, const BitStep& step) {
 }
 
 // Takes a record's cycle into its weakest: the division only for a new weakest.
-void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
+[[gnu::always_inline]] inline void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
     // A crossing placed by the shape of the cycles passed no band: its record had failed
     // under every one, and has no margin from where it was read so.
     if (band <= 0) {
@@ -71,7 +71,7 @@ void weighCrossing(BitStep& step, bool one, float peak, float band, double at) {
 
 // A bit cycle of a record: how close it came to the decision and how weakly its crossings
 // passed the band, its length, and its bit value.
-void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band) {
+[[gnu::always_inline]] inline void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band) {
     Closest cycle = closenessOf(step.means, length, start);
     if (isCloser(cycle, step.closest)) step.closest = cycle;
     weighCrossing(step, isOne(step.means, length), peak, band, start + length);
@@ -252,6 +252,12 @@ void followTone(AudioDecoder& decoder, double start, double length) {
 
 void readRecordBit(AudioDecoder& decoder, double start, double length, float peak, float band) {
     if (isLost(decoder.means, length)) {
+        // A signal lost before the header record's first byte leaves a tone that broke, the
+        // last half cycle at a dropout taken for the sync byte's end: no stretch of signal.
+        if (!decoder.records.load.headerRight && decoder.records.filled == 0) {
+            startSearch(decoder);
+            return;
+        }
         if (!askRetry(decoder)) endLoad(decoder, true);
         return;
     }

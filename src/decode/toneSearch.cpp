@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "cycles/toneFilter.h"
 #include "decode/loadDetector.h"
 #include "decode/lostLoads.h"
 #include "stream/deviceLimits.h"
@@ -221,10 +222,12 @@ void beginTone(AudioDecoder& decoder, size_t found, const ToneSeen& tone, double
     decoder.own = loadDetector(tone.means.zero);
     chosen.reader.detector.band = decoder.own.band;
     setSmoothing(chosen.reader, decoder.own.width);
+    CycleMeans means = tone.means;
+    shapeReading(chosen.reader, decoder.own, means, windowOf(chosen.edges[tone.rising]));
     chosen.after = tone.detection == found ? -1 : time + tone.means.zero / 4;
     // Until the search starts again only crossings in this direction matter.
     chosen.reader.wanted = {!tone.rising, tone.rising};
-    decoder.means = tone.means;
+    decoder.means = means;
     decoder.meanPeak = {};
     decoder.outside = OutsideRun{};
     decoder.lastOne = tone.lastOne;
@@ -247,7 +250,9 @@ void startSearch(AudioDecoder& decoder) {
     for (size_t i = 0; i < detectorCount; ++i) {
         Detection& detection = decoder.detections[i];
         detection.reader.detector.band = searchDetectors[i].band;
-        setSmoothing(detection.reader, searchDetectors[i].width);
+        // A load's filter reads on in the search, the next load's tone most likely of the
+        // same speed: a narrower smoothing would start on a later sample, and lose a crossing.
+        if (detection.reader.filter.count == 0) setSmoothing(detection.reader, searchDetectors[i].width);
         detection.reader.wanted = {true, true};
         for (Edge& edge : detection.edges) {
             edge.next = 0;

@@ -159,7 +159,10 @@ TEST_F(Decoder, LoadsAmidNoiseAreFoundAsEarlyAndReadAsInTheirOwnFiles) {
         EXPECT_NEAR(load.at.seconds, alone.at.seconds + shifts[i], 1e-4) << i;
         EXPECT_EQ(pagesOf({load}), pagesOf({alone})) << i;
         EXPECT_NEAR(load.margin.percent, alone.margin.percent, 0.5) << i;
-        EXPECT_EQ(load.toneBytes, alone.toneBytes) << i;
+        // A tone that scatters under the noise on it is read through a filter shaped from
+        // it, which takes a little of the tone's start where hiss comes before it.
+        EXPECT_LE(load.toneBytes, alone.toneBytes) << i;
+        EXPECT_GE(load.toneBytes, alone.toneBytes * 15 / 16) << i;
     }
 }
 

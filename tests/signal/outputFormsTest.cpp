@@ -214,10 +214,13 @@ TEST_F(OutputForms, RetimedFilesAreAsGoodAsResampledOnes) {
     // the sine bits of -f0 meet at a bend, which a sample on it places exactly at 44100 Hz
     // but the two samples around it only roughly; the 14700 Hz cycle of -03 runs its ramps
     // into each other, below full height, so that its weakest half clears the hysteresis
-    // band by less than a resampler's
+    // band by less than a resampler's; the header tones of -f3 and -f4 at 48000 Hz, whose
+    // edges fall between samples, scatter enough to be read through the load's low-pass
+    // filter, which reads their square cycles at 82 % and a resampler's band-limited ones at
+    // 90 % and more
     for (const Retimed& c : {Retimed{"-f0", 48000, 15, 21, 0.2}, Retimed{"-f1", 48000, 6, 10, 0.02},
-                             Retimed{"-f2", 48000, 5, 8, 0.02}, Retimed{"-f3", 48000, 4, 8, 0.02},
-                             Retimed{"-f4", 48000, 4, 7, 0.02}, Retimed{"-f0", 96000, 15, 21, 0.2},
+                             Retimed{"-f2", 48000, 5, 8, 0.02}, Retimed{"-f3", 48000, 4, 8, 0.02, 12},
+                             Retimed{"-f4", 48000, 4, 7, 0.02, 12}, Retimed{"-f0", 96000, 15, 21, 0.2},
                              Retimed{"-f1", 96000, 6, 10, 0.02}, Retimed{"-f2", 96000, 5, 8, 0.02},
                              Retimed{"-f4", 96000, 4, 7, 0.02}, Retimed{"-k -f2", 48000, 3, 5, 0.02},
                              Retimed{"-03 -17", 48000, 3, 7, 0.15, 15}}) {

@@ -48,7 +48,7 @@ TEST_F(ChainReport, CleanAtEachRateRecommendsTheFastest) {
                             "  -k -f1 --rate 44100  verified            margin 100 %\n"),
               std::string::npos) << text.out;
     EXPECT_NE(text.out.find("level: the loudest sample is at 98 % of full scale\nchannel: mono\npolarity: as written\n"
-                            "use -f4: its load verified at 100 %\n"),
+                            "use -f4: its load verified at 99 %\n"),
               std::string::npos) << text.out;
     ASSERT_EQ(runWords("-d0 --chain-test --rate 48000 -ochain48.wav").status, 0);
     EXPECT_EQ(verifyChain("chain48.wav"), std::string("-f4 --rate 48000 | ") + allClean + "\n");
@@ -81,7 +81,7 @@ TEST_F(ChainReport, ALossyChainRecommendsASlowerSettingThatVerifies) {
     // noise at 6 dB: some settings verify within the marginal band, none above it
     ASSERT_TRUE(shell("python3 '" + std::string(SOURCE_DIR) + "/bench/degrade.py' chain.wav noisy.wav noise 6 1"));
     EXPECT_EQ(verifyChain("noisy.wav"), "None | inverted=False channel=mono tooQuiet=False clipping=False resampled=False | "
-                                        "-f0=noise -k -f2 --rate 44100=noise -f1=noise -f2=noise -f3=noise -f4=noise\n");
+                                        "-f0=noise -k -f1 --rate 44100=noise -k -f2 --rate 44100=noise -f2=noise -f3=dropout -f4=noise\n");
     EXPECT_NE(run({"--verify", "noisy.wav"}).out.find("\nnone verified above the marginal band: turn the player's effects off"),
               std::string::npos);
 }

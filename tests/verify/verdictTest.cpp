@@ -241,7 +241,7 @@ TEST_F(Drifts, AGapToneSqueezedByDriftStillAsksForItsLoad) {
     ASSERT_TRUE(shell("python3 '" + std::string(SOURCE_DIR) + "/bench/degrade.py' d.wav f.wav drift 300"));
     RunResult result = run({"--verify", "-d0", "f.wav"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "f.wav: NOT verified (1 load, 8 pages, a load began at 3.321 s and could not be read, margin 43 %)\n");
+    EXPECT_EQ(result.out, "f.wav: NOT verified (1 load, 8 pages, a load began at 3.321 s and could not be read, margin 53 %)\n");
 }
 
 }  // namespace

@@ -250,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(Verify, Rereadings, ::testing::Values(
               "m.wav: NOT verified, marginal (load 1: pages 2, 6 read only by a second reading: the device would most likely "
               "fail there, margin below the 8 % a load needs, margin 0 % at 1.697 s in load 1 page 2/16)",
               "page 2 (reading 2), page 6 (reading 2)"},
-    // ... of page 4 under every band, and a moving average a sample wider reads it right
+    // ... of page 4 under the load's own band and six more, and the widest reads it right
     Rereading{"noise 10 dB, seed 5, of -f4", {"-f4"}, "noise 10 5",
               "m.wav: NOT verified, marginal (load 1: page 4 read only by a second reading: the device would most likely fail here",
-              "page 4 (reading 5)"},
+              "page 4 (reading 8)"},
     // the codec smears the fastest cycles right after the header record, in both opposite
     // channels alike: in page 1 a zero's half never reaches the mid level and a crossing
     // moves by two samples under every detector, and the page reads right by its cycles'
