@@ -192,12 +192,12 @@ float followRun(const CycleReader& reader, Follow& state, const float* samples, 
         state.started = true;
     }
     // A block's last run may be short: it weighs as many samples as it has.
-    double follow = part == run ? reader.follow : 1 - std::exp(-static_cast<double>(part) / reader.samplesFollowed);
-    state.mid += (mean - state.mid) * follow;
+    double weight = part == run ? reader.follow : 1 - std::exp(-static_cast<double>(part) / reader.samplesFollowed);
+    state.mid += (mean - state.mid) * weight;
     float mid = static_cast<float>(state.mid);
     for (size_t i = 0; i < part; ++i) distance[i] = samples[i] - mid;
     float spread = sumOf(distance, part, [](float d) { return std::fabs(d); });
-    state.level += (spread * share - state.level) * follow;
+    state.level += (spread * share - state.level) * weight;
     return static_cast<float>(reader.detector.band * state.level + silence);
 }
 
