@@ -161,8 +161,7 @@ void smoothAtOnce(const float* newest, size_t count, float* smoothed) {
     }
 }
 
-void smooth(const float* window, size_t count, int width, float* smoothed) {
-    const float* newest = window + keptSamples;
+void smooth(const float* newest, size_t count, int width, float* smoothed) {
     if (width == 2) return smoothAtOnce<2>(newest, count, smoothed);
     if (width == 3) return smoothAtOnce<3>(newest, count, smoothed);
     const float* before = newest - 1;
@@ -201,6 +200,21 @@ float followRun(const CycleReader& reader, Follow& state, const float* samples, 
     return static_cast<float>(reader.detector.band * state.level + silence);
 }
 
+// Where the samples come from when the moving average is taken run by run, as the
+// mid level follows them: that work waits on nothing, and fills the time the mid level's
+// chain waits on itself. `newest` is the chunk's clean samples, `to` where their sums go.
+struct RunSmoothing {
+    const float* newest = nullptr;
+    float* to = nullptr;
+    int width = 1;
+};
+
+#if defined(__SSE2__)
+constexpr bool smoothByRun = true;
+#else
+constexpr bool smoothByRun = false;  // the plain loops smooth a whole chunk at once
+#endif
+
 #if defined(__SSE2__)
 // The sum of four registers of terms as sumOf adds them: lane by lane, then the lanes in pairs.
 float addLanes(__m128 a, __m128 b, __m128 c, __m128 d) {
@@ -217,19 +231,37 @@ uint64_t bitsOf(__m128 m0, __m128 m1, __m128 m2, __m128 m3) {
     return static_cast<uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 }
 
-// followRun and markRun of a chunk's `runs` full runs, to the same values, in three steps
-// over all the runs: the mid level and the level are each a chain of a few instructions a
-// run, which would otherwise wait behind the distances of each run in turn. Each chain goes
-// with work that does not feed it: the means with the mid level, the marks with the level.
-// A run's samples fill four registers, whose lanes sumOf's are.
-void followFullRuns(const CycleReader& reader, Follow& state, const float* samples, size_t runs, float* distance,
-                    float* bands, Masks* masks) {
-    static_assert(run == 16, "a run fills four registers");
+// The run of samples at `r * run`, in four registers: when `width` is above 1, smoothed
+// from `smoothing.newest` and stored, each sum newest sample first as smooth() takes it.
+// The widths the loads are read with most are known here; 0 stands for any other.
+template <int width>
+[[gnu::always_inline]] inline void loadRun(const RunSmoothing& smoothing, const float* samples, size_t r, __m128 (&v)[4]) {
+    if (width == 1) {
+        for (size_t k = 0; k < 4; ++k) v[k] = _mm_loadu_ps(samples + r * run + 4 * k);
+        return;
+    }
+    const float* at = smoothing.newest + r * run;
+    for (size_t k = 0; k < 4; ++k) {
+        const float* from = at + 4 * k;
+        __m128 sum = _mm_add_ps(_mm_loadu_ps(from), _mm_loadu_ps(from - 1));
+        int last = width == 0 ? smoothing.width : width;
+        for (int older = 2; older < last; ++older) sum = _mm_add_ps(sum, _mm_loadu_ps(from - older));
+        v[k] = sum;
+        _mm_storeu_ps(smoothing.to + r * run + 4 * k, sum);
+    }
+}
+
+// The mid level through a chunk's `runs` full runs, into `mids`, from the runs' means: a
+// chain of a few instructions a run, beside which the means and the smoothing are worked
+// out, as they do not feed it.
+template <int width>
+void followMids(const CycleReader& reader, Follow& state, const RunSmoothing& smoothing, const float* samples, size_t runs,
+                float* mids) {
     constexpr float share = 1.0f / run;
-    float mids[chunk / run], spreads[chunk / run];
     for (size_t r = 0; r < runs; ++r) {
-        const float* at = samples + r * run;
-        double mean = addLanes(_mm_loadu_ps(at), _mm_loadu_ps(at + 4), _mm_loadu_ps(at + 8), _mm_loadu_ps(at + 12)) * share;
+        __m128 v[4];
+        loadRun<width>(smoothing, samples, r, v);
+        double mean = addLanes(v[0], v[1], v[2], v[3]) * share;
         if (!state.started) {
             state.mid = mean;
             state.started = true;
@@ -237,6 +269,23 @@ void followFullRuns(const CycleReader& reader, Follow& state, const float* sampl
         state.mid += (mean - state.mid) * reader.follow;
         mids[r] = static_cast<float>(state.mid);
     }
+}
+
+// followRun and markRun of a chunk's `runs` full runs, to the same values, in three steps
+// over all the runs: the mid level and the level are each a chain of a few instructions a
+// run, which would otherwise wait behind the distances of each run in turn. Each chain goes
+// with work that does not feed it: the means with the mid level, the marks with the level.
+// A run's samples fill four registers, whose lanes sumOf's are.
+void followFullRuns(const CycleReader& reader, Follow& state, const RunSmoothing& smoothing, const float* samples,
+                    size_t runs, float* distance, float* bands, Masks* masks) {
+    static_assert(run == 16, "a run fills four registers");
+    constexpr float share = 1.0f / run;
+    float mids[chunk / run], spreads[chunk / run];
+    int width = smoothing.to == nullptr ? 1 : smoothing.width;
+    if (width == 1) followMids<1>(reader, state, smoothing, samples, runs, mids);
+    if (width == 2) followMids<2>(reader, state, smoothing, samples, runs, mids);
+    if (width == 3) followMids<3>(reader, state, smoothing, samples, runs, mids);
+    if (width > 3) followMids<0>(reader, state, smoothing, samples, runs, mids);
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     for (size_t r = 0; r < runs; ++r) {
         const float* at = samples + r * run;
@@ -269,11 +318,12 @@ void followFullRuns(const CycleReader& reader, Follow& state, const float* sampl
 
 // Follows them through a chunk: the band of each run in `bands`, and the marks of each
 // group in `masks`. A full run's length is a constant, so that its sums need no loop.
-void followRuns(CycleReader& reader, const float* samples, size_t size, float* distance, float* bands, Masks* masks) {
+void followRuns(CycleReader& reader, const RunSmoothing& smoothing, const float* samples, size_t size, float* distance,
+                float* bands, Masks* masks) {
     Follow state{reader.mid, reader.level, reader.started};
     size_t full = size / run * run;
 #if defined(__SSE2__)
-    followFullRuns(reader, state, samples, full / run, distance, bands, masks);
+    followFullRuns(reader, state, smoothing, samples, full / run, distance, bands, masks);
 #else
     for (size_t at = 0; at < full; at += run) {
         bands[at / run] = followRun(reader, state, samples + at, std::integral_constant<size_t, run>{}, distance + at);
@@ -281,6 +331,7 @@ void followRuns(CycleReader& reader, const float* samples, size_t size, float* d
     }
 #endif
     if (full < size) {
+        if (smoothing.to != nullptr) smooth(smoothing.newest + full, size - full, smoothing.width, smoothing.to + full);
         bands[full / run] = followRun(reader, state, samples + full, size - full, distance + full);
         markRun(distance + full, size - full, bands[full / run], full % group, masks[full / group]);
     }
@@ -309,16 +360,18 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
         size_t size = std::min(chunk, count - start);
         takeSamples(reader, samples + start, size, window);
         const float* clean = window + keptSamples;
+        RunSmoothing smoothing;
         if (reader.filter.count > 0) {
             applyToneFilter(reader.filter, clean, size, smoothed);
-            clean = smoothed;
+        } else if (smoothByRun && reader.detector.width > 1) {
+            smoothing = {clean, smoothed, reader.detector.width};
         } else if (reader.detector.width > 1) {
-            smooth(window, size, reader.detector.width, smoothed);
-            clean = smoothed;
+            smooth(clean, size, reader.detector.width, smoothed);
         }
+        if (reader.filter.count > 0 || reader.detector.width > 1) clean = smoothed;
         distance[0] = reader.previous;
         std::fill(std::begin(masks), std::end(masks), Masks{});
-        followRuns(reader, clean, size, distance + 1, bands, masks);
+        followRuns(reader, smoothing, clean, size, distance + 1, bands, masks);
         std::fill_n(distance + 1 + size, peakAtOnce - 1, 0.0f);
         for (size_t at = 0; at < size; at += group) {
             size_t part = std::min(group, size - at);
