@@ -34,7 +34,8 @@ void writeEverything(RecordingReport& report) {
 std::vector<float> samplesOf(const uint8_t* bytes, size_t count, bool floats) {
     std::vector<float> samples(floats ? count / 4 : count);
     if (floats) {
-        std::memcpy(samples.data(), bytes, samples.size() * 4);
+        // An empty vector's data() may be null, which memcpy must not be handed even for 0 bytes.
+        if (!samples.empty()) std::memcpy(samples.data(), bytes, samples.size() * 4);
     } else {
         for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int8_t>(bytes[i]) * (1.0f / 128);
     }
@@ -51,7 +52,7 @@ void decode(const std::vector<float>& samples, double rate, int channels, size_t
     if (most >= blockFrames) {
         SampleSource source{rate, channels, [&](float* out, size_t wanted) {
             size_t part = std::min(wanted, frames - at);
-            std::memcpy(out, samples.data() + at * width, part * width * sizeof(float));
+            if (part > 0) std::memcpy(out, samples.data() + at * width, part * width * sizeof(float));
             at += part;
             return part;
         }};
