@@ -1,6 +1,6 @@
 #include "recording/soundFile.h"
 
-#include "signal/soundLibrary.h"
+#include "sound/soundLibrary.h"
 
 #include <algorithm>
 #include <array>

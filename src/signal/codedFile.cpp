@@ -42,7 +42,7 @@ bool codecTakesRate(Codec codec, int32_t sampleRate) { return codec != Codec::mp
 
 // The web page has no libsndfile: it writes WAV only.
 #if __has_include(<sndfile.h>)
-#include "signal/soundLibrary.h"
+#include "sound/soundLibrary.h"
 
 // The library writes through the stream's own calls below, so that every write that fails
 // is seen: its MP3 writer does not look at what a write returns.

@@ -1,4 +1,4 @@
-#include "signal/soundLibrary.h"
+#include "sound/soundLibrary.h"
 
 #include "platform/platform.h"
 
