@@ -111,7 +111,7 @@ std::vector<double> fallingCrossings(const Audio& audio) {
         y = keep * (y + x - previousIn);
         previousIn = x;
         level += (std::fabs(y) - level) * follow;
-        if (before >= 0 && y < 0) fell = static_cast<double>(n) - 1 + before / (before - y);  // the last fall through zero
+        if (before >= 0 && y < 0) fell = static_cast<double>(n) - 1 + before / (before - y);  // the latest fall
         double h = hysteresis * level;
         if (high && y < -h) {
             high = false;

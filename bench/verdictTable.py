@@ -177,7 +177,8 @@ def print_independent(document):
         print("|---|" + "---|" * len(part))
         for column in document["columns"]:
             print("| %s | %s |" % (column, " | ".join(
-                "%s / %s" % (cell_text(a, found[a["name"], column]), cell_text(a, independent[a["name"], column] + ("",)))
+                "%s / %s" % (cell_text(a, found[a["name"], column]),
+                             cell_text(a, independent[a["name"], column] + ("",)))
                 if (a["name"], column) in found else "" for a in part)))
         print()
     print("independent decoder: %d of %d files read right, %d loads read whole with wrong bytes"
