@@ -1,5 +1,6 @@
 """bench/verdictSweep's tables: the reach per axis and column, the totals, and the
 difference between two runs."""
+import re
 from collections import Counter
 
 
@@ -201,6 +202,33 @@ def print_independent(document):
             axis = next(a for a in axes if a["name"] == key[0])
             print("  behind: %-10s %-13s %+d: %s / %s" % (key[1], key[0], change, cell_text(axis, found[key]),
                                                          cell_text(axis, independent[key] + ("",))))
+    print_shortfall(document, found, independent)
+
+
+def why_not(summary):
+    """What romsong's summary holds against a file, in a few words."""
+    floor = re.search(r"margin below the [\d.]+ % a load needs", summary)
+    if "read only by a second reading" in summary:
+        return "a record read only by a second reading" + (" (and the margin floor)" if floor else "")
+    if "could not be read" in summary:
+        return "a load began and could not be read"
+    if floor and "checksum wrong" not in summary and "cut short" not in summary:
+        return "the margin floor alone"
+    return "something else"
+
+
+def print_shortfall(document, found, independent):
+    """Why romsong's status is not 0 in the files the decoder reads right, at the first
+    failing step of the cells where romsong falls behind it."""
+    steps = by_cell(document)
+    reasons = Counter()
+    for key, cell in found.items():
+        if cell[0] < independent[key][0]:
+            reasons.update(why_not(r["summary"]) for r in steps[key][cell[1]] if r["independent"] and not good(r))
+    if reasons:
+        print("why, in the files of the first failing step of those cells that the decoder read right:")
+    for reason, count in reasons.most_common():
+        print("  %s: %d" % (reason, count))
 
 
 def print_tables(document):
