@@ -36,6 +36,23 @@ def decoded(romsong, name, prefix, *options):
     return images
 
 
+def independent(decoder, name, prefix):
+    """[the bytes of each load bench/cycleDecoder.cpp reads whole from NAME, in order]."""
+    _, out, _ = run(decoder, name, prefix)
+    loads = []
+    for written in re.findall(r"^load \d+ at .* -> (.+)$", out, re.M):
+        with open(written, "rb") as f:
+            loads.append(f.read())
+        os.remove(written)
+    return loads
+
+
+def page_data(load):
+    """The data bytes of a load as the independent decoder writes it: its page records'
+    after the 8 bytes of the header record, without their page&bank byte and checksum."""
+    return b"".join(load[at + 2:at + 258] for at in range(8, len(load), 258))
+
+
 def layout(entry, starts, end):
     """The spans (in seconds) of the loads' pages and of the tones around them: each
     header tone from where its load starts to its sync, each gap or trailer tone from
@@ -81,6 +98,10 @@ def judge(romsong, name, source):
         if not all(right):
             wrong.append("decoded bytes differ")
     verdict["wrong"] = ", ".join(wrong) or None
+    if source.get("decoder"):
+        found = independent(source["decoder"], name, name[:-4] + "-independent")
+        verdict["independent"] = found == source["independentReferences"]
+        verdict["independentWrong"] = sum(load not in source["independentReferences"] for load in found)
     verdict["falseAlarm"] = (status != 0 and len(loads) == len(references) and all(right) and all(matches)
                              and all(load["verified"] for load in loads))
     return verdict

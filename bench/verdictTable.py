@@ -1,5 +1,6 @@
 """bench/verdictSweep's tables: the reach per axis and column, the totals, and the
 difference between two runs."""
+import re
 from collections import Counter
 
 
@@ -7,22 +8,36 @@ def good(result):
     return result["status"] == 0 and not result["wrong"]
 
 
+def independent_good(result):
+    return result["independent"]
+
+
+def by_cell(document):
+    steps = {}
+    for result in document["files"]:
+        steps.setdefault((result["axis"], result["column"]), {}).setdefault(result["step"], []).append(result)
+    return steps
+
+
+def reach_of(by_step, right):
+    """(the last step of a cell at which every file is RIGHT, or -1; the first at which
+    one is not, or None)."""
+    last = -1
+    for step in sorted(by_step):
+        if not all(right(r) for r in by_step[step]):
+            return last, step
+        last = step
+    return last, None
+
+
 def cells(document):
     """{(axis, column): (reach step or -1, first failing step or None, marginal flag)},
     worked out from every file's result, or as a summary() holds them."""
     if "files" not in document:
         return {(c["axis"], c["column"]): (c["reach"], c["first"], c["flag"]) for c in document["cells"]}
-    steps = {}
-    for result in document["files"]:
-        steps.setdefault((result["axis"], result["column"]), {}).setdefault(result["step"], []).append(result)
     found = {}
-    for key, by_step in steps.items():
-        reach, first = -1, None
-        for step in sorted(by_step):
-            if not all(good(r) for r in by_step[step]):
-                first = step
-                break
-            reach = step
+    for key, by_step in by_cell(document).items():
+        reach, first = reach_of(by_step, good)
         marked = [r["marginal"] for r in by_step.get(reach, [])]
         flag = "m" if marked and all(marked) else "s" if any(marked) else ""
         found[key] = (reach, first, flag)
@@ -33,18 +48,36 @@ def totals(document):
     if "files" not in document:
         return document["totals"]
     files = document["files"]
-    return {"files": len(files), "status0": sum(r["status"] == 0 for r in files),
+    made = {"files": len(files), "status0": sum(r["status"] == 0 for r in files),
             "wrong": sum(bool(r["wrong"]) for r in files), "falseMatches": sum(r["falseMatches"] for r in files),
             "falseAlarms": sum(r["falseAlarm"] for r in files)}
+    if files and all("independent" in r for r in files):
+        made["independentRight"] = sum(r["independent"] for r in files)
+        made["independentWrongLoads"] = sum(r["independentWrong"] for r in files)
+    return made
+
+
+def independent_cells(document):
+    """{(axis, column): (reach step or -1, first failing step or None)} of the independent
+    decoder, or {} for a run that did not judge by it."""
+    if "files" not in document:
+        return {(c["axis"], c["column"]): (c["independentReach"], c["independentFirst"])
+                for c in document["cells"] if "independentReach" in c}
+    if not all("independent" in r for r in document["files"]):
+        return {}
+    return {key: reach_of(by_step, independent_good) for key, by_step in by_cell(document).items()}
 
 
 def summary(document):
     """The reach of every cell and the totals without the files: what --compare needs."""
-    found = cells(document)
-    return {"romsong": document["romsong"], "scale": document["scale"], "axes": document["axes"],
+    found, independent = cells(document), independent_cells(document)
+    made = {"romsong": document["romsong"], "scale": document["scale"], "axes": document["axes"],
             "columns": document["columns"], "totals": totals(document),
             "cells": [{"axis": axis, "column": column, "reach": reach, "first": first, "flag": flag}
                       for (axis, column), (reach, first, flag) in sorted(found.items())]}
+    for cell in made["cells"] if independent else []:
+        cell["independentReach"], cell["independentFirst"] = independent[cell["axis"], cell["column"]]
+    return made
 
 
 def value_text(value):
@@ -123,11 +156,87 @@ def print_totals(document):
                                                     r["summary"], r["wrong"]))
 
 
+def behind_text(change):
+    return ("behind by 2 or more" if change <= -2 else "behind by 1" if change == -1 else "level" if change == 0
+            else "ahead by 1" if change == 1 else "ahead by 2 or more")
+
+
+def print_independent(document):
+    """romsong's reach beside the independent decoder's, and where it falls short."""
+    found, independent = cells(document), independent_cells(document)
+    if not independent:
+        return
+    axes = document["axes"]
+    files = document["files"]
+    print()
+    print("Beside an independent decoder of cycle lengths alone (bench/cycleDecoder.cpp: one reading, thresholds")
+    print("from the header tone, following the speed): romsong's reach / the decoder's, each the last step at which")
+    print("every file of the column read right (for the decoder: every load found, its bytes right, no other load)")
+    print("> the first at which one did not.")
+    for part in [part for part in (axes[:7], axes[7:]) if part]:
+        print("| column | " + " | ".join(a["name"] for a in part) + " |")
+        print("|---|" + "---|" * len(part))
+        for column in document["columns"]:
+            print("| %s | %s |" % (column, " | ".join(
+                "%s / %s" % (cell_text(a, found[a["name"], column]),
+                             cell_text(a, independent[a["name"], column] + ("",)))
+                if (a["name"], column) in found else "" for a in part)))
+        print()
+    print("independent decoder: %d of %d files read right, %d loads read whole with wrong bytes"
+          % (sum(r["independent"] for r in files), len(files), sum(r["independentWrong"] for r in files)))
+    tally = Counter()
+    per_axis = {}
+    for key in sorted(found):
+        change = found[key][0] - independent[key][0]
+        tally[behind_text(change)] += 1
+        per_axis.setdefault(key[0], Counter())[behind_text(change)] += 1
+    order = ("behind by 2 or more", "behind by 1", "level", "ahead by 1", "ahead by 2 or more")
+    print("cells where romsong's reach is behind the decoder's, level with it, ahead of it (grid steps):")
+    print("  all: " + ", ".join("%s %d" % (k, tally[k]) for k in order))
+    for axis in axes:
+        counted = per_axis.get(axis["name"], Counter())
+        print("  %-13s %s" % (axis["name"], ", ".join("%s %d" % (k, counted[k]) for k in order)))
+    for key in sorted(found, key=lambda key: (key[0], key[1])):
+        change = found[key][0] - independent[key][0]
+        if change < 0:
+            axis = next(a for a in axes if a["name"] == key[0])
+            print("  behind: %-10s %-13s %+d: %s / %s" % (key[1], key[0], change, cell_text(axis, found[key]),
+                                                         cell_text(axis, independent[key] + ("",))))
+    print_shortfall(document, found, independent)
+
+
+def why_not(summary):
+    """What romsong's summary holds against a file, in a few words."""
+    floor = re.search(r"margin below the [\d.]+ % a load needs", summary)
+    if "read only by a second reading" in summary:
+        return "a record read only by a second reading" + (" (and the margin floor)" if floor else "")
+    if "could not be read" in summary:
+        return "a load began and could not be read"
+    if floor and "checksum wrong" not in summary and "cut short" not in summary:
+        return "the margin floor alone"
+    return "something else"
+
+
+def print_shortfall(document, found, independent):
+    """Why romsong's status is not 0 in the files the decoder reads right, at the first
+    failing step of the cells where romsong falls behind it."""
+    steps = by_cell(document)
+    reasons = Counter()
+    for key, cell in found.items():
+        if cell[0] < independent[key][0]:
+            reasons.update(why_not(r["summary"]) for r in steps[key][cell[1]] if r["independent"] and not good(r))
+    if reasons:
+        print("why, in the files of the first failing step of those cells that the decoder read right:")
+    for reason, count in reasons.most_common():
+        print("  %s: %d" % (reason, count))
+
+
 def print_tables(document):
     print("bench/verdictSweep --scale %s %s" % (document["scale"], document["romsong"]))
     print()
     print_reach(document)
     print_totals(document)
+    print_independent(document)
 
 
 def print_comparison(before, after):
