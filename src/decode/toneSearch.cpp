@@ -263,15 +263,12 @@ bool steadyStaysShort(const EdgeCycles& cycles, SteadyRun before) {
 
 // Takes the edge's cycles in the direction `rising`, ended by every second crossing from
 // `i` on, as watchCycle would, when nothing else watches them: false where one may do more
-// than change the edge, or the directions do not take turns.
-bool skimEdge(Edge& edge, bool rising, const std::vector<Crossing>& crossings, size_t i) {
-    bool ownDirection = true;
-    for (size_t k = i; k < crossings.size(); k += 2) ownDirection &= crossings[k].rising == rising;
+// than change the edge.
+bool skimEdge(Edge& edge, const std::vector<Crossing>& crossings, size_t i) {
     const EdgeCycles cycles{crossings.data() + i, (crossings.size() - i + 1) / 2, edge.last,
                             {lengthBefore(edge, 1), lengthBefore(edge, 2)}};
     const SteadyRun before{edge.steadyLength, edge.steady};
     const auto count = static_cast<ptrdiff_t>(cycles.count);
-    if (!ownDirection) return false;
     if (count == 0) return true;
     if (!alternationStaysShort(cycles, edge.alternating) || !steadyStaysShort(cycles, before)) return false;
     ptrdiff_t last = count - 1;
@@ -292,13 +289,12 @@ bool skimEdge(Edge& edge, bool rising, const std::vector<Crossing>& crossings, s
 
 // ... and when the run of cycles outside a load is watched on the way: cycle by cycle, with
 // the edge's state in locals.
-bool watchEdge(AudioDecoder& decoder, Edge& edge, bool rising, const std::vector<Crossing>& crossings, size_t i) {
+bool watchEdge(AudioDecoder& decoder, Edge& edge, const std::vector<Crossing>& crossings, size_t i) {
     double last = edge.last, previous = lengthBefore(edge, 1), beforeThat = lengthBefore(edge, 2);
     SteadyRun steady{edge.steadyLength, edge.steady};
     size_t alternating = edge.alternating, next = edge.next, cycles = 0;
     for (; i < crossings.size(); i += 2) {
         const Crossing& crossing = crossings[i];
-        if (crossing.rising != rising) return false;
         double length = crossing.time - last;
         watchOutside(decoder, last, length);
         if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
@@ -325,11 +321,10 @@ bool watchEdge(AudioDecoder& decoder, Edge& edge, bool rising, const std::vector
 
 // Takes the edge's cycles as watchCycle would, where that changes nothing but the edge and
 // the run of cycles outside a load, which is watched when `watching`.
-bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::vector<Crossing>& crossings, size_t i,
-                     bool watching) {
+bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, const std::vector<Crossing>& crossings, size_t i, bool watching) {
     // The first crossing ends no cycle; the clearing tone's watch counts its cycles one by one.
     if (edge.last < 0 || edge.clearing || edge.steadyTone || (edge.sinceClearing != 0 && !edge.toneCounted)) return false;
-    return watching ? watchEdge(decoder, edge, rising, crossings, i) : skimEdge(edge, rising, crossings, i);
+    return watching ? watchEdge(decoder, edge, crossings, i) : skimEdge(edge, crossings, i);
 }
 
 // What every cycle of the search tells its own edge.
@@ -394,6 +389,14 @@ void beginTone(AudioDecoder& decoder, size_t found, const ToneSeen& tone, double
     decoder.sinceBreak = toneWindow;
     decoder.toneCount = 0;
     decoder.toneBits = 0;
+}
+
+// Whether the crossings from `first` on take turns in direction.
+bool takeTurns(const std::vector<Crossing>& crossings, size_t first) {
+    for (size_t i = first + 1; i < crossings.size(); ++i) {
+        if (crossings[i].rising == crossings[i - 1].rising) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -477,10 +480,13 @@ bool searchAlone(AudioDecoder& decoder, size_t found) {
     const std::vector<Crossing>& crossings = detection.crossings;
     size_t first = 0;
     while (first < crossings.size() && crossings[first].time <= detection.after) ++first;
+    // A reader that hands out both directions hands them out in turn: each edge's crossings
+    // are every second one. Another's are looked at.
+    if (detection.reader.wanted != std::array<bool, 2>{true, true} && !takeTurns(crossings, first)) return false;
     for (bool rising : {false, true}) {
         size_t own = first < crossings.size() && crossings[first].rising != rising ? first + 1 : first;
         bool watching = found == decoder.active && rising == decoder.rising && decoder.means.zero > 0 && !decoder.outside.reported;
-        if (!searchEdgeAlone(decoder, detection.edges[rising], rising, crossings, own, watching)) return false;
+        if (!searchEdgeAlone(decoder, detection.edges[rising], crossings, own, watching)) return false;
     }
     return true;
 }

@@ -142,4 +142,28 @@ TEST(ToneSearch, TakesABlockAloneExactlyWhereTakingItsCyclesOneByOneWouldChangeO
     }
 }
 
+// The search takes each edge's crossings as every second one of a block: a reader that
+// hands out both directions hands them out in turn, through noise, silence and blocks of
+// any size, for crossings a block goes without.
+TEST(ToneSearch, ReadersThatHandOutBothDirectionsHandThemOutInTurn) {
+    std::mt19937 random(7);
+    std::normal_distribution<float> hiss(0, 0.3f);
+    std::uniform_int_distribution<size_t> blockSize(1, 5000);
+    std::vector<float> samples(400000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = i / 50000 % 3 == 1 ? 0.0f : hiss(random);
+    for (const Detector& detector : searchDetectors) {
+        CycleReader reader = makeCycleReader(44100, detector);
+        std::vector<Crossing> all, block;
+        for (size_t at = 0; at < samples.size();) {
+            size_t count = std::min(blockSize(random), samples.size() - at);
+            block.clear();
+            readCrossings(reader, samples.data() + at, count, block);
+            all.insert(all.end(), block.begin(), block.end());
+            at += count;
+        }
+        ASSERT_GT(all.size(), samples.size() / 20) << detector.width;
+        for (size_t i = 1; i < all.size(); ++i) ASSERT_NE(all[i].rising, all[i - 1].rising) << detector.width << " at " << i;
+    }
+}
+
 }  // namespace
