@@ -173,7 +173,8 @@ struct EdgeCycles {
     bool steps(ptrdiff_t k) const { return turnOf(length(k - 2), length(k - 1), length(k)).steps; }
     // A cycle further than twice the slack from the one before lies further than the slack
     // from the length of the run that one is in (a little more, for rounding): it begins a
-    // run of its own, whatever came before. The block's first may lie near a run from long ago.
+    // run of its own, whatever came before. Not the block's first: the latest in the ring
+    // before it need not be the last the run took, once a search starts again.
     bool breaksSurely(ptrdiff_t k) const {
         return k > 0 && std::fabs(length(k) - length(k - 1)) > 2 * steadySlack + 0.01;
     }
@@ -261,9 +262,8 @@ bool steadyStaysShort(const EdgeCycles& cycles, SteadyRun before) {
     return true;
 }
 
-// Takes the edge's cycles in the direction `rising`, ended by every second crossing from
-// `i` on, as watchCycle would, when nothing else watches them: false where one may do more
-// than change the edge.
+// Takes the edge's cycles, ended by every second crossing from `i` on, as watchCycle would,
+// when nothing else watches them: false where one may do more than change the edge.
 bool skimEdge(Edge& edge, const std::vector<Crossing>& crossings, size_t i) {
     const EdgeCycles cycles{crossings.data() + i, (crossings.size() - i + 1) / 2, edge.last,
                             {lengthBefore(edge, 1), lengthBefore(edge, 2)}};
