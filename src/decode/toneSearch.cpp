@@ -189,23 +189,16 @@ size_t alternatingAt(const EdgeCycles& cycles, size_t alternatingBefore, ptrdiff
     return static_cast<size_t>(cycles.steps(from)) + static_cast<size_t>(k - from);
 }
 
-// The edge's run of cycles alike once it is followed through the block's cycle `k` and on
-// until the next that breaks it surely, or the block's end, where `k` is left; it is
-// followed from the latest before `k` that broke it surely, or from the run `before` the
-// block. None when it holds steadyCycles on the way: that is for the search in time order.
-std::optional<SteadyRun> steadyThrough(const EdgeCycles& cycles, SteadyRun before, ptrdiff_t& k) {
-    ptrdiff_t from = k;
-    while (from > 0 && !cycles.breaksSurely(from)) --from;
-    SteadyRun run = from == 0 ? before : SteadyRun{cycles.length(from), 1};
-    for (ptrdiff_t i = from == 0 ? 0 : from + 1; i < static_cast<ptrdiff_t>(cycles.count); ++i) {
-        if (i > k && cycles.breaksSurely(i)) {
-            k = i;
-            return run;
-        }
+// The edge's run of cycles alike, from `run` before the block's cycle `i`, once it is
+// followed through cycle `k` and on until the next that breaks it surely, where `i` is
+// left, or the block's end. None when it holds steadyCycles on the way: that is for the
+// search in time order.
+std::optional<SteadyRun> followSteady(const EdgeCycles& cycles, SteadyRun run, ptrdiff_t& i, ptrdiff_t k) {
+    for (; i < static_cast<ptrdiff_t>(cycles.count); ++i) {
+        if (i > k && cycles.breaksSurely(i)) return run;
         run = steadyAfter(run, cycles.length(i));
         if (run.cycles == steadyCycles) return std::nullopt;
     }
-    k = static_cast<ptrdiff_t>(cycles.count);
     return run;
 }
 
@@ -246,20 +239,25 @@ bool alternationStaysShort(const EdgeCycles& cycles, size_t before) {
 
 // ... and no run of cycles alike reaches steadyCycles, which takes steadyCycles - 1 cycles
 // after the run's first that do not break it surely: among the next so many after one that
-// does, another is looked for, and only a stretch that has none is followed cycle by cycle.
-bool steadyStaysShort(const EdgeCycles& cycles, SteadyRun before) {
+// does, another is looked for, and only a stretch that has none is followed cycle by cycle,
+// as is the last, which ends with the run the edge keeps. None when it reaches one.
+std::optional<SteadyRun> steadyAtEnd(const EdgeCycles& cycles, SteadyRun before) {
     const auto count = static_cast<ptrdiff_t>(cycles.count);
-    ptrdiff_t from = 0;
-    if (!steadyThrough(cycles, before, from)) return false;
     constexpr auto longest = static_cast<ptrdiff_t>(steadyCycles - 1);
-    while (from < count) {
+    ptrdiff_t from = 0;
+    std::optional<SteadyRun> run = followSteady(cycles, before, from, 0);
+    if (!run) return std::nullopt;
+    while (from < count) {  // `from` breaks the run surely
         ptrdiff_t to = std::min(from + longest, count - 1);
         ptrdiff_t broken = latestAfter(from, to, [&](ptrdiff_t k) { return cycles.breaksSurely(k); });
-        if (broken == from && to - from < longest) return true;
-        if (broken == from && !steadyThrough(cycles, before, broken = to)) return false;
+        if (broken == from) {
+            broken = from + 1;
+            run = followSteady(cycles, {cycles.length(from), 1}, broken, to);
+            if (!run) return std::nullopt;
+        }
         from = broken;
     }
-    return true;
+    return run;
 }
 
 // Takes the edge's cycles, ended by every second crossing from `i` on, as watchCycle would,
@@ -270,9 +268,8 @@ bool skimEdge(Edge& edge, const std::vector<Crossing>& crossings, size_t i) {
     const SteadyRun before{edge.steadyLength, edge.steady};
     const auto count = static_cast<ptrdiff_t>(cycles.count);
     if (count == 0) return true;
-    if (!alternationStaysShort(cycles, edge.alternating) || !steadyStaysShort(cycles, before)) return false;
-    ptrdiff_t last = count - 1;
-    std::optional<SteadyRun> steady = steadyThrough(cycles, before, last);
+    if (!alternationStaysShort(cycles, edge.alternating)) return false;
+    std::optional<SteadyRun> steady = steadyAtEnd(cycles, before);
     if (!steady) return false;
     edge.alternating = alternatingAt(cycles, edge.alternating, count - 1);
     edge.steadyLength = steady->length;
