@@ -109,16 +109,27 @@ std::array<double, toneWindow> windowOf(const Edge& edge) {
 
 std::optional<CycleMeans> edgeTone(const Edge& edge, bool& lastOne) { return learnFromTone(windowOf(edge).data(), lastOne); }
 
-// How many cycles alternate once a cycle of `length` follows `previous` and `beforeThat`:
-// one more when it steps and turns, one when it steps alone, none else. Worked out with no
-// branch, for in noise both come as they will.
-size_t alternatingAfter(size_t alternating, double beforeThat, double previous, double length) {
+// Whether a cycle of `length` after `previous` and `beforeThat` goes on alternating: it
+// steps from the one before, and turns. Worked out with no branch, for in noise both come
+// as they will.
+struct Turn {
+    bool steps;
+    bool turns;
+};
+
+Turn turnOf(double beforeThat, double previous, double length) {
     // Past the step of the shorter is past the step of either: a branch on which is the
     // shorter would be taken as often as not.
     double step = std::fabs(length - previous);
     bool steps = (step > toneStep * length) | (step > toneStep * previous);
-    bool turns = (length > previous) != (previous > beforeThat);
-    return static_cast<size_t>(steps) * (1 + static_cast<size_t>(turns) * alternating);
+    return {steps, (length > previous) != (previous > beforeThat)};
+}
+
+// How many cycles alternate once a cycle of `length` follows `previous` and `beforeThat`:
+// one more when it steps and turns, one when it steps alone, none else.
+size_t alternatingAfter(size_t alternating, double beforeThat, double previous, double length) {
+    Turn turn = turnOf(beforeThat, previous, length);
+    return static_cast<size_t>(turn.steps) * (1 + static_cast<size_t>(turn.turns) * alternating);
 }
 
 double lengthBefore(const Edge& edge, size_t back) { return edge.lengths[(edge.next + toneWindow - back) % toneWindow]; }
@@ -131,33 +142,165 @@ void countAlternating(Edge& edge, double length) {
     edge.alternating = alternatingAfter(edge.alternating, beforeThat, previous, length);
 }
 
-// Takes the cycles of the edge in the direction `rising`, ended by every second crossing
-// from `i` on (the directions take turns), as watchCycle would, with the edge's state in
-// locals: false as soon as one may do more than that, or the directions do not take turns.
-// The run of cycles outside a load is watched on the way when `watching`.
-bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::vector<Crossing>& crossings, size_t i,
-                     bool watching) {
-    // The first crossing ends no cycle; the clearing tone's watch counts its cycles one by one.
-    if (edge.last < 0 || edge.clearing || edge.steadyTone || (edge.sinceClearing != 0 && !edge.toneCounted)) return false;
+// The run of cycles all alike, as watchSteady keeps it on an edge.
+struct SteadyRun {
+    double length;
+    size_t cycles;
+};
+
+SteadyRun steadyAfter(SteadyRun run, double length) {
+    if (breaksSteady(run.length, length)) return {length, 1};
+    return {run.length, run.cycles + 1};
+}
+
+// The cycles a search block's crossings end on one edge: the first from the edge's last
+// crossing, and the two before it in the edge's ring.
+struct EdgeCycles {
+    const Crossing* crossings;  // the edge's are every second one
+    size_t count;
+    double last;
+    std::array<double, 2> before;  // the latest cycles before the block, the latest first
+
+    double length(ptrdiff_t k) const {
+        if (k < 0) return before[static_cast<size_t>(-k - 1)];
+        double begin = k == 0 ? last : crossings[2 * k - 2].time;
+        return crossings[2 * k].time - begin;
+    }
+    bool alternates(ptrdiff_t k) const {
+        Turn turn = turnOf(length(k - 2), length(k - 1), length(k));
+        return turn.steps & turn.turns;
+    }
+    bool steps(ptrdiff_t k) const { return turnOf(length(k - 2), length(k - 1), length(k)).steps; }
+    // A cycle further than twice the slack from the one before lies further than the slack
+    // from the length of the run that one is in (a little more, for rounding): it begins a
+    // run of its own, whatever came before. Not the block's first: the latest in the ring
+    // before it need not be the last the run took, once a search starts again.
+    bool breaksSurely(ptrdiff_t k) const {
+        return k > 0 && std::fabs(length(k) - length(k - 1)) > 2 * steadySlack + 0.01;
+    }
+};
+
+// The edge's count of alternating cycles once the block's cycle `k` is taken, from the
+// latest that does not alternate: one that steps counts for one.
+size_t alternatingAt(const EdgeCycles& cycles, size_t alternatingBefore, ptrdiff_t k) {
+    ptrdiff_t from = k;
+    while (from >= 0 && cycles.alternates(from)) --from;
+    if (from < 0) return alternatingBefore + static_cast<size_t>(k + 1);
+    return static_cast<size_t>(cycles.steps(from)) + static_cast<size_t>(k - from);
+}
+
+// The edge's run of cycles alike, from `run` before the block's cycle `i`, once it is
+// followed through cycle `k` and on until the next that breaks it surely, where `i` is
+// left, or the block's end. None when it holds steadyCycles on the way: that is for the
+// search in time order.
+std::optional<SteadyRun> followSteady(const EdgeCycles& cycles, SteadyRun run, ptrdiff_t& i, ptrdiff_t k) {
+    for (; i < static_cast<ptrdiff_t>(cycles.count); ++i) {
+        if (i > k && cycles.breaksSurely(i)) return run;
+        run = steadyAfter(run, cycles.length(i));
+        if (run.cycles == steadyCycles) return std::nullopt;
+    }
+    return run;
+}
+
+// The latest of the block's cycles after `from`, up to `to`, that `is` holds for; `from`
+// when none.
+template <class Test>
+ptrdiff_t latestAfter(ptrdiff_t from, ptrdiff_t to, Test is) {
+    for (ptrdiff_t k = to; k > from; --k) {
+        if (is(k)) return k;
+    }
+    return from;
+}
+
+// A search block's cycles on an edge reach no header tone: no count of alternating cycles
+// reaches toneWindow - 1, which takes a run of toneWindow - 2 cycles that alternate after
+// one that does not (or from the block's start). In noise every few cycles do not: one of
+// those is looked for, latest first, among the next toneWindow - 2 after the latest found,
+// and only a run that has none is followed to its end.
+bool alternationStaysShort(const EdgeCycles& cycles, size_t before) {
+    const auto count = static_cast<ptrdiff_t>(cycles.count);
+    ptrdiff_t from = 0;
+    while (from < count && cycles.alternates(from)) ++from;
+    if (from > 0 && before + static_cast<size_t>(from) + 1 >= toneWindow) return false;
+    constexpr auto longest = static_cast<ptrdiff_t>(toneWindow - 2);
+    while (from < count) {
+        ptrdiff_t to = std::min(from + longest, count - 1);
+        ptrdiff_t broken = latestAfter(from, to, [&](ptrdiff_t k) { return !cycles.alternates(k); });
+        if (broken == from && to - from < longest) return true;  // the block ends in a short run
+        if (broken == from) {
+            while (to + 1 < count && cycles.alternates(to + 1)) ++to;
+            if (static_cast<size_t>(cycles.steps(from)) + static_cast<size_t>(to - from) + 1 >= toneWindow) return false;
+            broken = to + 1;
+        }
+        from = broken;
+    }
+    return true;
+}
+
+// ... and no run of cycles alike reaches steadyCycles, which takes steadyCycles - 1 cycles
+// after the run's first that do not break it surely: among the next so many after one that
+// does, another is looked for, and only a stretch that has none is followed cycle by cycle,
+// as is the last, which ends with the run the edge keeps. None when it reaches one.
+std::optional<SteadyRun> steadyAtEnd(const EdgeCycles& cycles, SteadyRun before) {
+    const auto count = static_cast<ptrdiff_t>(cycles.count);
+    constexpr auto longest = static_cast<ptrdiff_t>(steadyCycles - 1);
+    ptrdiff_t from = 0;
+    std::optional<SteadyRun> run = followSteady(cycles, before, from, 0);
+    if (!run) return std::nullopt;
+    while (from < count) {  // `from` breaks the run surely
+        ptrdiff_t to = std::min(from + longest, count - 1);
+        ptrdiff_t broken = latestAfter(from, to, [&](ptrdiff_t k) { return cycles.breaksSurely(k); });
+        if (broken == from) {
+            broken = from + 1;
+            run = followSteady(cycles, {cycles.length(from), 1}, broken, to);
+            if (!run) return std::nullopt;
+        }
+        from = broken;
+    }
+    return run;
+}
+
+// Takes the edge's cycles, ended by every second crossing from `i` on, as watchCycle would,
+// when nothing else watches them: false where one may do more than change the edge.
+bool skimEdge(Edge& edge, const std::vector<Crossing>& crossings, size_t i) {
+    const EdgeCycles cycles{crossings.data() + i, (crossings.size() - i + 1) / 2, edge.last,
+                            {lengthBefore(edge, 1), lengthBefore(edge, 2)}};
+    const SteadyRun before{edge.steadyLength, edge.steady};
+    const auto count = static_cast<ptrdiff_t>(cycles.count);
+    if (count == 0) return true;
+    if (!alternationStaysShort(cycles, edge.alternating)) return false;
+    std::optional<SteadyRun> steady = steadyAtEnd(cycles, before);
+    if (!steady) return false;
+    edge.alternating = alternatingAt(cycles, edge.alternating, count - 1);
+    edge.steadyLength = steady->length;
+    edge.steady = steady->cycles;
+    // The ring takes the latest cycles, as if one by one.
+    for (ptrdiff_t k = std::max<ptrdiff_t>(0, count - static_cast<ptrdiff_t>(toneWindow)); k < count; ++k) {
+        edge.lengths[(edge.next + static_cast<size_t>(k)) % toneWindow] = cycles.length(k);
+    }
+    edge.next = (edge.next + cycles.count) % toneWindow;
+    edge.last = cycles.crossings[2 * (count - 1)].time;
+    if (edge.sinceClearing != 0) edge.sinceClearing += cycles.count;
+    return true;
+}
+
+// ... and when the run of cycles outside a load is watched on the way: cycle by cycle, with
+// the edge's state in locals.
+bool watchEdge(AudioDecoder& decoder, Edge& edge, const std::vector<Crossing>& crossings, size_t i) {
     double last = edge.last, previous = lengthBefore(edge, 1), beforeThat = lengthBefore(edge, 2);
-    double steadyLength = edge.steadyLength;
-    size_t alternating = edge.alternating, steady = edge.steady, next = edge.next, cycles = 0;
+    SteadyRun steady{edge.steadyLength, edge.steady};
+    size_t alternating = edge.alternating, next = edge.next, cycles = 0;
     for (; i < crossings.size(); i += 2) {
         const Crossing& crossing = crossings[i];
-        if (crossing.rising != rising) return false;
         double length = crossing.time - last;
-        if (watching) {
-            watchOutside(decoder, last, length);
-            if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
-        }
+        watchOutside(decoder, last, length);
+        if (decoder.outside.reported) return false;  // a stretch that is no load, counted in its place
         last = crossing.time;
-        bool breaks = breaksSteady(steadyLength, length);
-        steadyLength = breaks ? length : steadyLength;
-        steady = breaks ? 1 : steady + 1;
+        steady = steadyAfter(steady, length);
         alternating = alternatingAfter(alternating, beforeThat, previous, length);
         // A run of cycles all alike may tell what the device cannot take, and one that
         // alternates may be a header tone: both are for the search in time order.
-        if (steady == steadyCycles || alternating + 1 >= toneWindow) return false;
+        if (steady.cycles == steadyCycles || alternating + 1 >= toneWindow) return false;
         edge.lengths[next] = length;
         next = (next + 1) % toneWindow;
         beforeThat = previous;
@@ -167,10 +310,18 @@ bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, bool rising, const std::
     edge.last = last;
     edge.next = next;
     edge.alternating = alternating;
-    edge.steadyLength = steadyLength;
-    edge.steady = steady;
+    edge.steadyLength = steady.length;
+    edge.steady = steady.cycles;
     if (edge.sinceClearing != 0) edge.sinceClearing += cycles;
     return true;
+}
+
+// Takes the edge's cycles as watchCycle would, where that changes nothing but the edge and
+// the run of cycles outside a load, which is watched when `watching`.
+bool searchEdgeAlone(AudioDecoder& decoder, Edge& edge, const std::vector<Crossing>& crossings, size_t i, bool watching) {
+    // The first crossing ends no cycle; the clearing tone's watch counts its cycles one by one.
+    if (edge.last < 0 || edge.clearing || edge.steadyTone || (edge.sinceClearing != 0 && !edge.toneCounted)) return false;
+    return watching ? watchEdge(decoder, edge, crossings, i) : skimEdge(edge, crossings, i);
 }
 
 // What every cycle of the search tells its own edge.
@@ -235,6 +386,14 @@ void beginTone(AudioDecoder& decoder, size_t found, const ToneSeen& tone, double
     decoder.sinceBreak = toneWindow;
     decoder.toneCount = 0;
     decoder.toneBits = 0;
+}
+
+// Whether the crossings from `first` on take turns in direction.
+bool takeTurns(const std::vector<Crossing>& crossings, size_t first) {
+    for (size_t i = first + 1; i < crossings.size(); ++i) {
+        if (crossings[i].rising == crossings[i - 1].rising) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -318,10 +477,13 @@ bool searchAlone(AudioDecoder& decoder, size_t found) {
     const std::vector<Crossing>& crossings = detection.crossings;
     size_t first = 0;
     while (first < crossings.size() && crossings[first].time <= detection.after) ++first;
+    // A reader that hands out both directions hands them out in turn: each edge's crossings
+    // are every second one. Another's are looked at.
+    if (detection.reader.wanted != std::array<bool, 2>{true, true} && !takeTurns(crossings, first)) return false;
     for (bool rising : {false, true}) {
         size_t own = first < crossings.size() && crossings[first].rising != rising ? first + 1 : first;
         bool watching = found == decoder.active && rising == decoder.rising && decoder.means.zero > 0 && !decoder.outside.reported;
-        if (!searchEdgeAlone(decoder, detection.edges[rising], rising, crossings, own, watching)) return false;
+        if (!searchEdgeAlone(decoder, detection.edges[rising], crossings, own, watching)) return false;
     }
     return true;
 }
