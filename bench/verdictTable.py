@@ -100,8 +100,9 @@ def print_totals(document):
     alarms = [r for r in files if r["falseAlarm"]]
     print("%d files (%d sources), %d s on this machine" % (len(files), len({r["source"] for r in files}),
                                                           document["seconds"]))
-    print("status 0: %d, of them marginal: %d" % (sum(r["status"] == 0 for r in files),
-                                                 sum(r["status"] == 0 and r["marginal"] for r in files)))
+    print("status 0: %d, of them marginal: %d, %d of them at the two mildest steps of an axis"
+          % (sum(r["status"] == 0 for r in files), sum(r["status"] == 0 and r["marginal"] for r in files),
+             sum(r["status"] == 0 and r["marginal"] and r["step"] <= 1 for r in files)))
     print("WRONG (status 0 with wrong bytes, a load missing or a load no image made): %d" % len(wrong))
     for reason, count in sorted(Counter(r["wrong"] for r in wrong).items()):
         print("    %s: %d" % (reason, count))
@@ -111,6 +112,11 @@ def print_totals(document):
     missed, failing = unwarned(document)
     print("gradual axes (%s): %d of %d failing cells marginal in every file of the step before the failure"
           % (", ".join(GRADUAL), failing - len(missed), failing))
+    found = cells(document)
+    print("    by axis: " + ", ".join("%s %d of %d" % (axis, sum(1 for key, cell in found.items() if key[0] == axis
+                                                             and cell[1] is not None and key not in missed),
+                                                    sum(1 for key, cell in found.items() if key[0] == axis
+                                                        and cell[1] is not None)) for axis in GRADUAL))
     if missed:
         print("    not: " + ", ".join("%s %s" % (column, axis) for axis, column in missed))
     print("false alarms (every load verified and matched, status not 0): %d" % len(alarms))
