@@ -94,6 +94,30 @@ def unwarned(document):
     return sorted(key for key, cell in failing.items() if cell[2] != "m"), len(failing)
 
 
+def print_unwarned(document, missed):
+    """Per gradual axis, the cells marginal before their failure, and the margins of the files
+    of the step before the failure that were not called marginal: how far from the decision
+    a file one step from failing can read, against the files of the two mildest steps."""
+    found = cells(document)
+    unmarked, mildest = {}, {}
+    for r in document["files"]:
+        key = (r["axis"], r["column"])
+        if key in missed and r["step"] == found[key][0] and not r["marginal"] and r["margin"] is not None:
+            unmarked.setdefault(r["axis"], []).append(r["margin"])
+        if r["step"] <= 1 and r["status"] == 0 and r["margin"] is not None:
+            mildest.setdefault(r["axis"], []).append(r["margin"])
+    for axis in GRADUAL:
+        failing = sum(1 for key, cell in found.items() if key[0] == axis and cell[1] is not None)
+        margins = sorted(unmarked.get(axis, []))
+        text = ""
+        if margins:
+            text = "; the %d files not, margin %.0f to %.0f %%, median %.0f %%" % (
+                len(margins), margins[0], margins[-1], margins[len(margins) // 2])
+        mild = sorted(mildest.get(axis, [0]))
+        print("    %s: %d of %d%s; at the two mildest steps, margin median %.0f %%"
+              % (axis, failing - sum(1 for key in missed if key[0] == axis), failing, text, mild[len(mild) // 2]))
+
+
 def print_totals(document):
     files = document["files"]
     wrong = [r for r in files if r["wrong"]]
@@ -112,11 +136,7 @@ def print_totals(document):
     missed, failing = unwarned(document)
     print("gradual axes (%s): %d of %d failing cells marginal in every file of the step before the failure"
           % (", ".join(GRADUAL), failing - len(missed), failing))
-    found = cells(document)
-    print("    by axis: " + ", ".join("%s %d of %d" % (axis, sum(1 for key, cell in found.items() if key[0] == axis
-                                                             and cell[1] is not None and key not in missed),
-                                                    sum(1 for key, cell in found.items() if key[0] == axis
-                                                        and cell[1] is not None)) for axis in GRADUAL))
+    print_unwarned(document, missed)
     if missed:
         print("    not: " + ", ".join("%s %s" % (column, axis) for axis, column in missed))
     print("false alarms (every load verified and matched, status not 0): %d" % len(alarms))
