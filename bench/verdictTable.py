@@ -127,14 +127,39 @@ def unwarned(document):
     return sorted(key for key, cell in failing.items() if cell[2] != "m"), len(failing)
 
 
+def print_unwarned(document, missed):
+    """Per gradual axis, the cells marginal before their failure, and the margins of the files
+    of the step before the failure that were not called marginal: how far from the decision
+    a file one step from failing can read, against the files of the two mildest steps."""
+    found = cells(document)
+    unmarked, mildest = {}, {}
+    for r in document["files"]:
+        key = (r["axis"], r["column"])
+        if key in missed and r["step"] == found[key][0] and not r["marginal"] and r["margin"] is not None:
+            unmarked.setdefault(r["axis"], []).append(r["margin"])
+        if r["step"] <= 1 and r["status"] == 0 and r["margin"] is not None:
+            mildest.setdefault(r["axis"], []).append(r["margin"])
+    for axis in GRADUAL:
+        failing = sum(1 for key, cell in found.items() if key[0] == axis and cell[1] is not None)
+        margins = sorted(unmarked.get(axis, []))
+        text = ""
+        if margins:
+            text = "; the %d files not, margin %.0f to %.0f %%, median %.0f %%" % (
+                len(margins), margins[0], margins[-1], margins[len(margins) // 2])
+        mild = sorted(mildest.get(axis, [0]))
+        print("    %s: %d of %d%s; at the two mildest steps, margin median %.0f %%"
+              % (axis, failing - sum(1 for key in missed if key[0] == axis), failing, text, mild[len(mild) // 2]))
+
+
 def print_totals(document):
     files = document["files"]
     wrong = [r for r in files if r["wrong"]]
     alarms = [r for r in files if r["falseAlarm"]]
     print("%d files (%d sources), %d s on this machine" % (len(files), len({r["source"] for r in files}),
                                                           document["seconds"]))
-    print("status 0: %d, of them marginal: %d" % (sum(r["status"] == 0 for r in files),
-                                                 sum(r["status"] == 0 and r["marginal"] for r in files)))
+    print("status 0: %d, of them marginal: %d, %d of them at the two mildest steps of an axis"
+          % (sum(r["status"] == 0 for r in files), sum(r["status"] == 0 and r["marginal"] for r in files),
+             sum(r["status"] == 0 and r["marginal"] and r["step"] <= 1 for r in files)))
     print("WRONG (status 0 with wrong bytes, a load missing or a load no image made): %d" % len(wrong))
     for reason, count in sorted(Counter(r["wrong"] for r in wrong).items()):
         print("    %s: %d" % (reason, count))
@@ -144,6 +169,7 @@ def print_totals(document):
     missed, failing = unwarned(document)
     print("gradual axes (%s): %d of %d failing cells marginal in every file of the step before the failure"
           % (", ".join(GRADUAL), failing - len(missed), failing))
+    print_unwarned(document, missed)
     if missed:
         print("    not: " + ", ".join("%s %s" % (column, axis) for axis, column in missed))
     print("false alarms (every load verified and matched, status not 0): %d" % len(alarms))

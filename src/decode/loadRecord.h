@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,18 @@ struct WorstCycle {
 };
 // Below this margin a recording is called marginal.
 constexpr double marginalPercent = 25;
+// The mean of the margins of the load's pages, each its weakest bit's, in percent; none when
+// no page was measured (a raw stream). The weakest bit of a load, an extreme of thousands of
+// cycles, tells badly how close the next reading's would come: in a sweep of degraded
+// recordings it lay anywhere from 9 to 33 % across the draws of one noise level. The mean of
+// the pages' weakest, one such extreme per page, moves steadily with the damage.
+std::optional<double> meanPageMargin(const LoadRecord& load);
+// Below this mean of its pages' margins a load is called marginal too, however far its
+// weakest bit lay: of the sweep's columns that fail on noise, resampling or flutter, the
+// files one step before the failure are so in 82 of 86, where the weakest bit alone called
+// 48; 6,129 of its 20,429 files with status 0 are marginal, 3,077 by the weakest bit alone
+// (bench/verdictSweep.pageMargins.txt).
+constexpr double marginalMeanPercent = 50;
 // Below this one a record does not verify: there its sum says little. Of the pages that a
 // first reading of degraded recordings gave with their sum right (bench/marginFloor), 1 in
 // 19 of those within 3 % of the decision carried wrong bytes, 1 in 229 of those from 3 to

@@ -145,10 +145,18 @@ Diagnosis loadEndFailure(const RecordingReport& report, const LoadRecord& load, 
     return {};
 }
 
-// Whether bit cycles came close to the decision.
-bool isMarginal(const Verdict& verdict) {
+// Whether the weakest bit came close to the decision.
+bool weakestMarginal(const Verdict& verdict) {
     return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
 }
+
+// Whether the pages of a load came close on average.
+bool pagesMarginal(const Verdict& verdict) {
+    return verdict.closestPages.load >= 0 && verdict.closestPages.percent < marginalMeanPercent;
+}
+
+// Whether bit cycles came close to the decision.
+bool isMarginal(const Verdict& verdict) { return weakestMarginal(verdict) || pagesMarginal(verdict); }
 
 // Why a file whose loads all verified fails still, in the order one explains the others:
 // the device takes no load of its header tone, loads began and were lost, stretches of
@@ -160,9 +168,10 @@ Diagnosis failureBesideLoads(const RecordingReport& report, const Verdict& verdi
     if (report.strays.count > 0) return {Failure::noise, -1, -1, report.strays.first, true};
     if (verdict.loads == 0) return {Failure::noSignal, -1, -1, {}, false};
     if (verdict.differences > 0 || !verdict.imagesNotFound.empty()) return {Failure::differs, -1, -1, {}, false};
-    if (strict && isMarginal(verdict)) {
+    if (strict && weakestMarginal(verdict)) {
         return {Failure::marginal, verdict.worst.load, verdict.worst.record, verdict.worst.margin.at, true};
     }
+    if (strict && pagesMarginal(verdict)) return {Failure::marginal, verdict.closestPages.load, -1, {}, false};
     return {};
 }
 
@@ -269,6 +278,8 @@ void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& 
         verdict.worst = {index, load.worstRecord, load.margin};
         verdict.closestIn = recordName(index, load.worstRecord, load.pagesExpected);
     }
+    std::optional<double> pages = meanPageMargin(load);
+    if (pages && *pages < verdict.closestPages.percent) verdict.closestPages = {index, *pages};
 }
 
 
@@ -276,7 +287,7 @@ FileVerdict judgeFile(const RecordingReport& report, const Verdict& verdict, boo
     Diagnosis diagnosis = verdict.firstFailure;
     if (diagnosis.failure == Failure::none) diagnosis = failureBesideLoads(report, verdict, strict);
     if (diagnosis.failure != Failure::none && !report.raw) diagnosis.failure = levelFailure(report.level, diagnosis.failure);
-    return {diagnosis, isMarginal(verdict)};
+    return {diagnosis, isMarginal(verdict), !weakestMarginal(verdict) && pagesMarginal(verdict)};
 }
 
 std::string placeText(const RecordingReport& report, Position at) {
@@ -292,7 +303,13 @@ std::string verdictLine(const RecordingReport& report, const Verdict& verdict, c
     std::string details = loadsDetails(report, verdict) + besideLoadsDetails(report);
     if (verdict.worst.load >= 0) {
         details += formatted(", margin %.0f %%", verdict.worst.margin.percent);
-        if (judged.marginal) details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
+        if (judged.marginal && !judged.byPages) {
+            details += " at " + placeText(report, verdict.worst.margin.at) + " in " + verdict.closestIn;
+        }
+        if (judged.byPages) {
+            details += formatted(", bit cycles spread close to the 0/1 decision in load %d (its pages' weakest bits average %.0f %%)",
+                                 verdict.closestPages.load + 1, verdict.closestPages.percent);
+        }
     }
     std::string line = report.name + (judged.verified() ? ": verified" : ": NOT verified");
     return line + (judged.marginal ? ", marginal" : "") + " (" + details + ")";

@@ -38,6 +38,12 @@ struct Diagnosis {
     bool placed = false;  // `at` holds a place
 };
 
+// The load whose pages' margins are lowest on average (see meanPageMargin), and that mean.
+struct ClosestPages {
+    int load = -1;  // -1 when no page was measured
+    double percent = 1000;
+};
+
 struct Verdict {
     size_t loads = 0;
     size_t pages = 0;
@@ -45,6 +51,7 @@ struct Verdict {
     std::string problems;   // what kept the first few failed loads from verifying
     WorstCycle worst;       // over the loads so far
     std::string closestIn;  // the record that cycle is in: "load 1 page 5/16"
+    ClosestPages closestPages;  // over the loads so far
     Diagnosis firstFailure; // of the first load that failed
     size_t differences = 0; // loads unlike the image they were compared with
     std::vector<std::string> imagesNotFound;  // images named for comparing that no load carried
@@ -66,6 +73,9 @@ void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& 
 struct FileVerdict {
     Diagnosis failure;      // none when it verified
     bool marginal = false;  // bit cycles came close to the decision
+    // ... though the weakest bit stayed above the marginal band: the pages of a load came
+    // close on average
+    bool byPages = false;
     bool verified() const { return failure.failure == Failure::none; }
 };
 // The whole file's outcome. With `strict` a marginal file fails.

@@ -138,6 +138,12 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
     if (verdict.worst.load >= 0) {
         margin(json, report, verdict.worst.margin);
         json.key("closestIn").string(verdict.closestIn);
+        if (verdict.closestPages.load >= 0 && verdict.closestPages.percent < marginalMeanPercent) {
+            json.key("closePages").beginObject();
+            json.key("load").integer(verdict.closestPages.load + 1);
+            json.key("meanMargin").number(verdict.closestPages.percent, 1);
+            json.endObject();
+        }
     } else {
         json.key("margin").null();
     }

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <regex>
+#include <string>
 
 #include "cycles/cycleReader.h"
 #include "cycles/toneFilter.h"
+#include "decode/loadRecord.h"
 #include "testSupport.h"
 
 namespace {
@@ -95,14 +98,18 @@ protected:
 
 // Gaussian noise 9.5 dB under a -f4 load scatters its header tone: read through the filter,
 // its closest cycle lies above the marginal band, where a moving average of two samples
-// put it at 14 to 17 %.
+// put it at 14 to 17 %. (Its pages' margins average below half: it is called marginal for
+// that.)
 TEST_F(FilteredLoads, ReadFarFromTheDecisionUnderNoise) {
     convert(3, "-f4");
     for (const char* seed : {"1", "2"}) {
         degrade(std::string("noise 9.5 ") + seed);
         RunResult result = run({"--verify", "-d0", "d.wav"});
         EXPECT_EQ(result.status, 0) << seed;
-        EXPECT_EQ(result.out.rfind("d.wav: verified (1 load, 8 pages, margin ", 0), 0u) << result.out;
+        std::smatch margin;
+        ASSERT_TRUE(std::regex_search(result.out, margin, std::regex("^d\\.wav: verified[^(]*\\(1 load, 8 pages, margin (\\d+) %")))
+            << result.out;
+        EXPECT_GE(std::stoi(margin[1]), marginalPercent) << result.out;
     }
 }
 

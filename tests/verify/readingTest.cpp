@@ -1,6 +1,7 @@
 // How much --verify and --decode say, and that what they say and keep stays bounded
 // whatever the recording holds.
 #include <cmath>
+#include <functional>
 
 #include "../testSupport.h"
 #include "console/console.h"
@@ -10,6 +11,23 @@
 namespace {
 
 class Reading : public ScratchTest {};
+
+// Square bit cycles of 6 and 16 samples (the decision at 11) for the bits of a stream, as a
+// mono float WAV at 44100 Hz with quiet around it; `length` may draw a bit otherwise, given
+// the index of its byte, its value and its usual length.
+Bytes squareCycles(const Bytes& stream, const std::function<int(size_t, bool, int)>& length) {
+    std::vector<float> samples(1000, 0.0f);
+    for (size_t i = 0; i < stream.size(); ++i) {
+        for (int bit = 7; bit >= 0; --bit) {
+            bool one = (stream[i] >> bit) & 1;
+            int drawn = length(i, one, one ? 16 : 6);
+            samples.insert(samples.end(), static_cast<size_t>(drawn / 2), -0.8f);
+            samples.insert(samples.end(), static_cast<size_t>(drawn - drawn / 2), 0.8f);
+        }
+    }
+    samples.insert(samples.end(), 1000, 0.0f);
+    return riffWave({chunk("fmt ", floatFormat(44100, 1)), chunk("data", floatData(samples))});
+}
 
 TEST_F(Reading, DetailLevelsGiveTheVerdictLoadsAndPages) {
     writeFile("a.bin", startingImage(2048, 5));
@@ -83,8 +101,37 @@ TEST_F(Reading, ALongStretchWithNoLoadEndsTheReading) {
               "quiet.wav: NOT verified (no load found, read no further after 600 s with no load)");
 }
 
-// Square bit cycles of 6 and 16 samples (the decision at 11) drawn from a raw stream; the
-// first zero bit of page 3 is drawn 10 samples long: a fifth of the way from the decision
+// The raw stream of a multiload drawn in square cycles; from its second load's header record
+// on, the one bits are drawn 13 and 19 samples long by turns: each lies some 60 % of the way
+// from the one's mean to the decision (the mean follows them a little), a margin of 38 %,
+// above the marginal band, but so do the weakest bits of every page of load 2, whose mean,
+// not that of both loads, makes the file marginal. The verdict names that load, and
+// --strict refuses it.
+TEST_F(Reading, ALoadWhosePagesAllComeCloseIsMarginal) {
+    writeFile("a.bin", startingImage(2048, 5));
+    writeFile("b.bin", startingImage(2048, 6));
+    ASSERT_EQ(run({"-r", "-d0", "-oa.raw", "a.bin+b.bin"}).status, 0);
+    Bytes stream = streamOf(readFile("a.raw"));
+    size_t second = 0;  // the second load's sync byte: past the first load's tone, records and the gap tone
+    while (stream[second] == toneByte) ++second;
+    second += 1 + headerRecordSize + 8 * pageRecordSize;
+    while (stream[second] == toneByte) ++second;
+    bool longer = false;
+    writeFile("m.wav", squareCycles(stream, [&](size_t byte, bool one, int length) {
+                  if (byte <= second || !one) return length;
+                  return (longer = !longer) ? 19 : 13;
+              }));
+    const std::string verdict = "m.wav: verified, marginal (2 loads, 16 pages, margin 38 %, bit cycles spread close to the 0/1 "
+                                "decision in load 2 (its pages' weakest bits average 38 %))\n";
+    RunResult plain = run({"--verify", "-d0", "m.wav"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, verdict);
+    RunResult strict = run({"--verify", "--strict", "-d0", "m.wav"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, "m.wav: NOT" + verdict.substr(verdict.find(' '))) << strict.out;
+}
+
+// A raw stream drawn in square cycles; the first zero bit of page 3 is drawn 10 samples long: a fifth of the way from the decision
 // to the zero's mean, so the file verifies with a margin of 20 %, which is marginal.
 TEST_F(Reading, StrictCountsAMarginalFileAsNotVerified) {
     writeFile("a.bin", startingImage(2048, 5));
@@ -94,22 +141,12 @@ TEST_F(Reading, StrictCountsAMarginalFileAsNotVerified) {
     while (stream[sync] == toneByte) ++sync;
     size_t target = sync + 1 + headerRecordSize + 2 * pageRecordSize + pageDataAt;  // page 3's first data byte
     while (stream[target] == 0xFF) ++target;
-    std::vector<float> samples(1000, 0.0f);
     bool stretched = false;
-    for (size_t i = 0; i < stream.size(); ++i) {
-        for (int bit = 7; bit >= 0; --bit) {
-            bool one = (stream[i] >> bit) & 1;
-            int length = one ? 16 : 6;
-            if (i == target && !one && !stretched) {
-                length = 10;
-                stretched = true;
-            }
-            samples.insert(samples.end(), static_cast<size_t>(length / 2), -0.8f);
-            samples.insert(samples.end(), static_cast<size_t>(length - length / 2), 0.8f);
-        }
-    }
-    samples.insert(samples.end(), 1000, 0.0f);
-    writeFile("m.wav", riffWave({chunk("fmt ", floatFormat(44100, 1)), chunk("data", floatData(samples))}));
+    writeFile("m.wav", squareCycles(stream, [&](size_t byte, bool one, int length) {
+                  if (byte != target || one || stretched) return length;
+                  stretched = true;
+                  return 10;
+              }));
     RunResult plain = run({"--verify", "-d0", "m.wav"});
     EXPECT_EQ(plain.status, 0);
     const std::string head = "m.wav: verified, marginal (1 load, 8 pages, margin 20 % at ", tail = " s in load 1 page 3/8)\n";

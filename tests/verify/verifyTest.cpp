@@ -187,6 +187,55 @@ TEST_F(Verify, ACrossingThatBarelyPassesIsMarginal) {
     EXPECT_NE(result.out.find(" in load 1 page 5/16)"), std::string::npos) << result.out;
 }
 
+// Gaussian noise under a -k file of 8 pages, seed 1; it fails at 11 dB. At 20 dB its bits
+// lie far from the decision. At 14 dB its weakest bit lies above the marginal band, an
+// extreme that tells badly how close another reading's would come, while the weakest bits
+// of its pages average less than half the way: marginal for that, which --strict refuses,
+// naming the load, and --json gives the mean. At 13 dB the weakest bit lies in the band, and
+// the verdict names its place as before (the mean is in --json still).
+TEST_F(Verify, AFileAtItsEdgeIsMarginalAndACleanOneIsNot) {
+    struct Case {
+        const char* snr;
+        const char* line;        // the verdict
+        const char* where;       // under --strict, "" when it passes
+        const char* closePages;  // in --json, "" when absent
+    };
+    const Case cases[] = {
+        {"20", "verified (1 load, 8 pages, margin 76 %)", "", ""},
+        {"14",
+         "verified, marginal (1 load, 8 pages, margin 33 %, bit cycles spread close to the 0/1 decision in load 1 (its "
+         "pages' weakest bits average 42 %))",
+         "load 1", "\"closePages\": {\n        \"load\": 1,\n        \"meanMargin\": 42.4\n      },"},
+        {"13", "verified, marginal (1 load, 8 pages, margin 21 % at 2.361 s in load 1 page 3/8)", "load 1 page 3, 2.361 s",
+         "\"closePages\": {\n        \"load\": 1,\n        \"meanMargin\": 33.8\n      },"},
+    };
+    writeFile("a.bin", startingImage(2048, 5));
+    ASSERT_EQ(run({"-k", "-d0", "-oa.wav", "a.bin"}).status, 0);
+    for (const Case& test : cases) {
+        std::string degrade = "cd '" + dir.string() + "' && python3 '" + SOURCE_DIR + "/bench/degrade.py' a.wav n.wav noise " +
+                              test.snr + " 1";
+        ASSERT_EQ(std::system(degrade.c_str()), 0);
+        RunResult plain = run({"--verify", "-d0", "n.wav"});
+        EXPECT_EQ(plain.status, 0) << test.snr;
+        EXPECT_EQ(plain.out, "n.wav: " + std::string(test.line) + "\n") << test.snr;
+        RunResult strict = run({"--verify", "--strict", "n.wav"});
+        std::string refused = "n.wav: NOT " + std::string(test.line) + "\n  where: " + test.where +
+                              "\n  likely cause: marginal: it verified, but bit cycles came close to the 0/1 decision\n"
+                              "  next step: convert at a lower speed (-f1), turn the player's effects off, or play a lossless "
+                              "file (WAV or FLAC)\n";
+        EXPECT_EQ(strict.status, *test.where ? 1 : 0) << test.snr;
+        if (*test.where) {
+            ASSERT_GE(strict.out.size(), refused.size()) << strict.out;
+            EXPECT_EQ(strict.out.substr(strict.out.size() - refused.size()), refused) << test.snr;
+        }
+        std::string json = run({"--verify", "--json", "n.wav"}).out;
+        EXPECT_EQ(json.find("closePages") != std::string::npos, *test.closePages != 0) << test.snr << json;
+        if (*test.closePages) {
+            EXPECT_NE(json.find(test.closePages), std::string::npos) << json.substr(json.find("closestIn"), 120);
+        }
+    }
+}
+
 // Gaussian noise 13 dB below a -k file, seed 1: page 11 slips under every band, no reading
 // recovers it, and --decode writes its image only when asked, naming the pages.
 TEST_F(Verify, APageNoReadingRecoversIsNotVerifiedAndNamed) {
