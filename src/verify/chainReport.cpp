@@ -20,8 +20,11 @@ std::string optionsOf(const ChainFindings& findings, int setting) {
     return chainOptions(setting, findings.tag.rate, findings.tag.form);
 }
 
+// Verified clear of the marginal band, by the weakest bit and by its pages' mean, as a
+// verify of a file would call it.
 bool recommendable(const ChainResult& result) {
-    return result.verified && result.margin.measured && result.margin.percent >= marginalPercent;
+    bool pagesClear = !result.pageMargins || *result.pageMargins >= marginalMeanPercent;
+    return result.verified && result.margin.measured && result.margin.percent >= marginalPercent && pagesClear;
 }
 
 const char* stateOf(const ChainResult& result) {
@@ -127,7 +130,7 @@ void noteChainLoad(ChainFindings& findings, const RecordingReport& report, const
     ChainResult& result = findings.settings[*setting];
     if (result.found) return;
     Failure failure = diagnoseLoad(report, load, index, fileEnded).failure;
-    result = {true, failure == Failure::none, load.margin, failure};
+    result = {true, failure == Failure::none, load.margin, meanPageMargin(load), failure};
 }
 
 std::optional<int> recommendedSetting(const ChainFindings& findings) {

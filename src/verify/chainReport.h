@@ -16,7 +16,8 @@ struct ChainResult {
     bool found = false;
     bool verified = false;
     Margin margin;
-    Failure failure = Failure::none;  // why it did not verify
+    std::optional<double> pageMargins;  // the mean of its pages' margins (meanPageMargin)
+    Failure failure = Failure::none;    // why it did not verify
 };
 
 struct ChainFindings {

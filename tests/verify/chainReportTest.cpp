@@ -1,6 +1,7 @@
 // A recording of the chain test: the table of settings and the recommendation, in the
 // text and the JSON alike, for clean copies and for copies a chain has changed.
 #include "../testSupport.h"
+#include "verify/chainReport.h"
 
 namespace {
 
@@ -121,6 +122,28 @@ TEST_F(ChainReport, ReportsPolarityChannelAndLevel) {
                              "channel: the signal is on the left channel only\n", "polarity: the chain inverts it\n"}) {
         EXPECT_NE(text.out.find(line), std::string::npos) << line << text.out;
     }
+}
+
+
+// The setting recommended is the fastest a verify would not call marginal: its weakest bit
+// clear of the band, and its pages' margins clear on average too.
+TEST(ChainRecommendation, TakesNoSettingAVerifyWouldCallMarginal) {
+    auto result = [](double weakest, std::optional<double> pages) {
+        Margin margin;
+        margin.measured = true;
+        margin.percent = weakest;
+        return ChainResult{true, true, margin, pages, Failure::none};
+    };
+    ChainFindings findings;
+    const int fastest = chainSettingCount - 1;
+    findings.settings[fastest] = result(40, 45);      // the pages average under 50 %
+    findings.settings[fastest - 1] = result(20, 90);  // the weakest bit under 25 %
+    findings.settings[fastest - 2] = result(30, 60);
+    EXPECT_EQ(recommendedSetting(findings), fastest - 2);
+    findings.settings[fastest - 2].pageMargins = std::nullopt;  // no page measured: the weakest bit decides
+    EXPECT_EQ(recommendedSetting(findings), fastest - 2);
+    findings.settings[fastest - 2].pageMargins = 49.9;
+    EXPECT_EQ(recommendedSetting(findings), std::nullopt);
 }
 
 }  // namespace
