@@ -86,35 +86,65 @@ void add(std::vector<Crossing>& out, double time, bool rising, float peak, float
 // are taken whatever the half's length, so that the loop after them only runs for halves
 // longer than that: the number of rounds of a loop that ends with the half would be hard
 // to foresee. The distances must go on for two registers' width past `begin`, and one past
-// `end`.
+// `end`. The lanes are left apart until the largest of two halves is wanted: both are then
+// found in one pass.
 constexpr size_t peakLanes = 4;
 constexpr size_t peakAtOnce = 2 * peakLanes;
+constexpr size_t groupMost = 64;  // no half within a group is longer
+
+#if defined(__SSE2__)
+using PeakLanes = __m128;
+inline PeakLanes lanesOf(float peak) { return _mm_set1_ps(peak); }
+
+// A lane of a half lies inside while its place from `begin` is less than the half's length:
+// the masks of its registers are read from here, `length` entries before the zeros.
+constexpr std::array<int32_t, groupMost + peakAtOnce> insideMasks = [] {
+    std::array<int32_t, groupMost + peakAtOnce> masks{};
+    for (size_t i = 0; i < groupMost; ++i) masks[i] = -1;
+    return masks;
+}();
 
 // Inlined where it is called: a call would cost as much as the work, at every crossing.
-[[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
-#if defined(__SSE2__)
+[[gnu::always_inline]] inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end, PeakLanes best) {
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    // A lane lies inside while its place from `begin` is less than the half's length.
-    const __m128i length = _mm_set1_epi32(static_cast<int>(end - begin));
-    const __m128i first = _mm_setr_epi32(0, 1, 2, 3), step = _mm_set1_epi32(peakLanes);
-    auto sizes = [&](size_t k, __m128i place) {
-        __m128 inside = _mm_castsi128_ps(_mm_cmpgt_epi32(length, place));
-        return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), inside);
+    const int32_t* inside = insideMasks.data() + groupMost - (end - begin) - begin;
+    auto sizes = [&](size_t k) {
+        __m128 mask = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + k)));
+        return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), mask);
     };
-    __m128i second = _mm_add_epi32(first, step);
-    __m128 best = _mm_max_ps(_mm_set1_ps(peak), _mm_max_ps(sizes(begin, first), sizes(begin + peakLanes, second)));
-    __m128i place = second;
-    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) {
-        place = _mm_add_epi32(place, step);
-        best = _mm_max_ps(best, sizes(k, place));
-    }
-    best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
-    best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtss_f32(best);
+    best = _mm_max_ps(best, _mm_max_ps(sizes(begin), sizes(begin + peakLanes)));
+    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) best = _mm_max_ps(best, sizes(k));
+    return best;
+}
+
+[[gnu::always_inline]] inline float largestOf(PeakLanes lanes) {
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    return _mm_cvtss_f32(_mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1))));
+}
+
+// The largest lanes of two at once: a's in the first lane, b's in the second.
+[[gnu::always_inline]] inline void largestOfTwo(PeakLanes a, PeakLanes b, float& ofA, float& ofB) {
+    __m128 pairs = _mm_max_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a0 b0 a1 b1 against a2 b2 a3 b3
+    pairs = _mm_max_ps(pairs, _mm_movehl_ps(pairs, pairs));
+    ofA = _mm_cvtss_f32(pairs);
+    ofB = _mm_cvtss_f32(_mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1)));
+}
 #else
+using PeakLanes = float;
+inline PeakLanes lanesOf(float peak) { return peak; }
+inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end, PeakLanes peak) {
     for (size_t k = begin; k < end; ++k) peak = std::max(peak, std::fabs(distance[k]));
     return peak;
+}
+inline float largestOf(PeakLanes peak) { return peak; }
+inline void largestOfTwo(PeakLanes a, PeakLanes b, float& ofA, float& ofB) {
+    ofA = a;
+    ofB = b;
+}
 #endif
+
+[[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
+    return largestOf(peakLanesOf(distance, begin, end, lanesOf(peak)));
 }
 
 int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -432,69 +462,135 @@ void keepPeaks(CycleReader& reader, const float* distance, const HalfPeaks& halv
     reader.peak = peakOf(distance + 1, halves.half, size, halves.confirmations == 0 ? carried : 0.0f);
 }
 
+// The samples of a group at which the signal, high or not before it, passes the band on
+// the other side: each is high when the last band it passed was the upper one, which is a
+// carry through an addition, worked out for every sample at once. A sample past the upper
+// band starts a carry, one past neither band passes it on, one past the lower band ends
+// it. Found one after another, each would wait for the one before.
+uint64_t changesOf(const Masks& masks, bool high, uint64_t all) {
+    uint64_t starts = masks.above, goesOn = starts | ~(masks.above | masks.below);
+    uint64_t carries = (goesOn + starts + static_cast<uint64_t>(high)) ^ goesOn ^ starts;  // into each sample
+    uint64_t highs = starts | (goesOn & carries);
+    uint64_t before = highs << 1 | static_cast<uint64_t>(high);
+    return (highs ^ before) & all;
+}
+
+// What a group's crossings are read with: where its samples' distances lie, the time of its
+// first sample (as timeOfPass counts), and the band they carry.
+struct GroupReading {
+    const float* distance;
+    double base;
+    float band;
+};
+
+// Hands out a crossing if it is wanted, at the last of its passes or, with none in the group
+// since the one before, at `last`; returns the time of its kind's last pass. Only the
+// crossings handed out need their time: the division is worth saving.
+inline double hand(const GroupReading& reading, std::vector<Crossing>& out, bool wanted, uint64_t passes, double last,
+                   bool rising, float weaker) {
+    if (!wanted) return last;
+    if (passes != 0) last = timeOfPass(reading.distance, reading.base, passes);
+    add(out, last, rising, weaker, reading.band);
+    return last;
+}
+
+// The crossings of each kind a group confirms: the first kind is the one the reader waits
+// for as the group begins.
+struct Kinds {
+    uint64_t firstPasses, secondPasses;
+    bool firstWanted, secondWanted;
+    double firstLast, secondLast;
+};
+
+template <bool firstRising>
+Kinds kindsOf(const CycleReader& reader, const Passes& marked) {
+    if (firstRising) return {marked.ups, marked.downs, reader.wanted[1], reader.wanted[0], reader.lastUp, reader.lastDown};
+    return {marked.downs, marked.ups, reader.wanted[0], reader.wanted[1], reader.lastDown, reader.lastUp};
+}
+
+// Leaves the reader as the group ends: its halves' peaks, the time of a pass after the last
+// confirmation (of those in `rest`), which counts for the next one, and the kind it waits for.
+template <bool firstRising>
+void endGroup(CycleReader& reader, const GroupReading& reading, Kinds kinds, const HalfPeaks& halves, uint64_t rest,
+              size_t size) {
+    keepPeaks(reader, reading.distance, halves, size);
+    bool odd = halves.confirmations % 2 == 1;
+    uint64_t passes = (odd ? kinds.secondPasses : kinds.firstPasses) & rest;
+    if (passes != 0 && (odd ? kinds.secondWanted : kinds.firstWanted)) {
+        (odd ? kinds.secondLast : kinds.firstLast) = timeOfPass(reading.distance, reading.base, passes);
+    }
+    reader.high = firstRising == odd;
+    reader.lastUp = firstRising ? kinds.firstLast : kinds.secondLast;
+    reader.lastDown = firstRising ? kinds.secondLast : kinds.firstLast;
+    reader.previous = reading.distance[size];
+}
+
 // A group's crossings come from its masks: a crossing down is confirmed at the first sample
 // below the band after the signal was high, and lies where the signal last passed the mid
-// level downward before it; the same upward. Only the confirmations cost a branch.
+// level downward before it; the same upward. The confirmations alternate: they are taken
+// in pairs, the first of each of the kind the reader waits for as the group begins (rising
+// or not), and the peaks of a pair's two halves are found together.
 // distance[0] is the last sample before the group, distance[1 + i] sample i's, as readCrossings
 // leaves them; `band` is the band of the group's last run.
-void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
-               std::vector<Crossing>& out) {
+template <bool peaks, bool firstRising>
+void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
+                 std::vector<Crossing>& out) {
     const Passes marked = passesOf(distance, masks, size);
-    const uint64_t all = marked.all, downs = marked.downs, ups = marked.ups;
     // A moving average is late by half its width less one sample: its crossings are
     // moved back by as much, so that every detector's times agree.
-    double base = static_cast<double>(first) - (reader.detector.width - 1) / 2.0;
-    auto passTime = [&](uint64_t passes) { return timeOfPass(distance, base, passes); };
+    const GroupReading reading{distance, static_cast<double>(first) - (reader.detector.width - 1) / 2.0, band};
     // Kept in locals through the loop: push_back could otherwise change them, for all
     // the compiler knows, and they would go through memory at every crossing.
-    bool high = reader.high;
-    double lastUp = reader.lastUp, lastDown = reader.lastDown;
-    float peak = reader.peak, halfPeak = reader.halfPeak;
+    Kinds kinds = kindsOf<firstRising>(reader, marked);
+    float carried = reader.peak, halfPeak = reader.halfPeak;
     size_t half = 0, halfBefore = 0;  // the first samples of the current half cycle and the one before, in this group
     size_t confirmations = 0;
-    auto reachPeak = [&](size_t end) { peak = reader.peaks ? peakOf(distance + 1, half, end, peak) : 0.0f; };
-    uint64_t rest = all;  // the samples after the last crossing confirmed
-    for (;;) {
-        uint64_t confirmed = (high ? masks.below : masks.above) & rest;
-        if (confirmed == 0) break;
-        unsigned at = static_cast<unsigned>(lowestBit(confirmed));
-        uint64_t passes = (high ? downs : ups) & rest & ~after(at);
+    uint64_t rest = marked.all;  // the samples after the last crossing confirmed
+    const PeakLanes none = lanesOf(0.0f);
+    for (uint64_t changes = changesOf(masks, !firstRising, marked.all); changes != 0;) {
+        unsigned at = static_cast<unsigned>(lowestBit(changes));
+        changes &= changes - 1;
+        uint64_t passes = kinds.firstPasses & rest & ~after(at);
         rest = after(at);
-        reachPeak(at);
-        float weaker = std::min(peak, halfPeak);
-        halfPeak = peak;
-        peak = 0;
-        halfBefore = half;
-        half = at;  // the sample that confirms the crossing begins the new half
-        ++confirmations;
-        // Only the crossings handed out need their time: the division is worth saving.
-        if (high) {
-            if (reader.wanted[0]) {
-                if (passes != 0) lastDown = passTime(passes);
-                add(out, lastDown, false, weaker, band);
-            }
-        } else if (reader.wanted[1]) {
-            if (passes != 0) lastUp = passTime(passes);
-            add(out, lastUp, true, weaker, band);
+        float peak = 0;
+        if (changes == 0) {
+            if (peaks) peak = peakOf(distance + 1, half, at, carried);
+            kinds.firstLast = hand(reading, out, kinds.firstWanted, passes, kinds.firstLast, firstRising, std::min(peak, halfPeak));
+            halfPeak = peak;
+            halfBefore = half;
+            half = at;  // the sample that confirms the crossing begins the new half
+            ++confirmations;
+            break;
         }
-        high = !high;
-    }
-    keepPeaks(reader, distance, {peak, halfPeak, half, halfBefore, confirmations}, size);
-    // A pass after the last confirmation counts for the next one.
-    uint64_t passes = (high ? downs : ups) & rest;
-    if (passes != 0 && reader.wanted[!high]) {
-        // Set apart, not through a reference to either: that would keep both in memory
-        // through the loop above.
-        if (high) {
-            lastDown = passTime(passes);
-        } else {
-            lastUp = passTime(passes);
+        unsigned next = static_cast<unsigned>(lowestBit(changes));
+        changes &= changes - 1;
+        uint64_t nextPasses = kinds.secondPasses & rest & ~after(next);
+        rest = after(next);
+        float nextPeak = 0;
+        if (peaks) {
+            largestOfTwo(peakLanesOf(distance + 1, half, at, lanesOf(carried)), peakLanesOf(distance + 1, at, next, none), peak,
+                         nextPeak);
         }
+        carried = 0;
+        kinds.firstLast = hand(reading, out, kinds.firstWanted, passes, kinds.firstLast, firstRising, std::min(peak, halfPeak));
+        kinds.secondLast = hand(reading, out, kinds.secondWanted, nextPasses, kinds.secondLast, !firstRising, std::min(nextPeak, peak));
+        halfPeak = nextPeak;
+        halfBefore = at;
+        half = next;
+        confirmations += 2;
     }
-    reader.high = high;
-    reader.lastUp = lastUp;
-    reader.lastDown = lastDown;
-    reader.previous = distance[size];
+    endGroup<firstRising>(reader, reading, kinds, {confirmations == 0 ? carried : 0.0f, halfPeak, half, halfBefore, confirmations},
+                          rest, size);
+}
+
+void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
+               std::vector<Crossing>& out) {
+    if (reader.peaks) {
+        if (reader.high) return readGroupAs<true, false>(reader, distance, masks, band, size, first, out);
+        return readGroupAs<true, true>(reader, distance, masks, band, size, first, out);
+    }
+    if (reader.high) return readGroupAs<false, false>(reader, distance, masks, band, size, first, out);
+    readGroupAs<false, true>(reader, distance, masks, band, size, first, out);
 }
 
 }  // namespace
