@@ -10,6 +10,11 @@
 #include "cycles/toneFilter.h"
 
 struct Crossing {
+    // Left unset, not zeros (as "= default" would leave a crossing that emplace_back() makes):
+    // the reader fills each one in as it adds it, and the zeros stored first cost a tenth of
+    // its time.
+    Crossing() {}
+    Crossing(double at, bool up, float lower, float passed) : time(at), rising(up), peak(lower), band(passed) {}
     double time;  // in samples from the start, interpolated between the two samples around it
     bool rising;
     // The lower of the peaks of the two halves of the cycle this crossing ends, as a
