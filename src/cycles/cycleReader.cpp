@@ -330,18 +330,22 @@ void followFullRuns(const CycleReader& reader, Follow& state, const RunSmoothing
         spreads[r] = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
     }
     const __m128 zero = _mm_setzero_ps();
-    for (size_t r = 0; r < runs; ++r) {
-        state.level += (spreads[r] * share - state.level) * reader.follow;
-        bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
-        const float* at = distance + r * run;
-        __m128 d0 = _mm_loadu_ps(at), d1 = _mm_loadu_ps(at + 4), d2 = _mm_loadu_ps(at + 8), d3 = _mm_loadu_ps(at + 12);
-        __m128 high = _mm_set1_ps(bands[r]), low = _mm_set1_ps(-bands[r]);
-        Masks& marks = masks[r / runsPerGroup];
-        size_t bit = r % runsPerGroup * run;
-        marks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << bit;
-        marks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << bit;
-        marks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
-                           << bit;
+    // A group's marks are gathered in registers, and stored once.
+    for (size_t at = 0; at < runs; at += runsPerGroup) {
+        Masks marks;
+        for (size_t r = at; r < std::min(runs, at + runsPerGroup); ++r) {
+            state.level += (spreads[r] * share - state.level) * reader.follow;
+            bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
+            const float* from = distance + r * run;
+            __m128 d0 = _mm_loadu_ps(from), d1 = _mm_loadu_ps(from + 4), d2 = _mm_loadu_ps(from + 8), d3 = _mm_loadu_ps(from + 12);
+            __m128 high = _mm_set1_ps(bands[r]), low = _mm_set1_ps(-bands[r]);
+            size_t bit = (r - at) * run;
+            marks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << bit;
+            marks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << bit;
+            marks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
+                               << bit;
+        }
+        masks[at / runsPerGroup] = marks;
     }
 }
 #endif
