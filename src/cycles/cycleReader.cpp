@@ -303,7 +303,7 @@ void followMids(const CycleReader& reader, Follow& state, const RunSmoothing& sm
     }
 }
 
-// followRun and markRun of a chunk's `runs` full runs, to the same values, in three steps
+// followRun and markRun of a chunk's `runs` full runs, to the same values, in two steps
 // over all the runs: the mid level and the level are each a chain of a few instructions a
 // run, which would otherwise wait behind the distances of each run in turn. Each chain goes
 // with work that does not feed it: the means with the mid level, the marks with the level.
@@ -312,42 +312,38 @@ void followFullRuns(const CycleReader& reader, Follow& state, const RunSmoothing
                     size_t runs, float* distance, float* bands, Masks* masks) {
     static_assert(run == 16, "a run fills four registers");
     constexpr float share = 1.0f / run;
-    float mids[chunk / run], spreads[chunk / run];
+    float mids[chunk / run];
     int width = smoothing.to == nullptr ? 1 : smoothing.width;
     if (width == 1) followMids<1>(reader, state, smoothing, samples, runs, mids);
     if (width == 2) followMids<2>(reader, state, smoothing, samples, runs, mids);
     if (width == 3) followMids<3>(reader, state, smoothing, samples, runs, mids);
     if (width > 3) followMids<0>(reader, state, smoothing, samples, runs, mids);
-    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    for (size_t r = 0; r < runs; ++r) {
-        const float* at = samples + r * run;
-        float* to = distance + r * run;
-        __m128 mid = _mm_set1_ps(mids[r]);
-        __m128 d0 = _mm_sub_ps(_mm_loadu_ps(at), mid), d1 = _mm_sub_ps(_mm_loadu_ps(at + 4), mid),
-               d2 = _mm_sub_ps(_mm_loadu_ps(at + 8), mid), d3 = _mm_sub_ps(_mm_loadu_ps(at + 12), mid);
-        _mm_storeu_ps(to, d0);
-        _mm_storeu_ps(to + 4, d1);
-        _mm_storeu_ps(to + 8, d2);
-        _mm_storeu_ps(to + 12, d3);
-        spreads[r] = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
-    }
-    const __m128 zero = _mm_setzero_ps();
-    // A group's marks are gathered in registers, and stored once.
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), zero = _mm_setzero_ps();
+    // A group's marks are gathered in registers, and stored once. A sample lies past the
+    // band on the side of the mid level it is on: one compare of its size for both bands.
     for (size_t at = 0; at < runs; at += runsPerGroup) {
-        Masks marks;
+        uint64_t past = 0, atOrAbove = 0;
         for (size_t r = at; r < std::min(runs, at + runsPerGroup); ++r) {
-            state.level += (spreads[r] * share - state.level) * reader.follow;
+            const float* from = samples + r * run;
+            float* to = distance + r * run;
+            __m128 mid = _mm_set1_ps(mids[r]), d[4], sizes[4];
+            for (size_t k = 0; k < 4; ++k) {
+                d[k] = _mm_sub_ps(_mm_loadu_ps(from + 4 * k), mid);
+                _mm_storeu_ps(to + 4 * k, d[k]);
+                sizes[k] = _mm_and_ps(d[k], size);
+            }
+            float spread = addLanes(sizes[0], sizes[1], sizes[2], sizes[3]);
+            state.level += (spread * share - state.level) * reader.follow;
             bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
-            const float* from = distance + r * run;
-            __m128 d0 = _mm_loadu_ps(from), d1 = _mm_loadu_ps(from + 4), d2 = _mm_loadu_ps(from + 8), d3 = _mm_loadu_ps(from + 12);
-            __m128 high = _mm_set1_ps(bands[r]), low = _mm_set1_ps(-bands[r]);
+            __m128 band = _mm_set1_ps(bands[r]);
             size_t bit = (r - at) * run;
-            marks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << bit;
-            marks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << bit;
-            marks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
-                               << bit;
+            past |= bitsOf(_mm_cmpgt_ps(sizes[0], band), _mm_cmpgt_ps(sizes[1], band), _mm_cmpgt_ps(sizes[2], band),
+                           _mm_cmpgt_ps(sizes[3], band))
+                    << bit;
+            atOrAbove |= bitsOf(_mm_cmpge_ps(d[0], zero), _mm_cmpge_ps(d[1], zero), _mm_cmpge_ps(d[2], zero), _mm_cmpge_ps(d[3], zero))
+                         << bit;
         }
-        masks[at / runsPerGroup] = marks;
+        masks[at / runsPerGroup] = {past & atOrAbove, past & ~atOrAbove, atOrAbove};
     }
 }
 #endif
