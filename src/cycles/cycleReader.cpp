@@ -172,7 +172,20 @@ constexpr size_t chunk = 16 * group;
 // large to add, count as the mid level.
 void takeSamples(CycleReader& reader, const float* samples, size_t count, float* window) {
     std::copy(reader.history.begin(), reader.history.end(), window);
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two registers at a time: the compiler takes one, and its loop costs as much as the work.
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), largest = _mm_set1_ps(1e30f);
+    auto clean = [&](size_t at) {
+        __m128 sample = _mm_loadu_ps(samples + at);
+        _mm_storeu_ps(window + keptSamples + at, _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(sample, size), largest), sample));
+    };
+    for (; i + 8 <= count; i += 8) {
+        clean(i);
+        clean(i + 4);
+    }
+#endif
+    for (; i < count; ++i) {
         float sample = samples[i];
         window[keptSamples + i] = std::fabs(sample) < 1e30f ? sample : 0.0f;
     }
