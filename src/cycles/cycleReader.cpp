@@ -81,7 +81,7 @@ void add(std::vector<Crossing>& out, double time, bool rising, float peak, float
     crossing.band = band;
 }
 
-// The largest of `peak` and the sizes of distance[begin] to distance[end - 1], four at a time:
+// The largest of the sizes of distance[begin] to distance[end - 1] (and `peak`), four at a time:
 // a half cycle's few samples one by one would wait on each other. The first two registers
 // are taken whatever the half's length, so that the loop after them only runs for halves
 // longer than that: the number of rounds of a loop that ends with the half would be hard
@@ -95,6 +95,7 @@ constexpr size_t groupMost = 64;  // no half within a group is longer
 #if defined(__SSE2__)
 using PeakLanes = __m128;
 inline PeakLanes lanesOf(float peak) { return _mm_set1_ps(peak); }
+inline PeakLanes largerLanes(PeakLanes a, PeakLanes b) { return _mm_max_ps(a, b); }
 
 // A lane of a half lies inside while its place from `begin` is less than the half's length:
 // the masks of its registers are read from here, `length` entries before the zeros.
@@ -105,14 +106,14 @@ constexpr std::array<int32_t, groupMost + peakAtOnce> insideMasks = [] {
 }();
 
 // Inlined where it is called: a call would cost as much as the work, at every crossing.
-[[gnu::always_inline]] inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end, PeakLanes best) {
+[[gnu::always_inline]] inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end) {
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const int32_t* inside = insideMasks.data() + groupMost - (end - begin) - begin;
     auto sizes = [&](size_t k) {
         __m128 mask = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + k)));
         return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), mask);
     };
-    best = _mm_max_ps(best, _mm_max_ps(sizes(begin), sizes(begin + peakLanes)));
+    __m128 best = _mm_max_ps(sizes(begin), sizes(begin + peakLanes));
     for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) best = _mm_max_ps(best, sizes(k));
     return best;
 }
@@ -132,7 +133,9 @@ constexpr std::array<int32_t, groupMost + peakAtOnce> insideMasks = [] {
 #else
 using PeakLanes = float;
 inline PeakLanes lanesOf(float peak) { return peak; }
-inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end, PeakLanes peak) {
+inline PeakLanes largerLanes(PeakLanes a, PeakLanes b) { return std::max(a, b); }
+inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end) {
+    float peak = 0;
     for (size_t k = begin; k < end; ++k) peak = std::max(peak, std::fabs(distance[k]));
     return peak;
 }
@@ -144,7 +147,7 @@ inline void largestOfTwo(PeakLanes a, PeakLanes b, float& ofA, float& ofB) {
 #endif
 
 [[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
-    return largestOf(peakLanesOf(distance, begin, end, lanesOf(peak)));
+    return largestOf(largerLanes(lanesOf(peak), peakLanesOf(distance, begin, end)));
 }
 
 int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -561,11 +564,10 @@ void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks,
     size_t half = 0, halfBefore = 0;  // the first samples of the current half cycle and the one before, in this group
     size_t confirmations = 0;
     uint64_t rest = marked.all;  // the samples after the last crossing confirmed
-    const PeakLanes none = lanesOf(0.0f);
     for (uint64_t changes = changesOf(masks, !firstRising, marked.all); changes != 0;) {
         unsigned at = static_cast<unsigned>(lowestBit(changes));
         changes &= changes - 1;
-        uint64_t passes = kinds.firstPasses & rest & ~after(at);
+        uint64_t passes = kinds.firstPasses & (rest ^ after(at));
         rest = after(at);
         float peak = 0;
         if (changes == 0) {
@@ -579,11 +581,11 @@ void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks,
         }
         unsigned next = static_cast<unsigned>(lowestBit(changes));
         changes &= changes - 1;
-        uint64_t nextPasses = kinds.secondPasses & rest & ~after(next);
+        uint64_t nextPasses = kinds.secondPasses & (rest ^ after(next));
         rest = after(next);
         float nextPeak = 0;
         if (peaks) {
-            largestOfTwo(peakLanesOf(distance + 1, half, at, lanesOf(carried)), peakLanesOf(distance + 1, at, next, none), peak,
+            largestOfTwo(largerLanes(lanesOf(carried), peakLanesOf(distance + 1, half, at)), peakLanesOf(distance + 1, at, next), peak,
                          nextPeak);
         }
         carried = 0;
