@@ -151,9 +151,7 @@ inline void largestOfTwo(PeakLanes a, PeakLanes b, float& ofA, float& ofB) {
 }
 
 int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
-// 63 less the count of leading zeros, written so that the compiler sees the one instruction
-// that finds the highest bit.
-unsigned highestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_clzll(bits)) ^ 63; }
+int highestBit(uint64_t bits) { return 63 - __builtin_clzll(bits); }
 
 }  // namespace
 
@@ -448,9 +446,9 @@ Passes passesOf(const float* distance, const Masks& masks, size_t size) {
 // Where the signal passed the mid level at the last of `passes`, between the two samples
 // around it, counted from `base`.
 double timeOfPass(const float* distance, double base, uint64_t passes) {
-    size_t k = highestBit(passes);
+    int k = highestBit(passes);
     float d = distance[1 + k], previous = distance[k];
-    return (base + static_cast<double>(k)) - d / (d - previous);
+    return (base + k) - d / (d - previous);
 }
 
 // Where a group's half cycles stand at its end: the peak of the current one so far and of
