@@ -71,10 +71,10 @@ void markRun(const float* distance, size_t count, float band, size_t at, Masks& 
 // which has no defined result, and no branch is needed for the last bit.
 uint64_t after(unsigned bit) { return ~uint64_t{0} << bit << 1; }
 
-// Fills the new crossing in place: one made aside and copied in would be stored in two
+// Fills the next crossing in place: one made aside and copied in would be stored in two
 // parts and loaded whole, which waits for both stores to finish.
-void add(std::vector<Crossing>& out, double time, bool rising, float peak, float band) {
-    Crossing& crossing = out.emplace_back();
+void add(Crossing*& out, double time, bool rising, float peak, float band) {
+    Crossing& crossing = *out++;
     crossing.time = time;
     crossing.rising = rising;
     crossing.peak = peak;
@@ -387,7 +387,7 @@ void followRuns(CycleReader& reader, const RunSmoothing& smoothing, const float*
 }
 
 void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
-               std::vector<Crossing>& out);
+               Crossing*& out);
 
 }  // namespace
 
@@ -419,10 +419,15 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
         std::fill(std::begin(masks), std::end(masks), Masks{});
         followRuns(reader, smoothing, clean, size, distance + 1, bands, masks);
         std::fill_n(distance + 1 + size, peakAtOnce - 1, 0.0f);
+        // Room for a crossing at every sample, left unset, and cut to those found.
+        size_t had = out.size();
+        out.resize(had + size);
+        Crossing* next = out.data() + had;
         for (size_t at = 0; at < size; at += group) {
             size_t part = std::min(group, size - at);
-            readGroup(reader, distance + at, masks[at / group], bands[(at + part - 1) / run], part, reader.count + start + at, out);
+            readGroup(reader, distance + at, masks[at / group], bands[(at + part - 1) / run], part, reader.count + start + at, next);
         }
+        out.resize(static_cast<size_t>(next - out.data()));
     }
     reader.count += count;
 }
@@ -502,7 +507,7 @@ struct GroupReading {
 // Hands out a crossing if it is wanted, at the last of its passes or, with none in the group
 // since the one before, at `last`; returns the time of its kind's last pass. Only the
 // crossings handed out need their time: the division is worth saving.
-inline double hand(const GroupReading& reading, std::vector<Crossing>& out, bool wanted, uint64_t passes, double last,
+inline double hand(const GroupReading& reading, Crossing*& out, bool wanted, uint64_t passes, double last,
                    bool rising, float weaker) {
     if (!wanted) return last;
     if (passes != 0) last = timeOfPass(reading.distance, reading.base, passes);
@@ -550,7 +555,7 @@ void endGroup(CycleReader& reader, const GroupReading& reading, Kinds kinds, con
 // leaves them; `band` is the band of the group's last run.
 template <bool peaks, bool firstRising>
 void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
-                 std::vector<Crossing>& out) {
+                 Crossing*& out) {
     const Passes marked = passesOf(distance, masks, size);
     // A moving average is late by half its width less one sample: its crossings are
     // moved back by as much, so that every detector's times agree.
@@ -599,7 +604,7 @@ void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks,
 }
 
 void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
-               std::vector<Crossing>& out) {
+               Crossing*& out) {
     if (reader.peaks) {
         if (reader.high) return readGroupAs<true, false>(reader, distance, masks, band, size, first, out);
         return readGroupAs<true, true>(reader, distance, masks, band, size, first, out);
