@@ -560,8 +560,8 @@ void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks,
     // A moving average is late by half its width less one sample: its crossings are
     // moved back by as much, so that every detector's times agree.
     const GroupReading reading{distance, static_cast<double>(first) - (reader.detector.width - 1) / 2.0, band};
-    // Kept in locals through the loop: push_back could otherwise change them, for all
-    // the compiler knows, and they would go through memory at every crossing.
+    // Kept in locals through the loop: the crossings stored could otherwise change them, for
+    // all the compiler knows, and they would go through memory at every crossing.
     Kinds kinds = kindsOf<firstRising>(reader, marked);
     float carried = reader.peak, halfPeak = reader.halfPeak;
     size_t half = 0, halfBefore = 0;  // the first samples of the current half cycle and the one before, in this group
