@@ -71,50 +71,83 @@ void markRun(const float* distance, size_t count, float band, size_t at, Masks& 
 // which has no defined result, and no branch is needed for the last bit.
 uint64_t after(unsigned bit) { return ~uint64_t{0} << bit << 1; }
 
-// Fills the new crossing in place: one made aside and copied in would be stored in two
+// Fills the next crossing in place: one made aside and copied in would be stored in two
 // parts and loaded whole, which waits for both stores to finish.
-void add(std::vector<Crossing>& out, double time, bool rising, float peak, float band) {
-    Crossing& crossing = out.emplace_back();
+void add(Crossing*& out, double time, bool rising, float peak, float band) {
+    Crossing& crossing = *out++;
     crossing.time = time;
     crossing.rising = rising;
     crossing.peak = peak;
     crossing.band = band;
 }
 
-// The largest of `peak` and the sizes of distance[begin] to distance[end - 1], four at a time:
+// The largest of the sizes of distance[begin] to distance[end - 1] (and `peak`), four at a time:
 // a half cycle's few samples one by one would wait on each other. The first two registers
 // are taken whatever the half's length, so that the loop after them only runs for halves
 // longer than that: the number of rounds of a loop that ends with the half would be hard
 // to foresee. The distances must go on for two registers' width past `begin`, and one past
-// `end`.
+// `end`. The lanes are left apart until the largest of two halves is wanted: both are then
+// found in one pass.
 constexpr size_t peakLanes = 4;
 constexpr size_t peakAtOnce = 2 * peakLanes;
+constexpr size_t groupMost = 64;  // no half within a group is longer
+
+#if defined(__SSE2__)
+using PeakLanes = __m128;
+inline PeakLanes lanesOf(float peak) { return _mm_set1_ps(peak); }
+inline PeakLanes largerLanes(PeakLanes a, PeakLanes b) { return _mm_max_ps(a, b); }
+
+// A lane of a half lies inside while its place from `begin` is less than the half's length:
+// the masks of its registers are read from here, `length` entries before the zeros.
+constexpr std::array<int32_t, groupMost + peakAtOnce> insideMasks = [] {
+    std::array<int32_t, groupMost + peakAtOnce> masks{};
+    for (size_t i = 0; i < groupMost; ++i) masks[i] = -1;
+    return masks;
+}();
 
 // Inlined where it is called: a call would cost as much as the work, at every crossing.
-[[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
-#if defined(__SSE2__)
+[[gnu::always_inline]] inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end) {
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    // A lane lies inside while its place from `begin` is less than the half's length.
-    const __m128i length = _mm_set1_epi32(static_cast<int>(end - begin));
-    const __m128i first = _mm_setr_epi32(0, 1, 2, 3), step = _mm_set1_epi32(peakLanes);
-    auto sizes = [&](size_t k, __m128i place) {
-        __m128 inside = _mm_castsi128_ps(_mm_cmpgt_epi32(length, place));
-        return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), inside);
+    const int32_t* inside = insideMasks.data() + groupMost - (end - begin) - begin;
+    auto sizes = [&](size_t k) {
+        __m128 mask = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + k)));
+        return _mm_and_ps(_mm_and_ps(_mm_loadu_ps(distance + k), size), mask);
     };
-    __m128i second = _mm_add_epi32(first, step);
-    __m128 best = _mm_max_ps(_mm_set1_ps(peak), _mm_max_ps(sizes(begin, first), sizes(begin + peakLanes, second)));
-    __m128i place = second;
-    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) {
-        place = _mm_add_epi32(place, step);
-        best = _mm_max_ps(best, sizes(k, place));
-    }
-    best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
-    best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtss_f32(best);
+    __m128 best = _mm_max_ps(sizes(begin), sizes(begin + peakLanes));
+    for (size_t k = begin + peakAtOnce; k < end; k += peakLanes) best = _mm_max_ps(best, sizes(k));
+    return best;
+}
+
+[[gnu::always_inline]] inline float largestOf(PeakLanes lanes) {
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    return _mm_cvtss_f32(_mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1))));
+}
+
+// The largest lanes of two at once: a's in the first lane, b's in the second.
+[[gnu::always_inline]] inline void largestOfTwo(PeakLanes a, PeakLanes b, float& ofA, float& ofB) {
+    __m128 pairs = _mm_max_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a0 b0 a1 b1 against a2 b2 a3 b3
+    pairs = _mm_max_ps(pairs, _mm_movehl_ps(pairs, pairs));
+    ofA = _mm_cvtss_f32(pairs);
+    ofB = _mm_cvtss_f32(_mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1)));
+}
 #else
+using PeakLanes = float;
+inline PeakLanes lanesOf(float peak) { return peak; }
+inline PeakLanes largerLanes(PeakLanes a, PeakLanes b) { return std::max(a, b); }
+inline PeakLanes peakLanesOf(const float* distance, size_t begin, size_t end) {
+    float peak = 0;
     for (size_t k = begin; k < end; ++k) peak = std::max(peak, std::fabs(distance[k]));
     return peak;
+}
+inline float largestOf(PeakLanes peak) { return peak; }
+inline void largestOfTwo(PeakLanes a, PeakLanes b, float& ofA, float& ofB) {
+    ofA = a;
+    ofB = b;
+}
 #endif
+
+[[gnu::always_inline]] inline float peakOf(const float* distance, size_t begin, size_t end, float peak) {
+    return largestOf(largerLanes(lanesOf(peak), peakLanesOf(distance, begin, end)));
 }
 
 int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -140,7 +173,20 @@ constexpr size_t chunk = 16 * group;
 // large to add, count as the mid level.
 void takeSamples(CycleReader& reader, const float* samples, size_t count, float* window) {
     std::copy(reader.history.begin(), reader.history.end(), window);
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two registers at a time: the compiler takes one, and its loop costs as much as the work.
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), largest = _mm_set1_ps(1e30f);
+    auto clean = [&](size_t at) {
+        __m128 sample = _mm_loadu_ps(samples + at);
+        _mm_storeu_ps(window + keptSamples + at, _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(sample, size), largest), sample));
+    };
+    for (; i + 8 <= count; i += 8) {
+        clean(i);
+        clean(i + 4);
+    }
+#endif
+    for (; i < count; ++i) {
         float sample = samples[i];
         window[keptSamples + i] = std::fabs(sample) < 1e30f ? sample : 0.0f;
     }
@@ -271,7 +317,7 @@ void followMids(const CycleReader& reader, Follow& state, const RunSmoothing& sm
     }
 }
 
-// followRun and markRun of a chunk's `runs` full runs, to the same values, in three steps
+// followRun and markRun of a chunk's `runs` full runs, to the same values, in two steps
 // over all the runs: the mid level and the level are each a chain of a few instructions a
 // run, which would otherwise wait behind the distances of each run in turn. Each chain goes
 // with work that does not feed it: the means with the mid level, the marks with the level.
@@ -280,38 +326,38 @@ void followFullRuns(const CycleReader& reader, Follow& state, const RunSmoothing
                     size_t runs, float* distance, float* bands, Masks* masks) {
     static_assert(run == 16, "a run fills four registers");
     constexpr float share = 1.0f / run;
-    float mids[chunk / run], spreads[chunk / run];
+    float mids[chunk / run];
     int width = smoothing.to == nullptr ? 1 : smoothing.width;
     if (width == 1) followMids<1>(reader, state, smoothing, samples, runs, mids);
     if (width == 2) followMids<2>(reader, state, smoothing, samples, runs, mids);
     if (width == 3) followMids<3>(reader, state, smoothing, samples, runs, mids);
     if (width > 3) followMids<0>(reader, state, smoothing, samples, runs, mids);
-    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    for (size_t r = 0; r < runs; ++r) {
-        const float* at = samples + r * run;
-        float* to = distance + r * run;
-        __m128 mid = _mm_set1_ps(mids[r]);
-        __m128 d0 = _mm_sub_ps(_mm_loadu_ps(at), mid), d1 = _mm_sub_ps(_mm_loadu_ps(at + 4), mid),
-               d2 = _mm_sub_ps(_mm_loadu_ps(at + 8), mid), d3 = _mm_sub_ps(_mm_loadu_ps(at + 12), mid);
-        _mm_storeu_ps(to, d0);
-        _mm_storeu_ps(to + 4, d1);
-        _mm_storeu_ps(to + 8, d2);
-        _mm_storeu_ps(to + 12, d3);
-        spreads[r] = addLanes(_mm_and_ps(d0, size), _mm_and_ps(d1, size), _mm_and_ps(d2, size), _mm_and_ps(d3, size));
-    }
-    const __m128 zero = _mm_setzero_ps();
-    for (size_t r = 0; r < runs; ++r) {
-        state.level += (spreads[r] * share - state.level) * reader.follow;
-        bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
-        const float* at = distance + r * run;
-        __m128 d0 = _mm_loadu_ps(at), d1 = _mm_loadu_ps(at + 4), d2 = _mm_loadu_ps(at + 8), d3 = _mm_loadu_ps(at + 12);
-        __m128 high = _mm_set1_ps(bands[r]), low = _mm_set1_ps(-bands[r]);
-        Masks& marks = masks[r / runsPerGroup];
-        size_t bit = r % runsPerGroup * run;
-        marks.above |= bitsOf(_mm_cmpgt_ps(d0, high), _mm_cmpgt_ps(d1, high), _mm_cmpgt_ps(d2, high), _mm_cmpgt_ps(d3, high)) << bit;
-        marks.below |= bitsOf(_mm_cmplt_ps(d0, low), _mm_cmplt_ps(d1, low), _mm_cmplt_ps(d2, low), _mm_cmplt_ps(d3, low)) << bit;
-        marks.atOrAbove |= bitsOf(_mm_cmpge_ps(d0, zero), _mm_cmpge_ps(d1, zero), _mm_cmpge_ps(d2, zero), _mm_cmpge_ps(d3, zero))
-                           << bit;
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), zero = _mm_setzero_ps();
+    // A group's marks are gathered in registers, and stored once. A sample lies past the
+    // band on the side of the mid level it is on: one compare of its size for both bands.
+    for (size_t at = 0; at < runs; at += runsPerGroup) {
+        uint64_t past = 0, atOrAbove = 0;
+        for (size_t r = at; r < std::min(runs, at + runsPerGroup); ++r) {
+            const float* from = samples + r * run;
+            float* to = distance + r * run;
+            __m128 mid = _mm_set1_ps(mids[r]), d[4], sizes[4];
+            for (size_t k = 0; k < 4; ++k) {
+                d[k] = _mm_sub_ps(_mm_loadu_ps(from + 4 * k), mid);
+                _mm_storeu_ps(to + 4 * k, d[k]);
+                sizes[k] = _mm_and_ps(d[k], size);
+            }
+            float spread = addLanes(sizes[0], sizes[1], sizes[2], sizes[3]);
+            state.level += (spread * share - state.level) * reader.follow;
+            bands[r] = static_cast<float>(reader.detector.band * state.level + silence);
+            __m128 band = _mm_set1_ps(bands[r]);
+            size_t bit = (r - at) * run;
+            past |= bitsOf(_mm_cmpgt_ps(sizes[0], band), _mm_cmpgt_ps(sizes[1], band), _mm_cmpgt_ps(sizes[2], band),
+                           _mm_cmpgt_ps(sizes[3], band))
+                    << bit;
+            atOrAbove |= bitsOf(_mm_cmpge_ps(d[0], zero), _mm_cmpge_ps(d[1], zero), _mm_cmpge_ps(d[2], zero), _mm_cmpge_ps(d[3], zero))
+                         << bit;
+        }
+        masks[at / runsPerGroup] = {past & atOrAbove, past & ~atOrAbove, atOrAbove};
     }
 }
 #endif
@@ -341,7 +387,7 @@ void followRuns(CycleReader& reader, const RunSmoothing& smoothing, const float*
 }
 
 void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
-               std::vector<Crossing>& out);
+               Crossing*& out);
 
 }  // namespace
 
@@ -373,10 +419,15 @@ void readCrossings(CycleReader& reader, const float* samples, size_t count, std:
         std::fill(std::begin(masks), std::end(masks), Masks{});
         followRuns(reader, smoothing, clean, size, distance + 1, bands, masks);
         std::fill_n(distance + 1 + size, peakAtOnce - 1, 0.0f);
+        // Room for a crossing at every sample, left unset, and cut to those found.
+        size_t had = out.size();
+        out.resize(had + size);
+        Crossing* next = out.data() + had;
         for (size_t at = 0; at < size; at += group) {
             size_t part = std::min(group, size - at);
-            readGroup(reader, distance + at, masks[at / group], bands[(at + part - 1) / run], part, reader.count + start + at, out);
+            readGroup(reader, distance + at, masks[at / group], bands[(at + part - 1) / run], part, reader.count + start + at, next);
         }
+        out.resize(static_cast<size_t>(next - out.data()));
     }
     reader.count += count;
 }
@@ -432,69 +483,134 @@ void keepPeaks(CycleReader& reader, const float* distance, const HalfPeaks& halv
     reader.peak = peakOf(distance + 1, halves.half, size, halves.confirmations == 0 ? carried : 0.0f);
 }
 
+// The samples of a group at which the signal, high or not before it, passes the band on
+// the other side: each is high when the last band it passed was the upper one, which is a
+// carry through an addition, worked out for every sample at once. A sample past the upper
+// band starts a carry, one past neither band passes it on, one past the lower band ends
+// it. Found one after another, each would wait for the one before.
+uint64_t changesOf(const Masks& masks, bool high, uint64_t all) {
+    uint64_t starts = masks.above, goesOn = starts | ~(masks.above | masks.below);
+    uint64_t carries = (goesOn + starts + static_cast<uint64_t>(high)) ^ goesOn ^ starts;  // into each sample
+    uint64_t highs = starts | (goesOn & carries);
+    uint64_t before = highs << 1 | static_cast<uint64_t>(high);
+    return (highs ^ before) & all;
+}
+
+// What a group's crossings are read with: where its samples' distances lie, the time of its
+// first sample (as timeOfPass counts), and the band they carry.
+struct GroupReading {
+    const float* distance;
+    double base;
+    float band;
+};
+
+// Hands out a crossing if it is wanted, at the last of its passes or, with none in the group
+// since the one before, at `last`; returns the time of its kind's last pass. Only the
+// crossings handed out need their time: the division is worth saving.
+inline double hand(const GroupReading& reading, Crossing*& out, bool wanted, uint64_t passes, double last,
+                   bool rising, float weaker) {
+    if (!wanted) return last;
+    if (passes != 0) last = timeOfPass(reading.distance, reading.base, passes);
+    add(out, last, rising, weaker, reading.band);
+    return last;
+}
+
+// The crossings of each kind a group confirms: the first kind is the one the reader waits
+// for as the group begins.
+struct Kinds {
+    uint64_t firstPasses, secondPasses;
+    bool firstWanted, secondWanted;
+    double firstLast, secondLast;
+};
+
+template <bool firstRising>
+Kinds kindsOf(const CycleReader& reader, const Passes& marked) {
+    if (firstRising) return {marked.ups, marked.downs, reader.wanted[1], reader.wanted[0], reader.lastUp, reader.lastDown};
+    return {marked.downs, marked.ups, reader.wanted[0], reader.wanted[1], reader.lastDown, reader.lastUp};
+}
+
+// Leaves the reader as the group ends: its halves' peaks, the time of a pass after the last
+// confirmation (of those in `rest`), which counts for the next one, and the kind it waits for.
+template <bool firstRising>
+void endGroup(CycleReader& reader, const GroupReading& reading, Kinds kinds, const HalfPeaks& halves, uint64_t rest,
+              size_t size) {
+    keepPeaks(reader, reading.distance, halves, size);
+    bool odd = halves.confirmations % 2 == 1;
+    uint64_t passes = (odd ? kinds.secondPasses : kinds.firstPasses) & rest;
+    if (passes != 0 && (odd ? kinds.secondWanted : kinds.firstWanted)) {
+        (odd ? kinds.secondLast : kinds.firstLast) = timeOfPass(reading.distance, reading.base, passes);
+    }
+    reader.high = firstRising == odd;
+    reader.lastUp = firstRising ? kinds.firstLast : kinds.secondLast;
+    reader.lastDown = firstRising ? kinds.secondLast : kinds.firstLast;
+    reader.previous = reading.distance[size];
+}
+
 // A group's crossings come from its masks: a crossing down is confirmed at the first sample
 // below the band after the signal was high, and lies where the signal last passed the mid
-// level downward before it; the same upward. Only the confirmations cost a branch.
+// level downward before it; the same upward. The confirmations alternate: they are taken
+// in pairs, the first of each of the kind the reader waits for as the group begins (rising
+// or not), and the peaks of a pair's two halves are found together.
 // distance[0] is the last sample before the group, distance[1 + i] sample i's, as readCrossings
 // leaves them; `band` is the band of the group's last run.
-void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
-               std::vector<Crossing>& out) {
+template <bool peaks, bool firstRising>
+void readGroupAs(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
+                 Crossing*& out) {
     const Passes marked = passesOf(distance, masks, size);
-    const uint64_t all = marked.all, downs = marked.downs, ups = marked.ups;
     // A moving average is late by half its width less one sample: its crossings are
     // moved back by as much, so that every detector's times agree.
-    double base = static_cast<double>(first) - (reader.detector.width - 1) / 2.0;
-    auto passTime = [&](uint64_t passes) { return timeOfPass(distance, base, passes); };
-    // Kept in locals through the loop: push_back could otherwise change them, for all
-    // the compiler knows, and they would go through memory at every crossing.
-    bool high = reader.high;
-    double lastUp = reader.lastUp, lastDown = reader.lastDown;
-    float peak = reader.peak, halfPeak = reader.halfPeak;
+    const GroupReading reading{distance, static_cast<double>(first) - (reader.detector.width - 1) / 2.0, band};
+    // Kept in locals through the loop: the crossings stored could otherwise change them, for
+    // all the compiler knows, and they would go through memory at every crossing.
+    Kinds kinds = kindsOf<firstRising>(reader, marked);
+    float carried = reader.peak, halfPeak = reader.halfPeak;
     size_t half = 0, halfBefore = 0;  // the first samples of the current half cycle and the one before, in this group
     size_t confirmations = 0;
-    auto reachPeak = [&](size_t end) { peak = reader.peaks ? peakOf(distance + 1, half, end, peak) : 0.0f; };
-    uint64_t rest = all;  // the samples after the last crossing confirmed
-    for (;;) {
-        uint64_t confirmed = (high ? masks.below : masks.above) & rest;
-        if (confirmed == 0) break;
-        unsigned at = static_cast<unsigned>(lowestBit(confirmed));
-        uint64_t passes = (high ? downs : ups) & rest & ~after(at);
+    uint64_t rest = marked.all;  // the samples after the last crossing confirmed
+    for (uint64_t changes = changesOf(masks, !firstRising, marked.all); changes != 0;) {
+        unsigned at = static_cast<unsigned>(lowestBit(changes));
+        changes &= changes - 1;
+        uint64_t passes = kinds.firstPasses & (rest ^ after(at));
         rest = after(at);
-        reachPeak(at);
-        float weaker = std::min(peak, halfPeak);
-        halfPeak = peak;
-        peak = 0;
-        halfBefore = half;
-        half = at;  // the sample that confirms the crossing begins the new half
-        ++confirmations;
-        // Only the crossings handed out need their time: the division is worth saving.
-        if (high) {
-            if (reader.wanted[0]) {
-                if (passes != 0) lastDown = passTime(passes);
-                add(out, lastDown, false, weaker, band);
-            }
-        } else if (reader.wanted[1]) {
-            if (passes != 0) lastUp = passTime(passes);
-            add(out, lastUp, true, weaker, band);
+        float peak = 0;
+        if (changes == 0) {
+            if (peaks) peak = peakOf(distance + 1, half, at, carried);
+            kinds.firstLast = hand(reading, out, kinds.firstWanted, passes, kinds.firstLast, firstRising, std::min(peak, halfPeak));
+            halfPeak = peak;
+            halfBefore = half;
+            half = at;  // the sample that confirms the crossing begins the new half
+            ++confirmations;
+            break;
         }
-        high = !high;
-    }
-    keepPeaks(reader, distance, {peak, halfPeak, half, halfBefore, confirmations}, size);
-    // A pass after the last confirmation counts for the next one.
-    uint64_t passes = (high ? downs : ups) & rest;
-    if (passes != 0 && reader.wanted[!high]) {
-        // Set apart, not through a reference to either: that would keep both in memory
-        // through the loop above.
-        if (high) {
-            lastDown = passTime(passes);
-        } else {
-            lastUp = passTime(passes);
+        unsigned next = static_cast<unsigned>(lowestBit(changes));
+        changes &= changes - 1;
+        uint64_t nextPasses = kinds.secondPasses & (rest ^ after(next));
+        rest = after(next);
+        float nextPeak = 0;
+        if (peaks) {
+            largestOfTwo(largerLanes(lanesOf(carried), peakLanesOf(distance + 1, half, at)), peakLanesOf(distance + 1, at, next), peak,
+                         nextPeak);
         }
+        carried = 0;
+        kinds.firstLast = hand(reading, out, kinds.firstWanted, passes, kinds.firstLast, firstRising, std::min(peak, halfPeak));
+        kinds.secondLast = hand(reading, out, kinds.secondWanted, nextPasses, kinds.secondLast, !firstRising, std::min(nextPeak, peak));
+        halfPeak = nextPeak;
+        halfBefore = at;
+        half = next;
+        confirmations += 2;
     }
-    reader.high = high;
-    reader.lastUp = lastUp;
-    reader.lastDown = lastDown;
-    reader.previous = distance[size];
+    endGroup<firstRising>(reader, reading, kinds, {confirmations == 0 ? carried : 0.0f, halfPeak, half, halfBefore, confirmations},
+                          rest, size);
+}
+
+void readGroup(CycleReader& reader, const float* distance, const Masks& masks, float band, size_t size, uint64_t first,
+               Crossing*& out) {
+    if (reader.peaks) {
+        if (reader.high) return readGroupAs<true, false>(reader, distance, masks, band, size, first, out);
+        return readGroupAs<true, true>(reader, distance, masks, band, size, first, out);
+    }
+    if (reader.high) return readGroupAs<false, false>(reader, distance, masks, band, size, first, out);
+    readGroupAs<false, true>(reader, distance, masks, band, size, first, out);
 }
 
 }  // namespace

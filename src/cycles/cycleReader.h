@@ -10,6 +10,11 @@
 #include "cycles/toneFilter.h"
 
 struct Crossing {
+    // Left unset, not zeros (as "= default" would leave the crossings resize() makes room
+    // for): the reader makes room for as many crossings as a block can hold and fills in
+    // those it finds, and zeros stored first cost a tenth of its time.
+    Crossing() {}
+    Crossing(double at, bool up, float lower, float passed) : time(at), rising(up), peak(lower), band(passed) {}
     double time;  // in samples from the start, interpolated between the two samples around it
     bool rising;
     // The lower of the peaks of the two halves of the cycle this crossing ends, as a

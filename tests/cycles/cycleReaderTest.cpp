@@ -46,6 +46,27 @@ TEST(CycleReader, CrossingsLieBetweenTheSamplesAroundThem) {
     }
 }
 
+// Square waves from a crossing at every sample to halves longer than a group of samples:
+// every half cycle is confirmed once, by turns rising and falling, next to its first sample,
+// and none is lost or doubled where many or none fall within one group.
+TEST(CycleReader, EveryHalfCycleIsConfirmedOnceAtAnyLength) {
+    for (int half : {1, 2, 3, 5, 8, 75}) {
+        std::vector<float> samples;
+        int cycles = 4000 / half;
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            for (int i = 0; i < 2 * half; ++i) samples.push_back(i < half ? -0.5f : 0.5f);
+        }
+        std::vector<Crossing> crossings = crossingsOf(samples, {1, 0.15f}, 3);
+        ASSERT_EQ(crossings.size(), static_cast<size_t>(2 * cycles - 1)) << half;
+        for (size_t i = 0; i < crossings.size(); ++i) {
+            // Where the jump passes the mid level, which starts from the first samples' mean
+            // and follows the slowest wave a little: between the two samples of the jump.
+            EXPECT_NEAR(crossings[i].time, half - 0.5 + half * static_cast<double>(i), 0.5) << half << " crossing " << i;
+            EXPECT_EQ(crossings[i].rising, i % 2 == 0) << half << " crossing " << i;
+        }
+    }
+}
+
 // A noisy sine read whole and in blocks of any whole number of runs gives the very same
 // crossings: what a block leaves over is carried into the next.
 TEST(CycleReader, BlocksDoNotChangeTheCrossings) {
