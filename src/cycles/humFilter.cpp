@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Windows of 5 ms follow a 50 or 60 Hz hum closely and average many bit cycles out, even
@@ -13,6 +17,9 @@ constexpr size_t spanWindows = 8;
 // to the next; against the signal's spread s that is 1.4·h for 50 Hz hum whose RMS is h
 // times the signal's. The bit cycles' own leftovers in a window stay under a fifth.
 constexpr double humShows = 0.5;
+// A search that has heard this many spans of signal (2 s) without hum has none to find:
+// ten minutes of noise are not all weighed.
+constexpr size_t spansWatched = 50;
 // Below this spread (of full scale 1) the span is silence, whose means say nothing.
 constexpr double quiet = 1e-3;
 // The high-pass's corner: far under the fastest bit cycles' fundamentals, over the hum's
@@ -46,10 +53,45 @@ bool endWindow(HumRemover& remover) {
     remover.inWindow = 0;
     remover.sum = remover.squares = 0;
     if (remover.windows < spanWindows) return false;
-    bool hum = remover.spreads > quiet * spanWindows && remover.steps > humShows * remover.spreads;
+    bool heard = remover.spreads > quiet * spanWindows;
+    bool hum = heard && remover.steps > humShows * remover.spreads;
+    remover.spansHeard += heard;
     remover.windows = 0;
     remover.steps = remover.spreads = 0;
     return hum;
+}
+
+// Sums the samples and their squares sixteen at a time, in four pairs of registers: one
+// running sum would wait for each addition in turn, and the watch goes over every sample
+// of a search, ten minutes of noise included.
+void addWindow(HumRemover& remover, const float* samples, size_t count) {
+    size_t k = 0;
+    float sum = 0, squares = 0;
+#if defined(__SSE2__)
+    constexpr size_t registers = 4;
+    __m128 sums[registers], squared[registers];
+    for (size_t r = 0; r < registers; ++r) sums[r] = squared[r] = _mm_setzero_ps();
+    for (; k + 4 * registers <= count; k += 4 * registers) {
+        for (size_t r = 0; r < registers; ++r) {
+            __m128 v = _mm_loadu_ps(samples + k + 4 * r);
+            sums[r] = _mm_add_ps(sums[r], v);
+            squared[r] = _mm_add_ps(squared[r], _mm_mul_ps(v, v));
+        }
+    }
+    __m128 allSums = _mm_add_ps(_mm_add_ps(sums[0], sums[1]), _mm_add_ps(sums[2], sums[3]));
+    __m128 allSquared = _mm_add_ps(_mm_add_ps(squared[0], squared[1]), _mm_add_ps(squared[2], squared[3]));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, allSums);
+    sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    _mm_store_ps(lanes, allSquared);
+    squares = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#endif
+    for (; k < count; ++k) {
+        sum += samples[k];
+        squares += samples[k] * samples[k];
+    }
+    remover.sum += sum;
+    remover.squares += squares;
 }
 
 }  // namespace
@@ -63,15 +105,9 @@ HumRemover makeHumRemover(double sampleRate) {
 
 bool watchForHum(HumRemover& remover, const float* samples, size_t count) {
     size_t i = 0;
-    while (i < count && !remover.on) {
+    while (i < count && !remover.on && remover.spansHeard < spansWatched) {
         size_t part = std::min(count - i, remover.windowLength - remover.inWindow);
-        float sum = 0, squares = 0;
-        for (size_t k = i; k < i + part; ++k) {
-            sum += samples[k];
-            squares += samples[k] * samples[k];
-        }
-        remover.sum += sum;
-        remover.squares += squares;
+        addWindow(remover, samples + i, part);
         remover.inWindow += part;
         i += part;
         if (remover.inWindow == remover.windowLength && endWindow(remover)) {
@@ -82,6 +118,15 @@ bool watchForHum(HumRemover& remover, const float* samples, size_t count) {
         }
     }
     return remover.on;
+}
+
+void watchAgain(HumRemover& remover) {
+    remover.inWindow = 0;
+    remover.sum = remover.squares = 0;
+    remover.haveMean = false;
+    remover.windows = 0;
+    remover.steps = remover.spreads = 0;
+    remover.spansHeard = 0;
 }
 
 const float* removeHum(HumRemover& remover, const float* samples, size_t count, std::vector<float>& out) {

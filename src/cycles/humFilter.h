@@ -22,6 +22,7 @@ struct HumRemover {
     size_t windows = 0;
     double steps = 0;
     double spreads = 0;
+    size_t spansHeard = 0;  // spans of signal weighed in this search, none quiet
     bool on = false;
     // A second-order high-pass, its coefficients and state (direct form I).
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
@@ -29,7 +30,11 @@ struct HumRemover {
 };
 
 HumRemover makeHumRemover(double sampleRate);
-// Weighs `count` samples for hum, while no hum has shown yet: true once it has.
+// Weighs `count` samples for hum, while no hum has shown yet and the search has not heard
+// long enough without: true once it has shown.
 bool watchForHum(HumRemover& remover, const float* samples, size_t count);
+// Weighs the samples of the next search afresh: a watch that gave up on one without hum
+// takes up the next, as a recording may begin with a stretch of other sound.
+void watchAgain(HumRemover& remover);
 // The samples with the hum taken out, in `out`, once hum has shown; until then `samples`.
 const float* removeHum(HumRemover& remover, const float* samples, size_t count, std::vector<float>& out);

@@ -118,7 +118,11 @@ AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
 }
 
 void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
-    if (decoder.state == State::search) watchForHum(decoder.hum, samples, count);
+    if (decoder.state == State::search) {
+        watchForHum(decoder.hum, samples, count);
+    } else {
+        watchAgain(decoder.hum);
+    }
     samples = removeHum(decoder.hum, samples, count, decoder.humFree);
     keepBlock(decoder, samples, count);
     if (decoder.state == State::search) {
