@@ -43,6 +43,14 @@ bool endWindow(HumRemover& remover) {
     double n = static_cast<double>(remover.inWindow);
     double mean = remover.sum / n;
     double variance = std::max(0.0, remover.squares / n - mean * mean);
+    remover.inWindow = 0;
+    remover.sum = remover.squares = 0;
+    if (!std::isfinite(mean) || !std::isfinite(variance)) {
+        // a sample that is no number, or too large to square, says nothing of hum, and
+        // would start the filter from no level
+        remover.haveMean = false;
+        return false;
+    }
     if (remover.haveMean) {
         remover.steps += std::fabs(mean - remover.lastMean);
         remover.spreads += std::sqrt(variance);
@@ -50,8 +58,6 @@ bool endWindow(HumRemover& remover) {
     }
     remover.lastMean = mean;
     remover.haveMean = true;
-    remover.inWindow = 0;
-    remover.sum = remover.squares = 0;
     if (remover.windows < spanWindows) return false;
     bool heard = remover.spreads > quiet * spanWindows;
     bool hum = heard && remover.steps > humShows * remover.spreads;

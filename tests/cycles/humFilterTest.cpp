@@ -77,7 +77,8 @@ TEST_F(HumFilter, HumAsStrongAsTheSignalIsTakenOutAndAFaintOneLeftAlone) {
 }
 
 // The high-pass takes the hum's fundamental down to a few percent and passes the bit
-// cycles' fundamentals whole; a sample that is no number does not stay in it.
+// cycles' fundamentals whole; a sample that is no number, or too large to add, stays in
+// neither the watch nor the filter.
 TEST(HumRemover, PassesBitCyclesAndStopsHum) {
     const double rate = 44100;
     auto gain = [&](double hertz) {
@@ -95,13 +96,16 @@ TEST(HumRemover, PassesBitCyclesAndStopsHum) {
     EXPECT_GT(gain(2205), 0.98f);  // the 0 bit's cycle of 20 samples, the slowest a speed draws
     EXPECT_GT(gain(551), 0.75f);   // the longest cycle a user may draw, 80 samples
 
+    // A watch that meets such samples, and hum after them, starts the filter from a level.
+    std::vector<float> samples(static_cast<size_t>(rate / 5)), out;
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 50 * static_cast<double>(i) / rate));
+    for (size_t i : {3, 217, 218}) samples[i] = std::nanf("");
+    for (size_t i : {4, 440, 1100}) samples[i] = 1e38f;
+    std::fill_n(samples.begin() + 3600, 8, 1e38f);  // the second span's last window sums past any number
     HumRemover remover = makeHumRemover(rate);
-    remover.on = true;
-    std::vector<float> samples(64, 0.5f), out;
-    samples[3] = std::nanf("");
-    samples[4] = 1e38f;
+    ASSERT_TRUE(watchForHum(remover, samples.data(), samples.size()));
     const float* filtered = removeHum(remover, samples.data(), samples.size(), out);
-    for (size_t i = 0; i < samples.size(); ++i) EXPECT_TRUE(std::isfinite(filtered[i])) << i;
+    for (size_t i = 0; i < samples.size(); ++i) ASSERT_TRUE(std::isfinite(filtered[i])) << i;
 }
 
 }  // namespace
