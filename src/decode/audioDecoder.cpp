@@ -111,12 +111,19 @@ void searchBlock(AudioDecoder& decoder, const float* samples, size_t count) {
 AudioDecoder makeAudioDecoder(double sampleRate, bool keepData) {
     AudioDecoder decoder;
     decoder.sampleRate = sampleRate;
+    decoder.hum = makeHumRemover(sampleRate);
     for (size_t i = 0; i < detectorCount; ++i) decoder.detections[i].reader = makeCycleReader(sampleRate, searchDetectors[i]);
     decoder.records.keepData = keepData;
     return decoder;
 }
 
 void decodeSamples(AudioDecoder& decoder, const float* samples, size_t count) {
+    if (decoder.state == State::search) {
+        watchForHum(decoder.hum, samples, count);
+    } else {
+        watchAgain(decoder.hum);
+    }
+    samples = removeHum(decoder.hum, samples, count, decoder.humFree);
     keepBlock(decoder, samples, count);
     if (decoder.state == State::search) {
         searchBlock(decoder, samples, count);

@@ -12,6 +12,7 @@
 
 #include "cycles/bitDecider.h"
 #include "cycles/cycleReader.h"
+#include "cycles/humFilter.h"
 #include "decode/loadRecord.h"
 #include "decode/recordReader.h"
 #include "stream/deviceLimits.h"
@@ -105,6 +106,8 @@ struct RecordRetry {
 struct AudioDecoder {
     enum class State { search, tone, records, trailer };
     double sampleRate = 0;
+    HumRemover hum;              // watched while a tone is sought; once it shows, every sample goes through it
+    std::vector<float> humFree;  // the block with the hum taken out
     std::array<Detection, detectorCount> detections;
     size_t active = 0;  // the detection that reads the tone and the load, once one is found
     Detector own;       // ... and the detector it reads them with
