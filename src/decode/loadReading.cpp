@@ -183,6 +183,7 @@ void takeRecordByte(AudioDecoder& decoder) {
     case RecordStep::headerDone:
         closeRecord(decoder, -1);
         decoder.records.load.headerReading = readingOf(decoder.retry);
+        followClearingTone(decoder);
         decoder.toneRun = ToneRun{};  // the tone led to this load
         pushHeldStray(decoder);
         decoder.turnedSync.reset();  // the tone went on to a sync byte the right way round

@@ -29,6 +29,14 @@ constexpr double leastGapTones = 2;
 constexpr double sameToneCycles = 8.0 * (1 + headerRecordSize + pageRecordSize);
 constexpr double glitchCycles = 8.0 * (1 + 2 * headerRecordSize);
 
+namespace {
+
+void lostLoadAt(AudioDecoder& decoder, double time) {
+    if (decoder.lostLoads.count++ == 0) decoder.lostLoads.first = positionOf(decoder, time);
+}
+
+}  // namespace
+
 // A tone that goes on from a load to the recording's end is its trailer tone, however long
 // a player held it, and a glitch at its end is none.
 void settleTone(AudioDecoder& decoder, double recordingEnd) {
@@ -37,7 +45,7 @@ void settleTone(AudioDecoder& decoder, double recordingEnd) {
     if (trailer) decoder.heldStray.reset();
     if (run.start >= 0 && !trailer &&
         static_cast<double>(run.cycles) >= (run.afterLoad ? leastGapTones : leastHeaderTones) * run.halfSecond) {
-        if (decoder.lostLoads.count++ == 0) decoder.lostLoads.first = positionOf(decoder, run.end);
+        lostLoadAt(decoder, run.end);
         if (decoder.heldStray && decoder.heldStray->at.seconds * decoder.sampleRate >= run.start) decoder.heldStray.reset();
     }
     run = ToneRun{};
@@ -45,6 +53,7 @@ void settleTone(AudioDecoder& decoder, double recordingEnd) {
 }
 
 void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means) {
+    if (decoder.clearingEnd >= 0 && decoder.toneAfterClearing < 0) decoder.toneAfterClearing = start;
     ToneRun& run = decoder.toneRun;
     if (run.start >= 0 && start - run.end <= sameToneCycles * means.zero) {
         if (start - run.end <= glitchCycles * means.one) decoder.heldStray.reset();
@@ -59,4 +68,25 @@ void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means) 
     // A byte of tone is four cycles of each length.
     const CycleMeans& pace = run.afterLoad ? decoder.loadEndedCycles : means;
     run.halfSecond = decoder.sampleRate / (pace.zero + pace.one);
+}
+
+void clearingToneEnded(AudioDecoder& decoder, double end) {
+    decoder.clearingEnd = end;
+    decoder.toneAfterClearing = -1;
+}
+
+// The converter writes the first load's header tone right after the clearing tone. The tone
+// before a later load is a gap tone, twice a header tone, and that load's own header tone:
+// a first load whose tone began after the clearing tone by more than a load's records and
+// half its tone's length is a later one, and the first could not be read, unless a tone
+// that led to no load told so already. Noise over the first part of a header tone leaves
+// less, while the rest of that tone is more than twice what was lost; a dropout inside it
+// leaves the tone before it, the first after the clearing tone.
+void followClearingTone(AudioDecoder& decoder) {
+    double clearing = decoder.clearingEnd, toneStart = decoder.toneAfterClearing;
+    decoder.clearingEnd = -1;
+    decoder.toneAfterClearing = -1;
+    if (clearing < 0 || toneStart < 0 || decoder.loadEndedAt >= 0 || decoder.lostLoads.count > 0) return;
+    double tone = decoder.records.load.at.seconds * decoder.sampleRate - toneStart;
+    if (toneStart - clearing > tone / 2 + sameToneCycles * decoder.means.zero) lostLoadAt(decoder, clearing);
 }

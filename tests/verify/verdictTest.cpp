@@ -203,6 +203,20 @@ INSTANTIATE_TEST_SUITE_P(Verify, ToneFaults, ::testing::Values(
     ToneFault{"first load drowned",
               [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(m.syncs[0]), m.sampleOf(m.loadEnd(m.syncs[0]))); }, 1,
               "tape.wav: NOT verified (1 load, 8 pages, a load began at 1.100 s and could not be read, margin 99 %)"},
+    // ... and its header tone with them: the clearing tone ends, and the gap tone is the
+    // first tone found
+    ToneFault{"first load and its header tone drowned",
+              [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(0), m.sampleOf(m.loadEnd(m.syncs[0]))); }, 1,
+              "tape.wav: NOT verified (1 load, 8 pages, a load began at 0.099 s and could not be read, margin 99 %)"},
+    // ... where noise over the first quarter of a header tone is no lost load
+    ToneFault{"the first header tone's start drowned",
+              [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(0), m.sampleOf(m.syncs[0] / 4)); }, 0,
+              "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
+    // ... nor half a second of it lost a little after its start: the tone before the
+    // dropout is the first after the clearing tone
+    ToneFault{"a long dropout early in the first header tone",
+              [](const Multiloads& m, Bytes& wav) { std::fill_n(wav.begin() + m.sampleOf(m.syncs[0] / 10), 22050, 128); }, 0,
+              "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
     // ... or lost to silence: nothing that begins like a load is left of it
     ToneFault{"first load lost",
               [](const Multiloads& m, Bytes& wav) {
