@@ -10,13 +10,6 @@ void holdStray(AudioDecoder& decoder, LoadRecord&& load) {
     decoder.heldStray = std::move(load);
 }
 
-void keepWrongHeader(AudioDecoder& decoder) {
-    if (!decoder.wrongHeader) return;
-    decoder.outside.reported = true;  // its pages that follow are no second stretch
-    holdStray(decoder, std::move(*decoder.wrongHeader));
-    decoder.wrongHeader.reset();
-}
-
 // The converter writes a second of header tone unless told otherwise, and a trailer tone
 // of half a second: a tone of half a second that is no trailer leads to a load. One that
 // goes on from a load's end is the trailer tone, or a gap tone once twice as long.
@@ -28,6 +21,19 @@ constexpr double leastGapTones = 2;
 // was a glitch inside the tone.
 constexpr double sameToneCycles = 8.0 * (1 + headerRecordSize + pageRecordSize);
 constexpr double glitchCycles = 8.0 * (1 + 2 * headerRecordSize);
+
+// A wrong header record read as tone again, the tone going on well past its bits and as
+// many more, was a glitch inside the tone: a load's records would have broken it at once.
+void keepWrongHeader(AudioDecoder& decoder) {
+    if (!decoder.wrongHeader) return;
+    const ToneRun& run = decoder.toneRun;
+    double sync = decoder.wrongHeader->at.seconds * decoder.sampleRate;
+    if (run.start < 0 || run.end - sync <= glitchCycles * decoder.means.one) {
+        decoder.outside.reported = true;  // its pages that follow are no second stretch
+        holdStray(decoder, std::move(*decoder.wrongHeader));
+    }
+    decoder.wrongHeader.reset();
+}
 
 namespace {
 
