@@ -102,5 +102,13 @@ inline void follow(CycleMeans& means, double length) {
     }
 }
 
+// follow() with the other mean moved by `share` of the move the means ask for.
+inline void followLoosely(CycleMeans& means, double length, double share) {
+    CycleMeans loose{means.zero, means.one, share * means.oneWithZero, share * means.zeroWithOne};
+    follow(loose, length);
+    means.zero = loose.zero;
+    means.one = loose.one;
+}
+
 // Whether a cycle is far longer than two bits together: the signal was lost.
 inline bool isLost(const CycleMeans& means, double length) { return length > 2 * means.one + means.zero; }

@@ -157,6 +157,8 @@ struct AudioDecoder {
     double loadEndedAt = -1;     // the last cycle of the last load read, in samples
     CycleMeans loadEndedCycles;  // ... and the cycles of its header tone
     Strays lostLoads;            // header and gap tones from which no load was read
+    double clearingEnd = -1;     // where the clearing tone ended, until a load follows it
+    double toneAfterClearing = -1;  // ... and where the first tone after it began
     std::vector<LoadRecord> loads;
     CycleHistogram histogram{};
     RecordRetry retry;

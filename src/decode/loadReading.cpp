@@ -69,9 +69,18 @@ void keepStep(AudioDecoder& decoder, const BitStep& step) {
     learnPeak(step.meanPeak, one, peak);
 }
 
+// Means that follow a change of speed together keep the contrast the header tone had for
+// long. A second signal of the same speed, in step with the tone, moves its crossings alike
+// at every cycle and the data's each its own way, so that the data's two lengths may lie
+// further apart than the tone's. Through the header record the other mean moves by a
+// quarter of its joined move: the contrast moves 2.5 times as fast, a change of speed 0.7
+// times (under flutter, each mean moved alone lost loads at page 1).
+constexpr double headerJoin = 0.25;
+
 // A bit cycle of a record: how close it came to the decision and how weakly its crossings
-// passed the band, its length, and its bit value.
-[[gnu::always_inline]] inline void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band) {
+// passed the band, its length, and its bit value. `header`: it is the header record's.
+[[gnu::always_inline]] inline void takeBit(BitStep& step, CycleHistogram& histogram, double start, double length, float peak, float band,
+                                           bool header = false) {
     Closest cycle = closenessOf(step.means, length, start);
     if (isCloser(cycle, step.closest)) step.closest = cycle;
     weighCrossing(step, isOne(step.means, length), peak, band, start + length);
@@ -81,7 +90,11 @@ void keepStep(AudioDecoder& decoder, const BitStep& step) {
     double last = static_cast<double>(histogram.size() - 1);
     ++histogram[static_cast<size_t>(length > 0 ? std::min(length + 0.5, last) : 0.0)];
     step.byte = static_cast<uint8_t>(step.byte << 1 | isOne(step.means, length));
-    follow(step.means, length);
+    if (header) {
+        followLoosely(step.means, length, headerJoin);
+    } else {
+        follow(step.means, length);
+    }
 }
 
 // The bytes of tone before the sync byte as its end is read: those the search learned
@@ -183,6 +196,7 @@ void takeRecordByte(AudioDecoder& decoder) {
     case RecordStep::headerDone:
         closeRecord(decoder, -1);
         decoder.records.load.headerReading = readingOf(decoder.retry);
+        followClearingTone(decoder);
         decoder.toneRun = ToneRun{};  // the tone led to this load
         pushHeldStray(decoder);
         decoder.turnedSync.reset();  // the tone went on to a sync byte the right way round
@@ -269,7 +283,7 @@ void readRecordBit(AudioDecoder& decoder, double start, double length, float pea
         keepRecordStart(decoder, start);
     }
     BitStep step = stepOf(decoder);
-    takeBit(step, decoder.histogram, start, length, peak, band);
+    takeBit(step, decoder.histogram, start, length, peak, band, !decoder.records.load.headerRight);
     keepStep(decoder, step);
     if (++decoder.bits < 8) return;
     decoder.bits = 0;

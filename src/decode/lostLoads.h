@@ -18,3 +18,8 @@ void keepWrongHeader(AudioDecoder& decoder);
 void settleTone(AudioDecoder& decoder, double recordingEnd = -1);
 // A tone found at `start`, with its cycles' means: the one before goes on, or is settled.
 void beginToneRun(AudioDecoder& decoder, double start, const CycleMeans& means);
+// The clearing tone ended at `end`, in samples.
+void clearingToneEnded(AudioDecoder& decoder, double end);
+// A load's header record was read right: if it is the first since the clearing tone, the
+// tone it came from shows whether a load before it was lost.
+void followClearingTone(AudioDecoder& decoder);

@@ -57,7 +57,10 @@ void watchSteady(AudioDecoder& decoder, Detection& detection, bool rising, doubl
         }
     }
     if (breaksSteady(edge.steadyLength, length)) {
-        if (edge.clearing) edge = Edge{edge.last, edge.lengths, edge.next, edge.alternating, 0, 0, false, false, 1};
+        if (edge.clearing) {
+            clearingToneEnded(decoder, edge.last - length);
+            edge = Edge{edge.last, edge.lengths, edge.next, edge.alternating, 0, 0, false, false, 1};
+        }
         edge.steadyLength = length;
         edge.steady = 0;
         edge.steadyTone = false;

@@ -185,6 +185,14 @@ TEST_P(ToneFaults, GetTheirVerdict) {
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), fault.verdict);
 }
 
+// A one cycle of tone byte `byte` (its last bit) drawn as a zero: with the zero before it
+// the tone reads as a sync byte's end, and its bytes after as a header record of 55s, wrong.
+void fakeSyncAt(const Multiloads& m, Bytes& wav, size_t byte) {
+    long one = m.sampleOf(byte, 7), zero = m.sampleOf(byte, 6);
+    std::copy(wav.begin() + zero, wav.begin() + one, wav.begin() + one);
+    wav.erase(wav.begin() + one + (one - zero), wav.begin() + m.sampleOf(byte + 1));
+}
+
 // The middle of the gap tone between the two loads.
 long gapMiddle(const Multiloads& m) { return (m.sampleOf(m.loadEnd(m.syncs[0])) + m.sampleOf(m.syncs[1])) / 2; }
 
@@ -203,6 +211,27 @@ INSTANTIATE_TEST_SUITE_P(Verify, ToneFaults, ::testing::Values(
     ToneFault{"first load drowned",
               [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(m.syncs[0]), m.sampleOf(m.loadEnd(m.syncs[0]))); }, 1,
               "tape.wav: NOT verified (1 load, 8 pages, a load began at 1.100 s and could not be read, margin 99 %)"},
+    // ... and its header tone with them: the clearing tone ends, and the gap tone is the
+    // first tone found
+    ToneFault{"first load and its header tone drowned",
+              [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(0), m.sampleOf(m.loadEnd(m.syncs[0]))); }, 1,
+              "tape.wav: NOT verified (1 load, 8 pages, a load began at 0.099 s and could not be read, margin 99 %)"},
+    // ... where noise over the first quarter of a header tone is no lost load
+    ToneFault{"the first header tone's start drowned",
+              [](const Multiloads& m, Bytes& wav) { drown(wav, m.sampleOf(0), m.sampleOf(m.syncs[0] / 4)); }, 0,
+              "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
+    // ... nor half a second of it lost a little after its start: the tone before the
+    // dropout is the first after the clearing tone
+    ToneFault{"a long dropout early in the first header tone",
+              [](const Multiloads& m, Bytes& wav) { std::fill_n(wav.begin() + m.sampleOf(m.syncs[0] / 10), 22050, 128); }, 0,
+              "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
+    // ... nor a bit misread in it that looks like a sync byte, the tone going on after the
+    // wrong header record it begins, and a dropout later in the tone
+    ToneFault{"a sync byte misread in the first header tone, then a dropout",
+              [](const Multiloads& m, Bytes& wav) {
+                  std::fill_n(wav.begin() + m.sampleOf(m.syncs[0] / 2), 4000, 128);
+                  fakeSyncAt(m, wav, m.syncs[0] / 4);
+              }, 0, "tape.wav: verified (2 loads, 16 pages, margin 99 %)"},
     // ... or lost to silence: nothing that begins like a load is left of it
     ToneFault{"first load lost",
               [](const Multiloads& m, Bytes& wav) {
