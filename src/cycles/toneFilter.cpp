@@ -32,10 +32,13 @@ constexpr float filteredBand = 0.06f;
 // 1 %, hum 3 dB under it 1.2 %, and where noise, MP3, Ogg Vorbis and flutter begin to fail
 // loads the tone scatters by 2 % and more.
 constexpr double scatteredTone = 0.008;
-// The other mean moves by two thirds as large a share of its length as a cycle moves its
-// own: flutter is followed about twice as fast as by each mean from its own cycles alone,
-// and noise moves the decision little more.
-constexpr double otherMove = 2.0 / 3;
+// The other mean moves by 0.9 times as large a share of its length as a cycle moves its
+// own: a change of speed is followed nearly twice as fast as by each mean from its own
+// cycles alone, and the contrast, which the converter fixed, slowly. Of 2/3 and 0.9 (with
+// the header record's loose means), 0.9 reached 24 cells of a full sweep further, 14 of
+// them under flutter, and 3 a step less far; at 1 the contrast a header tone had squeezed
+// would stay.
+constexpr double otherMove = 0.9;
 // A filter is shaped anew when the short cycle has moved by this share.
 constexpr double retuneShare = 0.1;
 

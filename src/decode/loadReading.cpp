@@ -73,8 +73,8 @@ void keepStep(AudioDecoder& decoder, const BitStep& step) {
 // long. A second signal of the same speed, in step with the tone, moves its crossings alike
 // at every cycle and the data's each its own way, so that the data's two lengths may lie
 // further apart than the tone's. Through the header record the other mean moves by a
-// quarter of its joined move: the contrast moves 2.5 times as fast, a change of speed 0.7
-// times (under flutter, each mean moved alone lost loads at page 1).
+// quarter of its joined move: the contrast moves several times as fast, a change of speed
+// two thirds as fast (under flutter, each mean moved alone lost loads at page 1).
 constexpr double headerJoin = 0.25;
 
 // A bit cycle of a record: how close it came to the decision and how weakly its crossings

@@ -141,6 +141,6 @@ std::optional<double> meanPageMargin(const LoadRecord& load);
 constexpr double marginalMeanPercent = 50;
 // Below this one a record does not verify: there its sum says little. Of the pages that a
 // first reading of degraded recordings gave with their sum right (bench/marginFloor), 1 in
-// 19 of those within 3 % of the decision carried wrong bytes, 1 in 229 of those from 3 to
-// 8 %, 1 in 21,600 of those from 8 % on.
+// 19 of those within 3 % of the decision carried wrong bytes, 1 in 227 of those from 3 to
+// 8 %, 3 in 21,600 of those from 8 % on, each in a load another page of which failed.
 constexpr double floorPercent = 8;
