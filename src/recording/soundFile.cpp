@@ -17,7 +17,10 @@ struct SoundFile {
     const uint8_t* bytes = nullptr;
     sf_count_t size = 0;
     sf_count_t at = 0;
-    std::vector<uint8_t> raw;  // the file's own samples of one read, for 8- and 16-bit PCM
+    // The file's own samples, for 8- and 16-bit PCM: read many blocks at a time, as a call
+    // of the library costs a system call, and handed out a block at a time.
+    std::vector<uint8_t> raw;
+    size_t rawFrom = 0;  // ... the first byte not handed out yet
 };
 
 void SoundFileCloser::operator()(SoundFile* file) const {
@@ -97,14 +100,23 @@ std::optional<PcmForm> rawFormOf(SoundFile& file) {
     return std::nullopt;
 }
 
+// The reads of the file's samples: 256 KB, where the blocks of the decoding are some 8 KB.
+constexpr size_t rawReadBytes = 256 << 10;
+
 size_t readRaw(SoundFile& file, PcmForm form, float* interleaved, size_t frames) {
     size_t sampleBytes = pcmWidth(form);
     size_t frameBytes = sampleBytes * static_cast<size_t>(file.info.channels);
-    file.raw.resize(frames * frameBytes);
-    sf_count_t got = sndfile.sf_read_raw(file.handle, file.raw.data(), static_cast<sf_count_t>(frames * frameBytes));
-    size_t samples = got > 0 ? static_cast<size_t>(got) / sampleBytes : 0;
-    pcmToFloats(file.raw.data(), interleaved, samples, form);
-    return samples / static_cast<size_t>(file.info.channels);
+    if (file.raw.size() - file.rawFrom < frameBytes) {
+        // Whole frames only; a piece of a frame is left where the file ends.
+        file.raw.resize(std::max(frames, rawReadBytes / frameBytes) * frameBytes);
+        sf_count_t got = sndfile.sf_read_raw(file.handle, file.raw.data(), static_cast<sf_count_t>(file.raw.size()));
+        file.raw.resize(got > 0 ? static_cast<size_t>(got) / frameBytes * frameBytes : 0);
+        file.rawFrom = 0;
+    }
+    size_t taken = std::min(frames, (file.raw.size() - file.rawFrom) / frameBytes);
+    pcmToFloats(file.raw.data() + file.rawFrom, interleaved, taken * static_cast<size_t>(file.info.channels), form);
+    file.rawFrom += taken * frameBytes;
+    return taken;
 }
 
 }  // namespace
