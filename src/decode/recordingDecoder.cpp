@@ -49,41 +49,44 @@ void measureChannelPeaks(std::array<float, 2>& peaks, const float* frames, size_
 
 }  // namespace
 
-// In four lanes, two registers at a time: the compiler would keep the counting of clipped
-// samples apart from the peak and take one sample at a time, and one register of peaks would
-// wait for each maximum in turn.
-void measureLevel(SignalLevel& level, const float* samples, size_t count) {
-    float peak = level.peak;
+namespace {
+
+// The clipped samples of a block whose peak reaches full scale.
+uint64_t countClipped(const float* samples, size_t count) {
     uint64_t clipped = 0;
+    for (size_t i = 0; i < count; ++i) clipped += std::fabs(samples[i]) >= fullScale;
+    return clipped;
+}
+
+}  // namespace
+
+// The peak alone first, in four registers of four lanes, so that no maximum waits for the
+// one before it; a block below full scale, as a recording at a sound level is, has no
+// clipped sample to count.
+void measureLevel(SignalLevel& level, const float* samples, size_t count) {
+    float peak = level.peak, blockPeak = 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), full = _mm_set1_ps(fullScale);
-    __m128 peaks = _mm_set1_ps(peak), otherPeaks = peaks;
-    __m128i counts = _mm_setzero_si128();  // less one for each clipped sample: a compare gives -1
-    auto take = [&](__m128 sample, __m128& into) {
-        into = _mm_max_ps(sample, into);
-        counts = _mm_add_epi32(counts, _mm_castps_si128(_mm_cmpge_ps(sample, full)));
-    };
-    for (; i + 8 <= count; i += 8) {
-        take(_mm_and_ps(_mm_loadu_ps(samples + i), size), peaks);
-        take(_mm_and_ps(_mm_loadu_ps(samples + i + 4), size), otherPeaks);
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 peaks0 = _mm_setzero_ps(), peaks1 = peaks0, peaks2 = peaks0, peaks3 = peaks0;
+    auto take = [&](__m128& into, size_t at) { into = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + at), size), into); };
+    for (const size_t whole = count / 16 * 16; i < whole; i += 16) {
+        take(peaks0, i);
+        take(peaks1, i + 4);
+        take(peaks2, i + 8);
+        take(peaks3, i + 12);
     }
-    for (; i + 4 <= count; i += 4) take(_mm_and_ps(_mm_loadu_ps(samples + i), size), peaks);
-    peaks = _mm_max_ps(peaks, otherPeaks);
+    __m128 all = _mm_max_ps(_mm_max_ps(peaks0, peaks1), _mm_max_ps(peaks2, peaks3));
     alignas(16) float lanes[4];
-    alignas(16) int32_t laneCounts[4];
-    _mm_store_ps(lanes, peaks);
-    _mm_store_si128(reinterpret_cast<__m128i*>(laneCounts), counts);
-    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-    for (int32_t lane : laneCounts) clipped += static_cast<uint64_t>(-static_cast<int64_t>(lane));
+    _mm_store_ps(lanes, all);
+    blockPeak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 #endif
     for (; i < count; ++i) {
         float magnitude = std::fabs(samples[i]);
-        peak = peak < magnitude ? magnitude : peak;
-        clipped += magnitude >= fullScale;
+        blockPeak = blockPeak < magnitude ? magnitude : blockPeak;
     }
-    level.peak = peak;
-    level.clipped += clipped;
+    level.peak = peak < blockPeak ? blockPeak : peak;
+    if (blockPeak >= fullScale) level.clipped += countClipped(samples, count);
     level.samples += count;
 }
 
