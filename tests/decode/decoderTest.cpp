@@ -1,6 +1,8 @@
 // The decoding core fed as a page would feed it: samples handed in by a source, in blocks
 // of any size, give the same loads as the whole file at once; samples fed as they arrive,
 // in pieces of any size, give the report of a file of the same samples.
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "../testSupport.h"
@@ -235,6 +237,37 @@ TEST_F(Decoder, LiveReadingEndsWhereAFileOfItEnds) {
         EXPECT_EQ(heard.stoppedEarly, c.stoppedEarly) << c.what;
         EXPECT_EQ(heard.loads.size(), c.loads) << c.what;
         EXPECT_EQ(verifyJsonOf({heard}), verifyJsonOf({file})) << c.what;
+    }
+}
+
+// The level counts every sample at or beyond full scale, of either sign, wherever it falls
+// in a block: in the registers' part or the tail, in a block loud enough to count or not.
+TEST(SignalLevel, CountsEveryClippedSampleAndTheLoudest) {
+    struct Case {
+        size_t count;
+        std::vector<std::pair<size_t, float>> loud;  // (index, sample), the others 0.5
+        float peak;
+        uint64_t clipped;
+    };
+    const std::vector<Case> cases = {
+        {4096, {}, 0.5f, 0},
+        {4096, {{17, -0.98f}}, 0.98f, 0},
+        {4096, {{10, -fullScale}}, fullScale, 1},
+        {4096, {{0, fullScale}, {4095, -1.0f}}, 1.0f, 2},
+        {37, {{36, -1.5f}}, 1.5f, 1},
+        {37, {{3, 1.0f}, {20, -0.995f}, {33, 0.989f}}, 1.0f, 2},
+        {5, {{4, 0.7f}}, 0.7f, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> samples(c.count, 0.5f);
+        for (auto [at, sample] : c.loud) samples[at] = sample;
+        SignalLevel level;
+        measureLevel(level, samples.data(), samples.size());
+        measureLevel(level, samples.data(), 3);  // a second block adds to the first
+        EXPECT_EQ(level.peak, c.peak) << c.count;
+        uint64_t inFirstThree = std::count_if(samples.begin(), samples.begin() + 3, [](float s) { return std::fabs(s) >= fullScale; });
+        EXPECT_EQ(level.clipped, c.clipped + inFirstThree) << c.count;
+        EXPECT_EQ(level.samples, c.count + 3);
     }
 }
 
