@@ -140,9 +140,9 @@ const float* removeHum(HumRemover& remover, const float* samples, size_t count, 
     out.resize(count);
     double x1 = remover.x1, x2 = remover.x2, y1 = remover.y1, y2 = remover.y2;
     for (size_t i = 0; i < count; ++i) {
-        // as the crossing search takes them: a sample that is no number, or too large to
-        // add, counts as the mid level, and would otherwise stay in the filter for good
-        double x = std::fabs(samples[i]) < 1e30f ? samples[i] : remover.x1;
+        // a sample that is no number, or too large to add, would stay in the filter for
+        // good: it counts as the one before it
+        double x = std::fabs(samples[i]) < 1e30f ? samples[i] : x1;
         double y = remover.b0 * x + remover.b1 * x1 + remover.b2 * x2 - remover.a1 * y1 - remover.a2 * y2;
         x2 = x1;
         x1 = x;

@@ -150,11 +150,6 @@ bool weakestMarginal(const Verdict& verdict) {
     return verdict.worst.load >= 0 && verdict.worst.margin.percent < marginalPercent;
 }
 
-// Whether the pages of a load came close on average.
-bool pagesMarginal(const Verdict& verdict) {
-    return verdict.closestPages.load >= 0 && verdict.closestPages.percent < marginalMeanPercent;
-}
-
 // Whether bit cycles came close to the decision.
 bool isMarginal(const Verdict& verdict) { return weakestMarginal(verdict) || pagesMarginal(verdict); }
 
@@ -226,6 +221,10 @@ std::string besideLoadsDetails(const RecordingReport& report) {
 }
 
 }  // namespace
+
+bool pagesMarginal(const Verdict& verdict) {
+    return verdict.closestPages.load >= 0 && verdict.closestPages.percent < marginalMeanPercent;
+}
 
 std::string wrongPageList(const LoadRecord& load, size_t most) {
     return pageList(load, most, [](const PageRecord& page) { return !page.checksumRight; });

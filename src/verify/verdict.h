@@ -70,6 +70,10 @@ Diagnosis diagnoseLoad(const RecordingReport& report, const LoadRecord& load, in
 void addLoad(Verdict& verdict, const RecordingReport& report, const LoadRecord& load, bool fileEnded);
 // A file's outcome once it is read, decided in one place: the text, the JSON, the page and
 // --listen all tell this one value.
+// Whether the pages of a load came close to the decision on average: the file is marginal
+// however far its weakest bit lay.
+bool pagesMarginal(const Verdict& verdict);
+
 struct FileVerdict {
     Diagnosis failure;      // none when it verified
     bool marginal = false;  // bit cycles came close to the decision

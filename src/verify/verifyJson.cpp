@@ -138,7 +138,7 @@ void jsonFileEnd(JsonWriter& json, const RecordingReport& report, const Verdict&
     if (verdict.worst.load >= 0) {
         margin(json, report, verdict.worst.margin);
         json.key("closestIn").string(verdict.closestIn);
-        if (verdict.closestPages.load >= 0 && verdict.closestPages.percent < marginalMeanPercent) {
+        if (pagesMarginal(verdict)) {
             json.key("closePages").beginObject();
             json.key("load").integer(verdict.closestPages.load + 1);
             json.key("meanMargin").number(verdict.closestPages.percent, 1);
